@@ -1,0 +1,95 @@
+#pragma once
+// The connection component (Database1's kind): an alias, a parameter list of
+// NAME=value lines, a connect of its own from that list (followed by the
+// after-connect handler) or an adopted native handle of a connection opened
+// elsewhere. Knows no widgets and shows no dialogs: failures are exceptions.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace romaneio::data {
+
+// A server or database-layer error. what() and message() carry the server's
+// own text unchanged (the error dialog has the server word it for the user).
+class DatabaseError : public std::runtime_error
+{
+public:
+    explicit DatabaseError(const QString &message, int code = 0);
+    QString message() const { return m_message; }
+    int code() const { return m_code; }
+
+private:
+    QString m_message;
+    int m_code;
+};
+
+// A native connection handle lent by a host. Mirrors RomaneioDbHandle of the
+// plug-in header: kind 1 = sqlite3*, kind 2 = ODBC SQLHDBC.
+struct NativeHandle
+{
+    enum class Kind { Sqlite = 1, Odbc = 2 };
+    Kind kind = Kind::Sqlite;
+    void *handle = nullptr;
+};
+
+class Backend;
+class Query;
+
+class Database
+{
+public:
+    // driver: "sqlite" (the embedded server) or "odbc".
+    explicit Database(const QString &aliasName, const QString &driver = QStringLiteral("sqlite"));
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString aliasName() const;
+    QString driver() const;
+    void setDriver(const QString &driver);  // only while closed
+
+    // Lines NAME=value. Changing them while connected throws DatabaseError.
+    QStringList params() const;
+    void setParams(const QStringList &lines);
+    // Value of the first line whose name matches (case-insensitive); empty if none.
+    QString paramValue(const QString &name) const;
+    bool hasParam(const QString &name) const;
+
+    bool connected() const;
+    // Connects from the parameter list (SERVER NAME, USER NAME, PASSWORD) and
+    // runs afterConnect. A failing afterConnect leaves the connection open and
+    // rethrows.
+    void open();
+    // Closes every query attached to this connection, then the connection.
+    // An adopted handle is released, never closed.
+    void close();
+    void closeDataSets();
+
+    // Adopt a handle opened elsewhere; the after-connect handler does not run.
+    void adopt(const NativeHandle &handle);
+    // Forget the adopted handle without closing it.
+    void release();
+    bool adopted() const;
+    NativeHandle nativeHandle() const;
+
+    std::function<void(Database &)> afterConnect;
+
+    // Internal: the live backend, connecting first when needed.
+    Backend &backend();
+
+    // Alias registry (the database session): Query resolves its database name
+    // here, without regard to case.
+    static Database *byAlias(const QString &aliasName);
+
+private:
+    friend class Query;
+    void attach(Query *q);
+    void detach(Query *q);
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace romaneio::data
