@@ -1,0 +1,125 @@
+#include "host_settings.h"
+
+#include "plugin_loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+QString randomPassword()
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    const int n = int(sizeof(alphabet)) - 1;
+    QString out;
+    for (int i = 0; i < 24; ++i)
+        out.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(n)]));
+    return out;
+}
+
+// Writes the file's text through a descriptor opened with mode 0600 from the
+// start, so that the passwords are never readable by anyone else, not even
+// for a moment.
+void writePrivateFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw HostError(QStringLiteral("cannot create the settings file %1: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    qint64 done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw HostError(QStringLiteral("cannot write the settings file %1: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        }
+        done += n;
+    }
+    ::close(fd);
+}
+
+void checkPrivate(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        throw HostError(QStringLiteral("cannot read the settings file %1: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (st.st_mode & (S_IRWXG | S_IRWXO))
+        throw HostError(QStringLiteral("the settings file %1 holds passwords and is readable by others; "
+                                       "make it private with: chmod 600 %1")
+                            .arg(path));
+}
+
+} // namespace
+
+QString defaultSettingsPath()
+{
+    const QString fromEnv = qEnvironmentVariable("ROMANEIO_HOST_SETTINGS");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/romaneio-host.conf");
+}
+
+QString defaultDatabaseDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/db");
+}
+
+HostSettings loadOrCreateSettings(const QString &path)
+{
+    HostSettings s;
+    s.path = path;
+    if (!QFileInfo::exists(path)) {
+        const QByteArray text = QStringLiteral("[database]\n"
+                                               "# dir=%1\n"
+                                               "user=romaneio\n"
+                                               "password=%2\n"
+                                               "role_password=%3\n"
+                                               "[session]\n"
+                                               "company=1\n"
+                                               "language=1\n"
+                                               "locale=pt_BR\n")
+                                    .arg(defaultDatabaseDir(), randomPassword(), randomPassword())
+                                    .toUtf8();
+        writePrivateFile(path, text);
+        s.created = true;
+    }
+    checkPrivate(path);
+
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        throw HostError(QStringLiteral("cannot read the settings file %1").arg(path));
+    s.databaseDir = ini.value(QStringLiteral("database/dir")).toString();
+    s.user = ini.value(QStringLiteral("database/user"), QStringLiteral("romaneio")).toString();
+    s.password = ini.value(QStringLiteral("database/password")).toString();
+    s.rolePassword = ini.value(QStringLiteral("database/role_password")).toString();
+    s.company = ini.value(QStringLiteral("session/company"), 1).toInt();
+    s.language = ini.value(QStringLiteral("session/language"), 1).toInt();
+    s.locale = ini.value(QStringLiteral("session/locale"), QStringLiteral("pt_BR")).toString();
+
+    if (qEnvironmentVariableIsSet("ROMANEIO_PASSWORD"))
+        s.password = qEnvironmentVariable("ROMANEIO_PASSWORD");
+    if (qEnvironmentVariableIsSet("ROMANEIO_ROLE_PASSWORD"))
+        s.rolePassword = qEnvironmentVariable("ROMANEIO_ROLE_PASSWORD");
+    if (s.password.isEmpty())
+        throw HostError(QStringLiteral("no database password: set password in %1 or ROMANEIO_PASSWORD").arg(path));
+    return s;
+}
+
+} // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+// The host's settings: where the embedded database lives, whom to sign in as,
+// and the passwords. They live in an INI file readable only by its owner
+// (~/.config/romaneio/romaneio-host.conf); ROMANEIO_PASSWORD and
+// ROMANEIO_ROLE_PASSWORD in the environment take precedence over the file.
+// No password has a default: the first run, finding no file, generates random
+// ones and writes them to a new file of mode 0600.
+
+#include <QString>
+
+namespace host {
+
+struct HostSettings
+{
+    QString path;           // the settings file
+    QString databaseDir;    // empty: the default folder
+    QString user;
+    QString password;
+    QString rolePassword;
+    int company = 1;
+    int language = 1;
+    QString locale;         // e.g. "pt_BR"
+    bool created = false;   // true when this run wrote a new file
+};
+
+// The settings file's path: ROMANEIO_HOST_SETTINGS, or the user's config folder.
+QString defaultSettingsPath();
+// The default database folder: the user's data folder, "db" inside it.
+QString defaultDatabaseDir();
+
+// Reads the file, creating it with fresh random passwords when it is missing.
+// Throws HostError when the file is readable by others than its owner, cannot
+// be written or lacks a password that the environment does not give either.
+HostSettings loadOrCreateSettings(const QString &path);
+
+} // namespace host

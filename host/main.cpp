@@ -1,0 +1,268 @@
+// romaneio-host: the host program of the packing-list plug-in.
+//
+//   romaneio-host [--db DIR] [--user NAME] [--empresa N] [--lang 1|2|3] [--modeless]
+//   romaneio-host --pdf FILE --layout analitico|data|periodo --from DD/MM/YYYY --to DD/MM/YYYY
+//                 [--empresa N] [--linha-producao N] [--lote N] [--familia N] [--grupo N]
+//                 [--linha TEXT] [--produto N] [--ordem N] [--local N] [--sem-estornadas]
+//                 [--lang 1|2|3] [--db DIR] [--user NAME]
+//
+// It does what an ERP host does: opens its own connection (creating the demo
+// database at the first run), makes the company current, stores the hand-off
+// rows in velor.velor_session, loads the plug-in and calls DBSync, then
+// Ex_F_RomaneioProducaoLinha (or, with --pdf, the same form's report run
+// without a display), and LibExit before it exits. Errors are one line on
+// stderr and a non-zero exit code.
+
+#include "host_settings.h"
+#include "plugin_loader.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using host::HostError;
+
+struct UsageError : HostError
+{
+    using HostError::HostError;
+};
+
+const char *const kUsage =
+    "usage: romaneio-host [--db DIR] [--user NAME] [--empresa N] [--lang 1|2|3] [--modeless]\n"
+    "       romaneio-host --pdf FILE --layout analitico|data|periodo --from DD/MM/YYYY --to DD/MM/YYYY\n"
+    "              [--empresa N] [--linha-producao N] [--lote N] [--familia N] [--grupo N]\n"
+    "              [--linha TEXT] [--produto N] [--ordem N] [--local N] [--sem-estornadas] [--lang 1|2|3]\n"
+    "              [--db DIR] [--user NAME]\n";
+
+double numberOption(const QCommandLineParser &p, const QString &name, double fallback = 0)
+{
+    if (!p.isSet(name))
+        return fallback;
+    bool ok = false;
+    const qlonglong v = p.value(name).trimmed().toLongLong(&ok);
+    if (!ok || v < 0)
+        throw UsageError(QStringLiteral("--%1 needs a whole number of 0 or more, not \"%2\"").arg(name, p.value(name)));
+    return double(v);
+}
+
+QString dateOption(const QCommandLineParser &p, const QString &name)
+{
+    if (!p.isSet(name))
+        throw UsageError(QStringLiteral("--pdf needs --%1 DD/MM/YYYY").arg(name));
+    const QString text = p.value(name).trimmed();
+    if (!QDate::fromString(text, QStringLiteral("dd/MM/yyyy")).isValid())
+        throw UsageError(QStringLiteral("--%1 needs a date as DD/MM/YYYY, not \"%2\"").arg(name, text));
+    return text;
+}
+
+// Keeps the plug-in's session tidy on every way out: LibExit for a loaded
+// plug-in, then the host's connection closes.
+class Session
+{
+public:
+    explicit Session(host::Plugin &plugin) : m_plugin(plugin) {}
+    ~Session()
+    {
+        if (m_loaded)
+            m_plugin.libExit();
+        if (m_connected)
+            m_plugin.disconnect(&m_handle);
+    }
+    RomaneioDbHandle *handle() { return &m_handle; }
+    void connected() { m_connected = true; }
+    // LibExit's own failure is worth reporting when nothing else failed.
+    void finish()
+    {
+        if (m_loaded) {
+            m_loaded = false;
+            m_plugin.check(m_plugin.libExit());
+        }
+    }
+
+private:
+    host::Plugin &m_plugin;
+    RomaneioDbHandle m_handle{0, nullptr};
+    bool m_connected = false;
+    bool m_loaded = true;
+};
+
+int run(const QStringList &args)
+{
+    QCommandLineParser p;
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const auto valued = [&](const char *name, const char *value) {
+        p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(value)));
+    };
+    valued("db", "DIR");
+    valued("user", "NAME");
+    valued("empresa", "N");
+    valued("lang", "N");
+    p.addOption(QCommandLineOption(QStringLiteral("modeless")));
+    valued("pdf", "FILE");
+    valued("layout", "NAME");
+    valued("from", "DATE");
+    valued("to", "DATE");
+    valued("linha-producao", "N");
+    valued("lote", "N");
+    valued("familia", "N");
+    valued("grupo", "N");
+    valued("linha", "TEXT");
+    valued("produto", "N");
+    valued("ordem", "N");
+    valued("local", "N");
+    p.addOption(QCommandLineOption(QStringLiteral("sem-estornadas")));
+    p.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+
+    if (!p.parse(args))
+        throw UsageError(p.errorText());
+    if (p.isSet(QStringLiteral("help"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!p.positionalArguments().isEmpty())
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().constFirst()));
+
+    const bool pdf = p.isSet(QStringLiteral("pdf"));
+    if (!pdf) {
+        for (const char *only : {"layout", "from", "to", "linha-producao", "lote", "familia", "grupo", "linha",
+                                 "produto", "ordem", "local", "sem-estornadas"}) {
+            if (p.isSet(QString::fromLatin1(only)))
+                throw UsageError(QStringLiteral("--%1 goes with --pdf only").arg(QLatin1String(only)));
+        }
+    } else if (p.isSet(QStringLiteral("modeless"))) {
+        throw UsageError(QStringLiteral("--modeless does not go with --pdf"));
+    }
+
+    int language = 0;
+    if (p.isSet(QStringLiteral("lang"))) {
+        bool ok = false;
+        language = p.value(QStringLiteral("lang")).toInt(&ok);
+        if (!ok || language < 1 || language > 3)
+            throw UsageError(QStringLiteral("--lang needs 1 (Portuguese), 2 (Spanish) or 3 (English)"));
+    }
+
+    QString layout, from, to, output;
+    if (pdf) {
+        layout = p.value(QStringLiteral("layout"));
+        if (layout != QLatin1String("analitico") && layout != QLatin1String("data") && layout != QLatin1String("periodo"))
+            throw UsageError(QStringLiteral("--layout needs analitico, data or periodo"));
+        from = dateOption(p, QStringLiteral("from"));
+        to = dateOption(p, QStringLiteral("to"));
+        output = QFileInfo(p.value(QStringLiteral("pdf"))).absoluteFilePath();
+        if (!QFileInfo(QFileInfo(output).absolutePath()).isDir())
+            throw UsageError(QStringLiteral("--pdf: the folder of %1 does not exist").arg(output));
+        // The same form and run as on screen, with nothing shown.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    host::HostSettings settings = host::loadOrCreateSettings(host::defaultSettingsPath());
+    if (settings.created)
+        std::fprintf(stderr, "romaneio-host: first run: new passwords were generated and stored in %s\n",
+                     qPrintable(QDir::toNativeSeparators(settings.path)));
+    if (!settings.locale.isEmpty())
+        QLocale::setDefault(QLocale(settings.locale));
+
+    const QString dbDir = p.isSet(QStringLiteral("db")) ? p.value(QStringLiteral("db"))
+                          : !settings.databaseDir.isEmpty() ? settings.databaseDir
+                                                            : host::defaultDatabaseDir();
+    const QString user = p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : settings.user;
+    const double empresa = numberOption(p, QStringLiteral("empresa"), settings.company);
+    if (language == 0)
+        language = (settings.language >= 1 && settings.language <= 3) ? settings.language : 1;
+
+    host::Plugin plugin(host::Plugin::defaultPath());
+    Session session(plugin);
+
+    const QDir dir(dbDir);
+    if (!dir.exists() || dir.isEmpty()) {
+        if (settings.rolePassword.isEmpty())
+            throw HostError(QStringLiteral("no role password to create the database with: set role_password in %1 "
+                                           "or ROMANEIO_ROLE_PASSWORD")
+                                .arg(settings.path));
+        std::fprintf(stderr, "romaneio-host: creating the demo database in %s\n", qPrintable(dbDir));
+        plugin.check(plugin.createDemoDatabase(QFile::encodeName(dbDir).constData(), 1, 0, user.toUtf8().constData(),
+                                               settings.password.toUtf8().constData(),
+                                               settings.rolePassword.toUtf8().constData()));
+    }
+
+    plugin.check(plugin.connect(QFile::encodeName(dbDir).constData(), user.toUtf8().constData(),
+                                settings.password.toUtf8().constData(), session.handle()));
+    session.connected();
+
+    // What an ERP host does before it calls the plug-in: the company of the
+    // session, then the hand-off rows. The password stays out of them: the
+    // plug-in works on the lent connection and never needs it.
+    plugin.check(plugin.setCompany(session.handle(), empresa));
+    const QByteArray serverName = QFile::encodeName(QDir(dbDir).absolutePath());
+    const QByteArray userName = user.toUtf8();
+    const QByteArray languageText = QByteArray::number(language);
+    const QByteArray companyText = QByteArray::number(qlonglong(empresa));
+    plugin.check(plugin.storeSessionParameter(session.handle(), "SERVER NAME", serverName.constData(), 1));
+    plugin.check(plugin.storeSessionParameter(session.handle(), "USER NAME", userName.constData(), 2));
+    plugin.check(plugin.storeSessionParameter(session.handle(), "LANGUAGE", languageText.constData(), 3));
+    plugin.check(plugin.storeSessionParameter(session.handle(), "DEFAULT COMPANY", companyText.constData(), 4));
+
+    plugin.check(plugin.dbSync(nullptr, session.handle(), nullptr));
+
+    if (pdf) {
+        const QByteArray layoutBytes = layout.toUtf8(), fromBytes = from.toUtf8(), toBytes = to.toUtf8();
+        const QByteArray linha = p.value(QStringLiteral("linha")).toUtf8();
+        const QByteArray produto =
+            p.isSet(QStringLiteral("produto")) ? QByteArray::number(qlonglong(numberOption(p, QStringLiteral("produto"))))
+                                               : QByteArray();
+        const QByteArray outBytes = output.toUtf8();
+        RomaneioReportRequest request{};
+        request.layout = layoutBytes.constData();
+        request.dateFrom = fromBytes.constData();
+        request.dateTo = toBytes.constData();
+        request.empresa = empresa;
+        request.linhaProducao = numberOption(p, QStringLiteral("linha-producao"));
+        request.lote = numberOption(p, QStringLiteral("lote"));
+        request.familia = numberOption(p, QStringLiteral("familia"));
+        request.grupo = numberOption(p, QStringLiteral("grupo"));
+        request.linha = linha.constData();
+        request.produto = produto.constData();
+        request.ordem = numberOption(p, QStringLiteral("ordem"));
+        request.local = numberOption(p, QStringLiteral("local"));
+        request.semEstornadas = p.isSet(QStringLiteral("sem-estornadas")) ? 1 : 0;
+        request.outputPdf = outBytes.constData();
+        plugin.check(plugin.runReportPdf(&request));
+        std::fprintf(stderr, "romaneio-host: report written to %s\n", outBytes.constData());
+    } else if (p.isSet(QStringLiteral("modeless"))) {
+        plugin.check(plugin.openPackingList(nullptr, 0));
+        plugin.check(plugin.runEventLoop());
+    } else {
+        plugin.check(plugin.openPackingList(nullptr, 1));
+    }
+    session.finish();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // No QCoreApplication here: the plug-in creates the QApplication it needs.
+    // The names only place the settings and the database folder.
+    QCoreApplication::setApplicationName(QStringLiteral("romaneio"));
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    try {
+        return run(args);
+    } catch (const UsageError &e) {
+        std::fprintf(stderr, "romaneio-host: %s\n%s", e.what(), kUsage);
+        return 2;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "romaneio-host: %s\n", e.what());
+        return 1;
+    }
+}

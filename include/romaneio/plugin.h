@@ -1,0 +1,169 @@
+/*
+ * Romaneio plug-in: the C interface of libromaneio.so, all that a host needs.
+ *
+ * A host loads the library (dlopen), stores its hand-off rows in
+ * velor.velor_session through its own connection, then calls, in this order:
+ *   DBSync                      once per session, with its open connection;
+ *   Ex_F_RomaneioProducaoLinha  each time the user asks for the packing list;
+ *   LibExit                     once, before it unloads the library.
+ * After LibExit the library must not be entered again until it is loaded anew.
+ *
+ * Every function runs on the host's user-interface thread (the thread that
+ * owns, or will own, the QApplication). No C++ exception crosses this
+ * interface: every function returns ROMANEIO_OK (0) or a non-zero status, and
+ * RomaneioLastError() then gives the message.
+ *
+ * A host that is not a Qt program may call these functions all the same: the
+ * library creates its own QApplication on first need and frees it in LibExit.
+ */
+#ifndef ROMANEIO_PLUGIN_H
+#define ROMANEIO_PLUGIN_H
+
+#if defined(_WIN32)
+#  if defined(ROMANEIO_BUILDING_PLUGIN)
+#    define ROMANEIO_API __declspec(dllexport)
+#  else
+#    define ROMANEIO_API __declspec(dllimport)
+#  endif
+#else
+#  define ROMANEIO_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Status codes. */
+enum {
+    ROMANEIO_OK = 0,
+    ROMANEIO_ERROR = 1,          /* an error of the library or the database; see RomaneioLastError */
+    ROMANEIO_BAD_ARGUMENT = 2,   /* a null or malformed argument */
+    ROMANEIO_BAD_STATE = 3       /* called after LibExit, or before what it needs exists */
+};
+
+/* Kinds of database handle. */
+enum {
+    ROMANEIO_DB_SQLITE = 1,      /* handle is a sqlite3* of the embedded server */
+    ROMANEIO_DB_ODBC = 2         /* handle is an ODBC SQLHDBC */
+};
+
+/* A native connection handle lent by the host. The library never closes it. */
+typedef struct RomaneioDbHandle {
+    int kind;                    /* ROMANEIO_DB_SQLITE or ROMANEIO_DB_ODBC */
+    void *handle;                /* sqlite3* or SQLHDBC */
+} RomaneioDbHandle;
+
+/* ---- The three entry points ------------------------------------------- */
+
+/* Hands the library the host's open connection and reads (and deletes) the
+ * hand-off rows of velor.velor_session: they become the connection's
+ * parameter list, and its LANGUAGE (1 Portuguese, 2 Spanish, 3 English) the
+ * active language. The first and third arguments are ignored. */
+ROMANEIO_API int DBSync(void *ignored1, const RomaneioDbHandle *handle, void *ignored3);
+
+/* Opens the production packing list. modal != 0: checks the server's clock
+ * against the local one first (more than 3 hours apart: a warning instead of
+ * the form), shows the form modally and frees it when it closes. modal == 0:
+ * shows the form and returns at once; the form lives until LibExit, and the
+ * host's event loop (or RomaneioRunEventLoop) serves it. */
+ROMANEIO_API int Ex_F_RomaneioProducaoLinha(void *ignored, int modal);
+
+/* Frees every object of the library, in the order they were created. */
+ROMANEIO_API int LibExit(void);
+
+/* The message of the last failing call of this thread, UTF-8; "" when the
+ * last call succeeded. Valid until the next call into the library. */
+ROMANEIO_API const char *RomaneioLastError(void);
+
+/* ---- Services for a host ---------------------------------------------- */
+
+/* Opens a connection to the embedded server's database folder as user/
+ * password and fills *out with a ROMANEIO_DB_SQLITE handle. The connection is
+ * the host's: it closes it with RomaneioDisconnect. */
+ROMANEIO_API int RomaneioConnect(const char *databaseDir, const char *user, const char *password,
+                                 RomaneioDbHandle *out);
+
+/* Closes a connection opened by RomaneioConnect and clears *handle. */
+ROMANEIO_API int RomaneioDisconnect(RomaneioDbHandle *handle);
+
+/* Creates a new embedded database folder filled with deterministic demo data
+ * (seed; size 0 gives the default size). The users the host signs in as and
+ * the application role get the given passwords, stored hashed. Fails when
+ * the folder already holds a database. */
+ROMANEIO_API int RomaneioCreateDemoDatabase(const char *databaseDir, unsigned seed, int size,
+                                            const char *user, const char *password,
+                                            const char *rolePassword);
+
+/* Stores one hand-off row in velor.velor_session through the host's
+ * connection: name gets the "*BDE*" marker in front, value (NULL stores NULL)
+ * goes to c_value, order to n_value. Commits nothing of its own. */
+ROMANEIO_API int RomaneioStoreSessionParameter(const RomaneioDbHandle *handle, const char *name,
+                                               const char *value, int order);
+
+/* Makes company `code` the current company of the host's database session
+ * (VELOR.PKG_VELOR.SET_EMPRESA). */
+ROMANEIO_API int RomaneioSetCompany(const RomaneioDbHandle *handle, double code);
+
+/* Runs the application's event loop until the last library window closes.
+ * For a host without an event loop of its own after a modeless call. */
+ROMANEIO_API int RomaneioRunEventLoop(void);
+
+/* Filters of a headless report run. Codes of 0 mean "all"; texts may be
+ * NULL or "" for "all". Dates are "DD/MM/YYYY". */
+typedef struct RomaneioReportRequest {
+    const char *layout;          /* "analitico", "data" or "periodo" */
+    const char *dateFrom;
+    const char *dateTo;
+    double empresa;              /* 0 keeps the session's current company */
+    double linhaProducao;        /* ID_LINHA_PRODUCAO; 0 keeps the form's default line */
+    double lote;
+    double familia;
+    double grupo;
+    const char *linha;           /* commercial line code */
+    const char *produto;         /* product code */
+    double ordem;                /* production order */
+    double local;                /* production place */
+    int semEstornadas;           /* non-zero: untick "Listar caixas estornadas pela requisição
+                                    de produtos" (only boxes not shipped nor requisitioned) */
+    const char *outputPdf;       /* the file to write */
+} RomaneioReportRequest;
+
+/* Runs the packing-list form's report with the given filters without showing
+ * anything and writes it to request->outputPdf. Needs DBSync first. */
+ROMANEIO_API int RomaneioRunReportPdf(const RomaneioReportRequest *request);
+
+/* ---- Inspection, for tests of a host (not for production use) --------- */
+
+/* Database1's parameter list, one NAME=value line each, joined with "\n"
+ * (valid until the next call). */
+ROMANEIO_API const char *RomaneioInspectParameters(void);
+
+/* The active language of the main language dispatcher (1, 2 or 3). */
+ROMANEIO_API int RomaneioInspectLanguage(void);
+
+/* The caption of the report forms' close button in the active language
+ * ("&Sair", "&Salir", "E&xit"). */
+ROMANEIO_API const char *RomaneioInspectExitCaption(void);
+
+/* The current company of Database1's session (VELOR.PKG_VELOR.GET_EMPRESA);
+ * opens Database1 by itself from its parameters when it is closed. */
+ROMANEIO_API int RomaneioInspectCurrentCompany(double *out);
+
+/* Number of packing-list forms alive. */
+ROMANEIO_API int RomaneioInspectLiveForms(void);
+
+/* enable != 0: every modal window that the library shows from now on is
+ * recorded and closed as soon as it is shown (a message box by its default
+ * button, a form as by Esc), so that a test can drive the modal calls. */
+ROMANEIO_API int RomaneioInspectAutoCloseModal(int enable);
+
+/* The windows shown since the last call, one line each:
+ * "modal|<class>|<text>" or "modeless|<class>|<text>", where text is a
+ * message box's text or a form's title. Clears the record. */
+ROMANEIO_API const char *RomaneioInspectShownWindows(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ROMANEIO_PLUGIN_H */
