@@ -7,9 +7,35 @@
 //
 // This layer knows nothing of the data layer above it: it opens, creates and
 // closes raw sqlite3 connections.
+//
+// What the data layer can rely on, per connection:
+// - the main database holds DUAL (one row, DUMMY = 'X'); the schemas are
+//   attached as VELOR, VELOR_FIS, VELOR_PCP, VELOR_VEN, VELOR_MAT, VELOR_PEC;
+//   rollback journal, foreign keys on (within one schema: SQLite cannot keep a
+//   key across attached files), busy timeout of a few seconds.
+// - dates are REAL counts of days since 1899-12-30 00:00 (see day_count.h);
+//   DATE columns are declared with the type DATE.
+// - Oracle functions: DECODE, NVL, TRUNC, TO_CHAR, TO_DATE, UPPER, LOWER (all
+//   of Unicode), SYSDATE(), USER(); LIKE is case-sensitive.
+// - Concatenation: SQLite's || yields NULL when an operand is NULL, Oracle's
+//   treats NULL as empty text. Statements wrap nullable operands in NVL.
+// - Server objects are functions named by functionNameFor(); a procedure is
+//   a function returning NULL, run as SELECT. A failing server object raises
+//   an Oracle-style text ("ORA-20001: ...").
+// - ROMANEIO__SET_ROLE(role, password) is what "SET ROLE r IDENTIFIED BY p"
+//   becomes: it fails with ORA-01979 when the password does not match the
+//   role's stored hash, ORA-01919 when the role does not exist.
+// - ROMANEIO__DATE_TEXT(d) turns a date into text with the session's default
+//   date format (the one an Oracle session uses for an implicit conversion;
+//   "DD/MM/YYYY" once VELOR.SET_NLS_PARAMETERS has run).
+// - VELOR_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE(n [, description]) fails
+//   the way the online accounting does: it leaves n pending inconsistencies
+//   for grava_inconsistencia and raises an error carrying "CTB_ONLINE".
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
 
 struct sqlite3;
@@ -39,6 +65,28 @@ struct Login
 // close().
 sqlite3 *open(const QString &dir, const Login &login);
 void close(sqlite3 *db);
+
+// Owner of a handle from open().
+struct ConnectionCloser
+{
+    void operator()(sqlite3 *db) const { close(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+inline Connection connect(const QString &dir, const Login &login)
+{
+    return Connection(open(dir, login));
+}
+
+// The file of one schema inside a database folder ("velor_fis.db").
+QString schemaFileName(const QString &schema);
+// The main database file of a folder, which holds DUAL.
+QString mainFileName();
+
+// Creates the user or replaces its password, and sets the companies it may
+// see (VELOR.EMPRESAS_PERMITIDAS). Stores a salted hash, never the password.
+void setUser(const QString &dir, const Login &login, const QList<int> &companies);
+// Sets the password of an application role (VELOR_USER), stored hashed.
+void setRolePassword(const QString &dir, const QString &role, const QString &password);
 
 // True when `dir` holds a Romaneio database (all schema files present and
 // stamped as ours).

@@ -1,0 +1,20 @@
+#pragma once
+// Dates on the embedded server are REAL counts of days since 1899-12-30 00:00
+// of the local wall clock (no time zone), as Oracle's DATE is a plain
+// wall-clock value. A day is 1.0, an hour 1/24; TRUNC(d) gives midnight.
+
+#include <QDate>
+#include <QDateTime>
+
+namespace romaneio::server {
+
+// 1899-12-30, day 0.
+QDate dayCountEpoch();
+
+double toDayCount(const QDate &date);
+// Uses the date and time fields as they stand (milliseconds kept).
+double toDayCount(const QDateTime &dateTime);
+// Rounded to the nearest second, as a DATE holds no fractions of a second.
+QDateTime fromDayCount(double days);
+
+} // namespace romaneio::server

@@ -1,0 +1,12 @@
+-- VELOR_PEC: livestock and deboning. A deboning weighing may name the box it
+-- came from (VELOR_PCP.LOTE_ENTRADA).
+
+CREATE TABLE PESAGEM_DESOSSA (
+    ID_PESAGEM_DESOSSA  INTEGER PRIMARY KEY,
+    ID_LOTE_ENTRADA     NUMBER(12),
+    DATA_PESAGEM        DATE NOT NULL,
+    PESO                NUMBER(12,3) NOT NULL
+);
+
+-- indexes
+CREATE INDEX IX_PESAGEM_DESOSSA_LOTE ON PESAGEM_DESOSSA (ID_LOTE_ENTRADA);

@@ -1,0 +1,261 @@
+#include "romaneio/server/embedded_server.h"
+
+#include "password_hash.h"
+#include "schema.h"
+#include "session.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace romaneio::server {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw ServerError(message.toStdString());
+}
+
+struct DbCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using OwnedDb = std::unique_ptr<sqlite3, DbCloser>;
+
+struct StmtDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+Stmt prepare(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    return Stmt(s);
+}
+
+void bindText(sqlite3_stmt *s, int i, const QString &t)
+{
+    const QByteArray u = t.toUtf8();
+    sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void bindBlob(sqlite3_stmt *s, int i, const QByteArray &b)
+{
+    sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+void step(sqlite3 *db, sqlite3_stmt *s)
+{
+    if (sqlite3_step(s) != SQLITE_DONE)
+        fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    sqlite3_reset(s);
+}
+
+QString filePath(const QString &dir, const QString &file)
+{
+    return QDir(dir).filePath(file);
+}
+
+// A file counts as ours when SQLite can read it and it carries our stamp.
+bool isStampedFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    OwnedDb db(raw);
+    if (rc != SQLITE_OK)
+        return false;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(raw, "PRAGMA application_id", -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    Stmt st(s);
+    return sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == kApplicationId;
+}
+
+OwnedDb openVelorFile(const QString &dir)
+{
+    if (!isDatabaseFolder(dir))
+        fail(QStringLiteral("A pasta \"%1\" não é um banco do Romaneio.").arg(QDir::toNativeSeparators(dir)));
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(filePath(dir, schemaFileName(QStringLiteral("VELOR"))).toUtf8().constData(), &raw,
+                                   SQLITE_OPEN_READWRITE, nullptr);
+    OwnedDb db(raw);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    return db;
+}
+
+void checkLogin(sqlite3 *db, const Login &login)
+{
+    Stmt st = prepare(db, QStringLiteral("SELECT SAL, HASH, ITERACOES FROM VELOR.USUARIO_BANCO WHERE USUARIO = ?"));
+    bindText(st.get(), 1, login.user.trimmed().toUpper());
+    PasswordHash stored;
+    if (sqlite3_step(st.get()) == SQLITE_ROW) {
+        stored.salt = QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 0)), sqlite3_column_bytes(st.get(), 0));
+        stored.hash = QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 1)), sqlite3_column_bytes(st.get(), 1));
+        stored.iterations = sqlite3_column_int(st.get(), 2);
+    }
+    // An unknown user and a wrong password get the same answer.
+    if (login.user.trimmed().isEmpty() || !verifyPassword(login.password, stored))
+        fail(QStringLiteral("Usuário ou senha inválidos."));
+}
+
+} // namespace
+
+QStringList schemaNames()
+{
+    return {QStringLiteral("VELOR"),     QStringLiteral("VELOR_FIS"), QStringLiteral("VELOR_PCP"),
+            QStringLiteral("VELOR_VEN"), QStringLiteral("VELOR_MAT"), QStringLiteral("VELOR_PEC")};
+}
+
+QString schemaFileName(const QString &schema)
+{
+    return schema.toLower() + QStringLiteral(".db");
+}
+
+QString mainFileName()
+{
+    return QStringLiteral("dual.db");
+}
+
+bool isDatabaseFolder(const QString &dir)
+{
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return false;
+    if (!isStampedFile(filePath(dir, mainFileName())))
+        return false;
+    for (const QString &schema : schemaNames())
+        if (!isStampedFile(filePath(dir, schemaFileName(schema))))
+            return false;
+    return true;
+}
+
+sqlite3 *open(const QString &dir, const Login &login)
+{
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        fail(QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(dir)));
+    if (!isDatabaseFolder(dir))
+        fail(QStringLiteral("A pasta \"%1\" não é um banco do Romaneio.").arg(QDir::toNativeSeparators(dir)));
+
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(filePath(dir, mainFileName()).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    OwnedDb db(raw);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    exec(raw, QStringLiteral("PRAGMA foreign_keys = ON"));
+    {
+        Stmt attach = prepare(raw, QStringLiteral("ATTACH DATABASE ? AS ?"));
+        for (const QString &schema : schemaNames()) {
+            bindText(attach.get(), 1, filePath(dir, schemaFileName(schema)));
+            bindText(attach.get(), 2, schema);
+            step(raw, attach.get());
+        }
+    }
+    // Rollback journals on every file: SQLite then commits a transaction that
+    // spans schemas atomically, through a super-journal.
+    for (const QString &schema : schemaNames())
+        exec(raw, QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
+
+    Session *session = initConnection(raw, login.user.trimmed());
+    checkLogin(raw, login);
+    bool ok = false;
+    const qint64 offset = qEnvironmentVariable("ROMANEIO_SERVER_CLOCK_OFFSET").toLongLong(&ok);
+    if (ok)
+        session->clockOffsetSeconds = offset;
+    return db.release();
+}
+
+void close(sqlite3 *db)
+{
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+void setClockOffset(sqlite3 *db, qint64 seconds)
+{
+    Stmt st = prepare(db, QStringLiteral("SELECT ROMANEIO__SET_CLOCK_OFFSET(?)"));
+    sqlite3_bind_int64(st.get(), 1, seconds);
+    sqlite3_step(st.get());
+}
+
+QString functionNameFor(const QStringList &dottedParts)
+{
+    QStringList parts;
+    for (const QString &p : dottedParts)
+        parts << p.trimmed().toUpper();
+    return parts.join(QStringLiteral("__"));
+}
+
+bool hasFunction(sqlite3 *db, const QString &name)
+{
+    if (!db || !serverObjectNames().contains(name.toUpper()))
+        return false;
+    Stmt st = prepare(db, QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = ?"));
+    bindText(st.get(), 1, name.toLower());
+    return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+void setUser(const QString &dir, const Login &login, const QList<int> &companies)
+{
+    const QString user = login.user.trimmed().toUpper();
+    if (user.isEmpty())
+        fail(QStringLiteral("Informe o nome do usuário."));
+    OwnedDb db = openVelorFile(dir);
+    const PasswordHash h = hashPassword(login.password);
+    exec(db.get(), QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        Stmt up = prepare(db.get(), QStringLiteral(
+            "INSERT INTO USUARIO_BANCO (USUARIO, SAL, HASH, ITERACOES) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (USUARIO) DO UPDATE SET SAL = excluded.SAL, HASH = excluded.HASH, ITERACOES = excluded.ITERACOES"));
+        bindText(up.get(), 1, user);
+        bindBlob(up.get(), 2, h.salt);
+        bindBlob(up.get(), 3, h.hash);
+        sqlite3_bind_int(up.get(), 4, h.iterations);
+        step(db.get(), up.get());
+        Stmt del = prepare(db.get(), QStringLiteral("DELETE FROM USUARIO_EMPRESA WHERE USUARIO = ?"));
+        bindText(del.get(), 1, user);
+        step(db.get(), del.get());
+        Stmt ins = prepare(db.get(), QStringLiteral("INSERT OR IGNORE INTO USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (?, ?)"));
+        for (int c : companies) {
+            bindText(ins.get(), 1, user);
+            sqlite3_bind_int(ins.get(), 2, c);
+            step(db.get(), ins.get());
+        }
+        exec(db.get(), QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void setRolePassword(const QString &dir, const QString &role, const QString &password)
+{
+    const QString name = role.trimmed().toUpper();
+    if (name.isEmpty())
+        fail(QStringLiteral("Informe o nome do papel de acesso."));
+    OwnedDb db = openVelorFile(dir);
+    const PasswordHash h = hashPassword(password);
+    Stmt up = prepare(db.get(), QStringLiteral(
+        "INSERT INTO PAPEL_ACESSO (PAPEL, SAL, HASH, ITERACOES) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (PAPEL) DO UPDATE SET SAL = excluded.SAL, HASH = excluded.HASH, ITERACOES = excluded.ITERACOES"));
+    bindText(up.get(), 1, name);
+    bindBlob(up.get(), 2, h.salt);
+    bindBlob(up.get(), 3, h.hash);
+    sqlite3_bind_int(up.get(), 4, h.iterations);
+    step(db.get(), up.get());
+}
+
+} // namespace romaneio::server

@@ -1,0 +1,288 @@
+// The server's packages, as SQLite functions named by functionNameFor():
+// VELOR.PKG_VELOR (current company), VELOR.SET_NLS_PARAMETERS,
+// VELOR.PKG_ERRO.MENSAGEM_ERRO, the accounting inconsistency package of
+// VELOR_FIS and the role check. Procedures return NULL; a failure raises an
+// Oracle-style text so the error path of the library sees what Oracle sends.
+
+#include "error_words.h"
+#include "password_hash.h"
+#include "session.h"
+
+#include "romaneio/server/day_count.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+
+namespace romaneio::server::detail {
+
+namespace {
+
+Session *sessionOf(sqlite3_context *ctx)
+{
+    return static_cast<Session *>(sqlite3_user_data(ctx));
+}
+
+QString textOf(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+struct StmtDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+Stmt prepare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    return Stmt(s);
+}
+
+void bindText(sqlite3_stmt *s, int i, const QString &t)
+{
+    const QByteArray u = t.toUtf8();
+    sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+QString dbError(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+void fnSetEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Session *s = sessionOf(ctx);
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) {
+        s->empresa.reset();
+    } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        s->empresa = sqlite3_value_double(argv[0]);
+    } else {
+        bool ok = false;
+        const double d = textOf(argv[0]).trimmed().toDouble(&ok);
+        if (!ok) {
+            sqlite3_result_error(ctx, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error", -1);
+            return;
+        }
+        s->empresa = d;
+    }
+    sqlite3_result_null(ctx);
+}
+
+void fnGetEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const Session *s = sessionOf(ctx);
+    if (!s->empresa)
+        sqlite3_result_null(ctx);
+    else if (*s->empresa == std::trunc(*s->empresa))
+        sqlite3_result_int64(ctx, sqlite3_int64(*s->empresa));
+    else
+        sqlite3_result_double(ctx, *s->empresa);
+}
+
+void fnSetNls(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    Session *s = sessionOf(ctx);
+    s->nlsSet = true;
+    s->dateFormat = QStringLiteral("DD/MM/YYYY");
+    sqlite3_result_null(ctx);
+}
+
+void fnMensagemErro(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, wordError(textOf(argv[0])));
+}
+
+const char *const kEspecies[] = {"NFE", "NFS", "CTE", "DUP"};
+
+QString defaultDescription(int i)
+{
+    switch (i % 3) {
+    case 0:
+        return QStringLiteral("Conta contábil não cadastrada para a operação fiscal 5101 (venda de produção do estabelecimento).");
+    case 1:
+        return QStringLiteral("Centro de custo obrigatório não informado no lançamento de estoque.");
+    default:
+        return QStringLiteral("Histórico padrão inexistente para o evento de contabilização. "
+                              "Verifique o cadastro de eventos contábeis, o plano de contas da empresa "
+                              "e a vigência dos parâmetros de integração contábil antes de contabilizar "
+                              "novamente o documento; enquanto a pendência não for resolvida o documento "
+                              "permanece fora do razão e não aparece nos balancetes do período.");
+    }
+}
+
+// VELOR_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE(n [, description]): what
+// a failing online accounting does to the session.
+void fnContabilizaOnline(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    Session *s = sessionOf(ctx);
+    const int n = std::max(0, sqlite3_value_int(argv[0]));
+    const bool custom = argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL;
+    const double today = std::floor(sessionNow(*s));
+    for (int i = 0; i < n; ++i) {
+        PendingInconsistency p;
+        p.codigoEmpresa = s->empresa.value_or(1);
+        p.data = today;
+        p.chave = 1000 + s->pending.size() + 1;
+        p.especie = QString::fromLatin1(kEspecies[i % 4]);
+        p.documento = QStringLiteral("%1").arg(4711 + i, 6, 10, QLatin1Char('0'));
+        p.descricaoErro = custom ? textOf(argv[1]) : defaultDescription(i);
+        s->pending.push_back(p);
+    }
+    resultError(ctx, QStringLiteral("ORA-20001: CTB_ONLINE - Contabilização on-line não concluída: %1 inconsistência(s).\n"
+                                    "ORA-06512: at \"VELOR_FIS.PKG_CONTABILIZACAO\", line 214")
+                         .arg(n));
+}
+
+void fnGravaInconsistencia(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    Session *s = sessionOf(ctx);
+    Stmt st = prepare(s->db,
+                      "INSERT INTO VELOR_FIS.INCONSISTENCIA_CONTABILIZACAO "
+                      "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (?, ?, ?, ?, ?, ?)");
+    if (!st) {
+        resultError(ctx, QStringLiteral("ORA-20002: %1").arg(dbError(s->db)));
+        return;
+    }
+    // Rows already written in this cycle are not written twice.
+    for (; s->written < s->pending.size(); ++s->written) {
+        const PendingInconsistency &p = s->pending.at(s->written);
+        sqlite3_bind_double(st.get(), 1, p.codigoEmpresa);
+        sqlite3_bind_double(st.get(), 2, p.data);
+        sqlite3_bind_int64(st.get(), 3, p.chave);
+        bindText(st.get(), 4, p.especie);
+        bindText(st.get(), 5, p.documento);
+        bindText(st.get(), 6, p.descricaoErro);
+        if (sqlite3_step(st.get()) != SQLITE_DONE) {
+            resultError(ctx, QStringLiteral("ORA-20002: %1").arg(dbError(s->db)));
+            return;
+        }
+        sqlite3_reset(st.get());
+    }
+    sqlite3_result_null(ctx);
+}
+
+void fnZeraInconsistencia(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    Session *s = sessionOf(ctx);
+    s->pending.clear();
+    s->written = 0;
+    sqlite3_result_null(ctx);
+}
+
+void fnSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Session *s = sessionOf(ctx);
+    const QString role = textOf(argv[0]).trimmed().toUpper();
+    const QString password = textOf(argv[1]);
+    Stmt st = prepare(s->db, "SELECT SAL, HASH, ITERACOES FROM VELOR.PAPEL_ACESSO WHERE PAPEL = ?");
+    if (!st) {
+        resultError(ctx, QStringLiteral("ORA-20002: %1").arg(dbError(s->db)));
+        return;
+    }
+    bindText(st.get(), 1, role);
+    if (sqlite3_step(st.get()) != SQLITE_ROW) {
+        resultError(ctx, QStringLiteral("ORA-01919: role '%1' does not exist").arg(role));
+        return;
+    }
+    PasswordHash stored;
+    stored.salt = QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 0)), sqlite3_column_bytes(st.get(), 0));
+    stored.hash = QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 1)), sqlite3_column_bytes(st.get(), 1));
+    stored.iterations = sqlite3_column_int(st.get(), 2);
+    if (!verifyPassword(password, stored)) {
+        resultError(ctx, QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
+        return;
+    }
+    s->role = role;
+    sqlite3_result_null(ctx);
+}
+
+struct Def
+{
+    const char *name;
+    int nArg;
+    int flags;
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+};
+
+// Objects with an effect on the session may only be called from the
+// statements themselves, never from a view or trigger stored in a file.
+constexpr int kDirect = SQLITE_UTF8 | SQLITE_DIRECTONLY;
+constexpr int kReader = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+
+const Def kObjects[] = {
+    {"VELOR__PKG_VELOR__SET_EMPRESA", 1, kDirect, fnSetEmpresa},
+    {"VELOR__PKG_VELOR__GET_EMPRESA", 0, kReader, fnGetEmpresa},
+    {"VELOR__SET_NLS_PARAMETERS", 0, kDirect, fnSetNls},
+    {"VELOR__PKG_ERRO__MENSAGEM_ERRO", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, fnMensagemErro},
+    {"VELOR_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA", 0, kDirect, fnGravaInconsistencia},
+    {"VELOR_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA", 0, kDirect, fnZeraInconsistencia},
+    {"VELOR_FIS__PKG_CONTABILIZACAO__CONTABILIZA_ONLINE", 1, kDirect, fnContabilizaOnline},
+    {"VELOR_FIS__PKG_CONTABILIZACAO__CONTABILIZA_ONLINE", 2, kDirect, fnContabilizaOnline},
+    {"ROMANEIO__SET_ROLE", 2, kDirect, fnSetRole},
+};
+
+} // namespace
+
+void registerServerObjects(sqlite3 *db, Session *session)
+{
+    for (const Def &f : kObjects)
+        sqlite3_create_function_v2(db, f.name, f.nArg, f.flags, session, f.fn, nullptr, nullptr, nullptr);
+}
+
+QStringList serverObjectNames()
+{
+    QStringList names;
+    for (const Def &f : kObjects)
+        if (!names.contains(QLatin1String(f.name)))
+            names << QString::fromLatin1(f.name);
+    return names;
+}
+
+namespace {
+void destroySession(void *p)
+{
+    delete static_cast<Session *>(p);
+}
+void fnSessionAnchor(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_null(ctx);
+}
+} // namespace
+
+Session *initConnection(sqlite3 *db, const QString &user)
+{
+    auto *session = new Session;
+    session->db = db;
+    session->user = user.toUpper();
+    // The session lives as long as the connection: SQLite calls the
+    // destructor of this one registration when the connection closes, after
+    // which none of the functions that share the pointer can run any more.
+    sqlite3_create_function_v2(db, "ROMANEIO__SESSION_ANCHOR", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, session,
+                               fnSessionAnchor, nullptr, nullptr, destroySession);
+    registerOracleFunctions(db, session);
+    registerServerObjects(db, session);
+    return session;
+}
+
+} // namespace romaneio::server::detail

@@ -1,0 +1,51 @@
+#pragma once
+// State of one database session (one sqlite3 connection), shared by the
+// functions registered on it through their user-data pointer and freed when
+// the connection closes.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+struct sqlite3;
+
+namespace romaneio::server::detail {
+
+struct PendingInconsistency
+{
+    double codigoEmpresa = 0;
+    double data = 0;
+    qint64 chave = 0;
+    QString especie;
+    QString documento;
+    QString descricaoErro;
+};
+
+struct Session
+{
+    sqlite3 *db = nullptr;
+    QString user;                        // upper case, as USER returns it
+    std::optional<double> empresa;       // PKG_VELOR.GET_EMPRESA; NULL until set
+    bool nlsSet = false;                 // SET_NLS_PARAMETERS ran
+    QString dateFormat = QStringLiteral("YYYY-MM-DD HH24:MI:SS");
+    qint64 clockOffsetSeconds = 0;
+    QString role;                        // enabled by SET ROLE, upper case
+    QVector<PendingInconsistency> pending;
+    int written = 0;                     // pending rows already recorded
+};
+
+// Registers the Oracle functions and the server objects on `db`, all sharing
+// one new Session. Returns the session (owned by the connection).
+Session *initConnection(sqlite3 *db, const QString &user);
+
+void registerOracleFunctions(sqlite3 *db, Session *session);
+void registerServerObjects(sqlite3 *db, Session *session);
+
+// Shared by both registries.
+double sessionNow(const Session &session);
+
+// The names of the server objects registered on every connection.
+QStringList serverObjectNames();
+
+} // namespace romaneio::server::detail
