@@ -1,0 +1,53 @@
+#pragma once
+// A group of consecutive rows sharing a break value: the value of a field or
+// of an expression over the current row. Its header prints before its first
+// row, its footer after its last (also for a group of one row).
+//
+// newPage: each group after the first starts on a new page.
+// keepTogether: a group that does not fit in what is left of the page, but
+// fits on a page of its own, starts on the next page.
+
+#include "romaneio/report/band.h"
+
+#include <QVariant>
+#include <functional>
+
+namespace romaneio::report {
+
+class DataCursor;
+
+class Group
+{
+public:
+    explicit Group(const QString &name);
+    ~Group();
+    Group(const Group &) = delete;
+    Group &operator=(const Group &) = delete;
+
+    QString name() const { return m_name; }
+
+    QString breakField() const { return m_breakField; }
+    void setBreakField(const QString &field) { m_breakField = field; }
+    // Overrides the break field when set.
+    std::function<QVariant(const DataCursor &)> breakExpression;
+
+    bool newPage() const { return m_newPage; }
+    void setNewPage(bool v) { m_newPage = v; }
+    bool keepTogether() const { return m_keepTogether; }
+    void setKeepTogether(bool v) { m_keepTogether = v; }
+
+    Band &header() { return m_header; }
+    Band &footer() { return m_footer; }
+    const Band &header() const { return m_header; }
+    const Band &footer() const { return m_footer; }
+
+private:
+    QString m_name;
+    QString m_breakField;
+    bool m_newPage = false;
+    bool m_keepTogether = false;
+    Band m_header;
+    Band m_footer;
+};
+
+} // namespace romaneio::report

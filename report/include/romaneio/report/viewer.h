@@ -1,0 +1,81 @@
+#pragma once
+// The report viewer: shows one page of a run at a time in a scroll box, with
+// page navigation and zoom. The report's PrintToDevices starts a run into the
+// viewer; pages are made as the viewer asks for them, so the first page shows
+// at once whatever the report's length. Print sends the pages of this run to
+// the printer without running the report again.
+
+#include <QWidget>
+#include <memory>
+
+class QScrollArea;
+class QScrollBar;
+
+namespace romaneio::report {
+
+class Report;
+class PageStore;
+
+enum ZoomSetting { zsWholePage, zsPageWidth, zsPercentage };
+
+class Viewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Viewer(QWidget *parent = nullptr);
+    ~Viewer() override;
+
+    Report *report() const;
+    void setReport(Report *report);   // attaches the viewer to the report
+
+    // Starts a new run of the report and shows its first page.
+    void startRun();
+    bool hasRun() const;
+
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+    void gotoPage(int page);   // from 1; clamped to the report's pages
+
+    ZoomSetting zoomSetting() const;
+    void setZoomSetting(ZoomSetting z);
+    // The zoom in effect, in percent; setting it leaves the fitted settings.
+    int zoomPercentage() const;
+    void setZoomPercentage(int percent);
+
+    int absolutePageNo() const;   // 0 before a run
+    // Pages made so far; all of them once the last page was reached.
+    int pageCount() const;
+    bool pageCountKnown() const;
+    QString status() const;
+
+    // Prints the run's pages through the report's printer settings.
+    void print();
+
+    QScrollArea *scrollBox() const;
+    QScrollBar *verticalBar() const;
+    QScrollBar *horizontalBar() const;
+    // Height of the scroll box's visible area.
+    int clientHeight() const;
+
+    PageStore *pageStore() const;
+
+signals:
+    void pageChanged();
+    void statusChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    friend class ViewerPage;
+    void showPage(int page);
+    void applyZoom();
+    void setStatus(const QString &s);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace romaneio::report

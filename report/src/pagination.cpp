@@ -1,0 +1,643 @@
+#include "romaneio/report/pagination.h"
+
+#include "romaneio/report/datacursor.h"
+#include "romaneio/report/report.h"
+#include "textstyle.h"
+
+#include <QDataStream>
+#include <QHash>
+#include <QPainter>
+#include <cmath>
+#include <deque>
+
+namespace romaneio::report {
+
+namespace {
+constexpr double kEps = 1e-6;
+}
+
+// ---- serialisation ---------------------------------------------------------
+
+QDataStream &operator<<(QDataStream &s, const PagePlan &p)
+{
+    s << qint32(p.pageNo) << quint32(p.bands.size());
+    for (const PlacedBand &b : p.bands) {
+        s << qint32(b.band) << b.top << b.height << b.continued << quint32(b.pieces.size());
+        for (const Piece &pc : b.pieces)
+            s << qint32(pc.element) << pc.dy << pc.height << pc.checked << qint32(pc.image) << pc.text
+              << pc.lines << pc.lineEnds;
+    }
+    return s;
+}
+
+QDataStream &operator>>(QDataStream &s, PagePlan &p)
+{
+    qint32 pageNo = 0;
+    quint32 nb = 0;
+    s >> pageNo >> nb;
+    p.pageNo = pageNo;
+    p.bands.clear();
+    p.bands.resize(nb);
+    for (PlacedBand &b : p.bands) {
+        qint32 band = 0;
+        quint32 np = 0;
+        s >> band >> b.top >> b.height >> b.continued >> np;
+        b.band = band;
+        b.pieces.resize(np);
+        for (Piece &pc : b.pieces) {
+            qint32 element = 0, image = -1;
+            s >> element >> pc.dy >> pc.height >> pc.checked >> image >> pc.text >> pc.lines >> pc.lineEnds;
+            pc.element = element;
+            pc.image = image;
+        }
+    }
+    return s;
+}
+
+// ---- contexts --------------------------------------------------------------
+
+ResolveContext::~ResolveContext() = default;
+
+const QImage *RenderContext::image(int id) const
+{
+    if (id < 0 || id >= int(m_images.size()))
+        return nullptr;
+    return &m_images[size_t(id)];
+}
+
+void RenderContext::useStyle(QPainter &p, const TextStyle &style, const QColor &color)
+{
+    if (m_style != &style) {
+        p.setFont(style.font());
+        m_style = &style;
+    }
+    if (m_textColor != color || m_penSet) {
+        p.setPen(color);
+        m_textColor = color;
+        m_penSet = false;
+    }
+}
+
+void RenderContext::usePen(QPainter &p, const QColor &color, double widthMm)
+{
+    if (!m_penSet || m_penColor != color || m_penWidth != widthMm) {
+        QPen pen(color);
+        pen.setWidthF(widthMm * kUnitsPerMm);
+        p.setPen(pen);
+        m_penSet = true;
+        m_penColor = color;
+        m_penWidth = widthMm;
+    }
+}
+
+// ---- generator -------------------------------------------------------------
+
+namespace {
+
+struct Item
+{
+    enum Kind { Occurrence, PageBreak, KeepStart } kind = Occurrence;
+    double height = 0;   // KeepStart: the kept block's height
+    PlacedBand occ;
+};
+
+} // namespace
+
+struct Generator::Private : ResolveContext
+{
+    explicit Private(Report &r) : report(r) {}
+
+    Report &report;
+    DataCursor *cursor = nullptr;
+    std::vector<Band *> bands;
+    QHash<const Band *, int> bandIds;
+
+    // Fields read by the layout, snapshotted once per row.
+    QHash<QString, int> fieldSlots;
+    QStringList slotNames;
+    std::vector<int> cursorIndex;
+    std::vector<QVariant> row, nextRow;
+
+    std::vector<Group *> groups;
+    std::vector<int> breakSlot;
+    std::vector<QVariant> breakValues, nextBreak;
+
+    QHash<const DBCalc *, int> calcIds;
+    std::vector<const DBCalc *> calcs;
+    std::vector<int> calcSlot;
+    std::vector<int> calcGroup;
+    std::vector<double> calcValues;
+
+    std::vector<QImage> images;
+    QHash<qint64, int> imageIds;
+    QDateTime startTime;
+
+    enum Phase { Start, Rows, End, Done } phase = Start;
+    bool firstRow = true;
+    std::deque<Item> queue;
+    std::vector<Item> keepBuffer;
+    std::vector<size_t> keepStack;
+
+    // Page being filled.
+    int currentPage = 0;
+    int pagesMade = 0;
+    double y = 0;
+    double bodyTop = 0;
+    double bodyBottom = 0;
+    bool pageHasBody = false;
+    bool finished = false;
+
+    // ResolveContext
+    QVariant field(const QString &name) const override
+    {
+        auto it = fieldSlots.constFind(name);
+        if (it == fieldSlots.constEnd())
+            return {};
+        return row[size_t(*it)];
+    }
+    double calcValue(const DBCalc *calc) const override
+    {
+        auto it = calcIds.constFind(calc);
+        return it == calcIds.constEnd() ? 0.0 : calcValues[size_t(*it)];
+    }
+    int pageNo() const override { return currentPage; }
+    QDateTime printTime() const override { return startTime; }
+    int imageId(const QImage &image) override
+    {
+        const qint64 key = image.cacheKey();
+        auto it = imageIds.constFind(key);
+        if (it != imageIds.constEnd())
+            return *it;
+        images.push_back(image);
+        const int id = int(images.size()) - 1;
+        imageIds.insert(key, id);
+        return id;
+    }
+
+    int slotFor(const QString &name)
+    {
+        if (name.isEmpty())
+            return -1;
+        auto it = fieldSlots.constFind(name);
+        if (it != fieldSlots.constEnd())
+            return *it;
+        const int s = int(slotNames.size());
+        fieldSlots.insert(name, s);
+        slotNames << name;
+        return s;
+    }
+
+    void prepare()
+    {
+        bands = report.bands();
+        for (size_t i = 0; i < bands.size(); ++i)
+            bandIds.insert(bands[i], int(i));
+        for (const auto &g : report.groups()) {
+            groups.push_back(g.get());
+            breakSlot.push_back(g->breakExpression ? -1 : slotFor(g->breakField()));
+        }
+        for (Band *b : bands) {
+            for (const auto &e : b->elements()) {
+                if (auto *t = dynamic_cast<const DBText *>(e.get())) {
+                    slotFor(t->dataField());
+                } else if (auto *c = dynamic_cast<const DBCalc *>(e.get())) {
+                    calcIds.insert(c, int(calcs.size()));
+                    calcs.push_back(c);
+                    calcSlot.push_back(c->function() == DBCalc::Function::Sum ? slotFor(c->dataField()) : -1);
+                    int gi = -1;
+                    for (size_t k = 0; k < groups.size(); ++k)
+                        if (groups[k] == c->resetGroup())
+                            gi = int(k);
+                    calcGroup.push_back(gi);
+                }
+            }
+        }
+        calcValues.assign(calcs.size(), 0.0);
+        row.assign(size_t(slotNames.size()), QVariant());
+        nextRow = row;
+        breakValues.assign(groups.size(), QVariant());
+        nextBreak = breakValues;
+    }
+
+    void readRow(std::vector<QVariant> &out)
+    {
+        for (size_t i = 0; i < cursorIndex.size(); ++i) {
+            const int idx = cursorIndex[i];
+            out[i] = idx >= 0 ? cursor->value(idx) : cursor->value(slotNames.at(int(i)));
+        }
+    }
+
+    void readBreaks(const std::vector<QVariant> &r, std::vector<QVariant> &out)
+    {
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (groups[g]->breakExpression)
+                out[g] = groups[g]->breakExpression(*cursor);
+            else
+                out[g] = breakSlot[g] >= 0 ? r[size_t(breakSlot[g])] : QVariant();
+        }
+    }
+
+    // ---- producer ----
+
+    void sink(Item &&item)
+    {
+        if (keepStack.empty())
+            queue.push_back(std::move(item));
+        else
+            keepBuffer.push_back(std::move(item));
+    }
+
+    bool resolveBand(Band &band, PlacedBand &occ)
+    {
+        if (band.beforePrint)
+            band.beforePrint();
+        if (!band.visible())
+            return false;
+        occ.band = bandIds.value(&band);
+        const auto &elements = band.elements();
+        occ.pieces.reserve(elements.size());
+        double height = band.height();
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const Element &e = *elements[i];
+            if (!e.visible())
+                continue;
+            Piece pc;
+            pc.element = int(i);
+            pc.height = float(e.geometry().height());
+            e.resolve(*this, pc);
+            if (band.stretch() && e.stretches()) {
+                const QRectF g = e.geometry();
+                const double gap = std::max(0.0, band.height() - g.bottom());
+                height = std::max(height, g.top() + pc.height + gap);
+            }
+            occ.pieces.push_back(std::move(pc));
+        }
+        occ.height = height;
+        if (band.afterPrint)
+            band.afterPrint();
+        return true;
+    }
+
+    // A band with nothing in it and no height (a report without a title, a
+    // group without a footer) is not placed at all.
+    static bool isEmpty(const PlacedBand &occ) { return occ.pieces.empty() && occ.height <= 0; }
+
+    void emitBand(Band &band)
+    {
+        Item item;
+        if (!resolveBand(band, item.occ) || isEmpty(item.occ))
+            return;
+        item.height = item.occ.height;
+        sink(std::move(item));
+    }
+
+    void openKeep()
+    {
+        keepStack.push_back(keepBuffer.size());
+        Item start;
+        start.kind = Item::KeepStart;
+        keepBuffer.push_back(std::move(start));
+    }
+
+    void closeKeep()
+    {
+        const size_t at = keepStack.back();
+        keepStack.pop_back();
+        double h = 0;
+        for (size_t i = at + 1; i < keepBuffer.size(); ++i)
+            if (keepBuffer[i].kind == Item::Occurrence)
+                h += keepBuffer[i].occ.height;
+        keepBuffer[at].height = h;
+        if (keepStack.empty()) {
+            for (Item &it : keepBuffer)
+                queue.push_back(std::move(it));
+            keepBuffer.clear();
+        }
+    }
+
+    void startGroup(size_t g, bool isBreak)
+    {
+        Group &grp = *groups[g];
+        for (size_t c = 0; c < calcs.size(); ++c)
+            if (calcGroup[c] == int(g))
+                calcValues[c] = 0;
+        if (isBreak && grp.newPage()) {
+            Item pb;
+            pb.kind = Item::PageBreak;
+            sink(std::move(pb));
+        }
+        if (grp.keepTogether())
+            openKeep();
+        emitBand(grp.header());
+    }
+
+    void endGroup(size_t g)
+    {
+        Group &grp = *groups[g];
+        emitBand(grp.footer());
+        if (grp.keepTogether())
+            closeKeep();
+    }
+
+    void accumulate()
+    {
+        for (size_t c = 0; c < calcs.size(); ++c) {
+            if (calcSlot[c] < 0) {
+                calcValues[c] += 1;
+            } else {
+                const QVariant &v = row[size_t(calcSlot[c])];
+                if (!v.isNull())
+                    calcValues[c] += v.toDouble();
+            }
+        }
+    }
+
+    void step()
+    {
+        switch (phase) {
+        case Start:
+            emitBand(report.title());
+            phase = (cursor && !cursor->eof()) ? Rows : End;
+            return;
+        case Rows:
+            if (firstRow) {
+                firstRow = false;
+                readRow(row);
+                readBreaks(row, breakValues);
+                for (size_t g = 0; g < groups.size(); ++g)
+                    startGroup(g, false);
+            } else {
+                cursor->next();
+                if (cursor->eof()) {
+                    for (size_t g = groups.size(); g-- > 0;)
+                        endGroup(g);
+                    phase = End;
+                    return;
+                }
+                readRow(nextRow);
+                readBreaks(nextRow, nextBreak);
+                size_t b = groups.size();
+                for (size_t g = 0; g < groups.size(); ++g) {
+                    if (nextBreak[g] != breakValues[g]) {
+                        b = g;
+                        break;
+                    }
+                }
+                // Footers still see the group's last row.
+                for (size_t g = groups.size(); g-- > b;)
+                    endGroup(g);
+                row.swap(nextRow);
+                breakValues.swap(nextBreak);
+                for (size_t g = b; g < groups.size(); ++g)
+                    startGroup(g, true);
+            }
+            accumulate();
+            emitBand(report.detail());
+            return;
+        case End:
+            emitBand(report.summary());
+            phase = Done;
+            return;
+        case Done:
+            return;
+        }
+    }
+
+    bool ensureItem()
+    {
+        while (queue.empty() && phase != Done)
+            step();
+        return !queue.empty();
+    }
+
+    // ---- packer ----
+
+    double remaining() const { return bodyBottom - y; }
+    double bodyHeight() const { return bodyBottom - bodyTop; }
+
+    void place(PagePlan &page, PlacedBand &&occ)
+    {
+        occ.top = y;
+        y += occ.height;
+        pageHasBody = true;
+        page.bands.push_back(std::move(occ));
+    }
+
+    void openPage(PagePlan &page)
+    {
+        page.bands.clear();
+        page.pageNo = ++currentPage;
+        const QMarginsF m = report.margins();
+        const QSizeF size = report.pageSize();
+        y = m.top();
+        PlacedBand header;
+        if (resolveBand(report.pageHeader(), header) && !isEmpty(header)) {
+            header.top = y;
+            y += header.height;
+            page.bands.push_back(std::move(header));
+        }
+        bodyTop = y;
+        bodyBottom = size.height() - m.bottom() - report.pageFooter().height();
+        pageHasBody = false;
+    }
+
+    void closePage(PagePlan &page)
+    {
+        PlacedBand footer;
+        if (resolveBand(report.pageFooter(), footer) && !isEmpty(footer)) {
+            footer.top = bodyBottom;
+            page.bands.push_back(std::move(footer));
+        }
+        ++pagesMade;
+    }
+
+    // Places on this page the part of a too-tall occurrence that fits; the
+    // rest stays in occ. False when not a single memo line fits.
+    bool splitInto(PagePlan &page, PlacedBand &occ)
+    {
+        const double avail = remaining();
+        const Band &band = *bands[size_t(occ.band)];
+        PlacedBand part, rest;
+        part.band = rest.band = occ.band;
+        part.continued = occ.continued;
+        rest.continued = true;
+        bool progress = false;
+        for (Piece &pc : occ.pieces) {
+            const Element &e = *band.elements()[size_t(pc.element)];
+            const double top = e.geometry().top() + pc.dy;
+            const auto *memo = dynamic_cast<const Memo *>(&e);
+            if (memo && memo->stretches()) {
+                const double lh = memo->lineHeight();
+                const int total = int(pc.lines.size());
+                const int fit = std::clamp(int(std::floor((avail - top) / lh + kEps)), 0, total);
+                if (fit >= total) {
+                    part.pieces.push_back(std::move(pc));
+                    continue;
+                }
+                Piece rem;
+                rem.element = pc.element;
+                rem.dy = float(-e.geometry().top());
+                rem.lines = pc.lines.mid(fit);
+                rem.lineEnds = pc.lineEnds.mid(fit);
+                rem.height = float(rem.lines.size() * lh);
+                if (fit > 0) {
+                    progress = true;
+                    pc.lines = pc.lines.mid(0, fit);
+                    pc.lineEnds = pc.lineEnds.left(fit);
+                    pc.height = float(fit * lh);
+                    part.pieces.push_back(std::move(pc));
+                }
+                rest.pieces.push_back(std::move(rem));
+            } else if (top + pc.height <= avail + kEps) {
+                part.pieces.push_back(std::move(pc));
+            } else {
+                const double newTop = std::max(0.0, top - avail);
+                pc.dy = float(newTop - e.geometry().top());
+                rest.pieces.push_back(std::move(pc));
+            }
+        }
+        if (!progress) {
+            // Put the pieces back as they were: nothing of this page changes.
+            for (Piece &pc : rest.pieces)
+                part.pieces.push_back(std::move(pc));
+            occ.pieces = std::move(part.pieces);
+            std::sort(occ.pieces.begin(), occ.pieces.end(),
+                      [](const Piece &a, const Piece &b) { return a.element < b.element; });
+            return false;
+        }
+        double restHeight = 0;
+        for (const Piece &pc : rest.pieces) {
+            const Element &e = *band.elements()[size_t(pc.element)];
+            restHeight = std::max(restHeight, e.geometry().top() + pc.dy + pc.height);
+        }
+        rest.height = restHeight;
+        part.height = avail;
+        place(page, std::move(part));
+        occ = std::move(rest);
+        return true;
+    }
+};
+
+Generator::Generator(Report &report) : d(std::make_unique<Private>(report))
+{
+    d->startTime = QDateTime::currentDateTime();
+    if (report.beforePrint)
+        report.beforePrint();
+    d->cursor = report.dataCursor();
+    d->prepare();
+    if (d->cursor) {
+        d->cursor->first();
+        for (const QString &name : std::as_const(d->slotNames))
+            d->cursorIndex.push_back(d->cursor->fieldIndex(name));
+    } else {
+        d->cursorIndex.clear();
+    }
+}
+
+Generator::~Generator() = default;
+
+bool Generator::done() const
+{
+    return d->finished;
+}
+
+int Generator::pagesMade() const
+{
+    return d->pagesMade;
+}
+
+const std::vector<QImage> &Generator::images() const
+{
+    return d->images;
+}
+
+bool Generator::nextPage(PagePlan &page)
+{
+    Private &s = *d;
+    if (s.finished)
+        return false;
+    if (s.pagesMade > 0) {
+        // A page only when something is left to print on it.
+        while (s.ensureItem() && s.queue.front().kind != Item::Occurrence)
+            s.queue.pop_front();
+        if (s.queue.empty()) {
+            s.finished = true;
+            return false;
+        }
+    }
+    s.openPage(page);
+    for (;;) {
+        if (!s.ensureItem()) {
+            s.closePage(page);
+            s.finished = true;
+            return true;
+        }
+        Item &it = s.queue.front();
+        if (it.kind == Item::PageBreak) {
+            s.queue.pop_front();
+            if (s.pageHasBody) {
+                s.closePage(page);
+                return true;
+            }
+            continue;
+        }
+        if (it.kind == Item::KeepStart) {
+            const double h = it.height;
+            s.queue.pop_front();
+            if (s.pageHasBody && h > s.remaining() + kEps && h <= s.bodyHeight() + kEps) {
+                s.closePage(page);
+                return true;
+            }
+            continue;
+        }
+        const double h = it.occ.height;
+        if (h <= s.remaining() + kEps) {
+            s.place(page, std::move(it.occ));
+            s.queue.pop_front();
+            continue;
+        }
+        if (s.pageHasBody && h <= s.bodyHeight() + kEps) {
+            s.closePage(page);
+            return true;
+        }
+        if (s.splitInto(page, it.occ)) {
+            s.closePage(page);
+            return true;
+        }
+        if (!s.pageHasBody) {
+            // Nothing of it can be split and it is taller than a page: print
+            // what the page holds.
+            it.occ.height = s.remaining();
+            s.place(page, std::move(it.occ));
+            s.queue.pop_front();
+            continue;
+        }
+        s.closePage(page);
+        return true;
+    }
+}
+
+// ---- rendering -------------------------------------------------------------
+
+void renderPage(const Report &report, const PagePlan &page, const std::vector<QImage> &images, QPainter &p)
+{
+    const std::vector<Band *> bands = report.bands();
+    const double left = report.margins().left();
+    RenderContext ctx(images, page.pageNo);
+    for (const PlacedBand &pb : page.bands) {
+        if (pb.band < 0 || pb.band >= int(bands.size()))
+            continue;
+        const auto &elements = bands[size_t(pb.band)]->elements();
+        for (const Piece &pc : pb.pieces) {
+            if (pc.element < 0 || pc.element >= int(elements.size()))
+                continue;
+            const Element &e = *elements[size_t(pc.element)];
+            const QRectF g = e.geometry();
+            const QRectF box((left + g.left()) * kUnitsPerMm, (pb.top + g.top() + pc.dy) * kUnitsPerMm,
+                             g.width() * kUnitsPerMm, double(pc.height) * kUnitsPerMm);
+            e.draw(p, pc, box, ctx);
+        }
+    }
+}
+
+} // namespace romaneio::report

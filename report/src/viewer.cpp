@@ -1,0 +1,303 @@
+#include "romaneio/report/viewer.h"
+
+#include "romaneio/report/pagestore.h"
+#include "romaneio/report/report.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace romaneio::report {
+
+namespace {
+constexpr int kFrame = 12;   // grey border around the page, in pixels
+
+struct OverrideCursor
+{
+    OverrideCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~OverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+// The page itself, drawn at the viewer's zoom.
+class ViewerPage : public QWidget
+{
+public:
+    explicit ViewerPage(Viewer *v) : QWidget(nullptr), m_viewer(v)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    Viewer *m_viewer;
+};
+
+struct Viewer::Private
+{
+    Report *report = nullptr;
+    std::unique_ptr<PageStore> store;
+    QScrollArea *area = nullptr;
+    ViewerPage *page = nullptr;
+    int current = 0;
+    ZoomSetting zoom = zsPageWidth;
+    double percent = 100;
+    QString status;
+};
+
+Viewer::Viewer(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    d->area = new QScrollArea(this);
+    d->area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    d->area->setBackgroundRole(QPalette::Dark);
+    d->area->setFocusPolicy(Qt::NoFocus);
+    d->page = new ViewerPage(this);
+    d->area->setWidget(d->page);
+    d->area->setWidgetResizable(false);
+    layout->addWidget(d->area);
+    applyZoom();
+}
+
+Viewer::~Viewer()
+{
+    if (d->report)
+        d->report->detachViewer(this);
+}
+
+Report *Viewer::report() const
+{
+    return d->report;
+}
+
+void Viewer::setReport(Report *report)
+{
+    if (d->report == report)
+        return;
+    if (d->report)
+        d->report->detachViewer(this);
+    d->store.reset();
+    d->current = 0;
+    d->report = report;
+    if (report)
+        report->attachViewer(this);
+    applyZoom();
+    d->page->update();
+}
+
+void Viewer::startRun()
+{
+    if (!d->report)
+        throw ReportError(QStringLiteral("O visualizador não tem relatório."));
+    d->store.reset();
+    d->current = 0;
+    OverrideCursor wait;
+    d->store = std::make_unique<PageStore>(*d->report);
+    d->store->onMakingPage = [this](int n) {
+        if (n == 1 || n % 25 == 0)
+            setStatus(tr("Gerando página %1 ...").arg(n));
+    };
+    applyZoom();
+    showPage(1);
+}
+
+bool Viewer::hasRun() const
+{
+    return d->store != nullptr;
+}
+
+void Viewer::showPage(int page)
+{
+    if (!d->store)
+        return;
+    int shown = 0;
+    {
+        OverrideCursor wait;
+        shown = d->store->page(std::max(1, page)).pageNo;
+    }
+    const bool changed = shown != d->current;
+    d->current = shown;
+    if (changed)
+        d->area->verticalScrollBar()->setValue(0);
+    d->page->update();
+    if (changed)
+        emit pageChanged();
+    if (d->store->complete())
+        setStatus(tr("Página %1 de %2").arg(d->current).arg(d->store->pagesMade()));
+    else
+        setStatus(tr("Página %1").arg(d->current));
+}
+
+void Viewer::firstPage()
+{
+    showPage(1);
+}
+
+void Viewer::priorPage()
+{
+    showPage(std::max(1, d->current - 1));
+}
+
+void Viewer::nextPage()
+{
+    showPage(d->current + 1);
+}
+
+void Viewer::lastPage()
+{
+    if (!d->store)
+        return;
+    {
+        OverrideCursor wait;
+        d->store->finish();
+    }
+    showPage(d->store->pagesMade());
+}
+
+void Viewer::gotoPage(int page)
+{
+    showPage(page);
+}
+
+ZoomSetting Viewer::zoomSetting() const
+{
+    return d->zoom;
+}
+
+void Viewer::setZoomSetting(ZoomSetting z)
+{
+    d->zoom = z;
+    applyZoom();
+}
+
+int Viewer::zoomPercentage() const
+{
+    return int(std::lround(d->percent));
+}
+
+void Viewer::setZoomPercentage(int percent)
+{
+    d->zoom = zsPercentage;
+    d->percent = std::clamp(percent, 1, 1000);
+    applyZoom();
+}
+
+int Viewer::absolutePageNo() const
+{
+    return d->current;
+}
+
+int Viewer::pageCount() const
+{
+    return d->store ? d->store->pagesMade() : 0;
+}
+
+bool Viewer::pageCountKnown() const
+{
+    return d->store && d->store->complete();
+}
+
+QString Viewer::status() const
+{
+    return d->status;
+}
+
+void Viewer::setStatus(const QString &s)
+{
+    if (s == d->status)
+        return;
+    d->status = s;
+    emit statusChanged();
+}
+
+void Viewer::print()
+{
+    if (!d->report || !d->store)
+        return;
+    PageStore &store = *d->store;
+    Report &report = *d->report;
+    OverrideCursor wait;
+    const bool printed = report.printPages(
+        [&store](int n) { return store.page(n).pageNo == n; },
+        [&store, &report](int n, QPainter &p) { renderPage(report, store.page(n), store.images(), p); });
+    if (printed)
+        setStatus(tr("Relatório enviado para a impressora."));
+}
+
+QScrollArea *Viewer::scrollBox() const
+{
+    return d->area;
+}
+
+QScrollBar *Viewer::verticalBar() const
+{
+    return d->area->verticalScrollBar();
+}
+
+QScrollBar *Viewer::horizontalBar() const
+{
+    return d->area->horizontalScrollBar();
+}
+
+int Viewer::clientHeight() const
+{
+    return d->area->viewport()->height();
+}
+
+PageStore *Viewer::pageStore() const
+{
+    return d->store.get();
+}
+
+void Viewer::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (d->zoom != zsPercentage)
+        applyZoom();
+}
+
+void Viewer::applyZoom()
+{
+    const QSizeF mm = d->report ? d->report->pageSize() : QSizeF(210, 297);
+    const double pxPerMm100 = logicalDpiX() / 25.4;   // at 100 %
+    const QSize avail = d->area->maximumViewportSize() - QSize(2 * kFrame, 2 * kFrame);
+    // Leave room for the vertical bar, which page width always needs.
+    const int barWidth = d->area->verticalScrollBar()->sizeHint().width();
+    if (d->zoom == zsPageWidth) {
+        d->percent = std::max(1.0, (avail.width() - barWidth) / (mm.width() * pxPerMm100) * 100.0);
+    } else if (d->zoom == zsWholePage) {
+        d->percent = std::max(1.0, std::min(avail.width() / (mm.width() * pxPerMm100),
+                                            avail.height() / (mm.height() * pxPerMm100)) * 100.0);
+    }
+    const double px = pxPerMm100 * d->percent / 100.0;
+    d->page->resize(int(std::ceil(mm.width() * px)) + 2 * kFrame, int(std::ceil(mm.height() * px)) + 2 * kFrame);
+    d->page->update();
+}
+
+void ViewerPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Dark));
+    const QRect paper = rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
+    p.fillRect(paper.translated(3, 3), Qt::darkGray);
+    p.fillRect(paper, Qt::white);
+    Viewer::Private &vd = *m_viewer->d;
+    if (!vd.report || !vd.store || vd.current < 1)
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setClipRect(paper);
+    p.translate(paper.topLeft());
+    const QSizeF mm = vd.report->pageSize();
+    const double scale = paper.width() / (mm.width() * kUnitsPerMm);
+    p.scale(scale, scale);
+    renderPage(*vd.report, vd.store->page(vd.current), vd.store->images(), p);
+}
+
+} // namespace romaneio::report
