@@ -1,0 +1,47 @@
+#pragma once
+// The deployment settings of the library's own connection: the server name
+// (the database folder, or the ODBC data source), the database user and its
+// password, and the password of the application role. Read from a config file
+// (INI: ROMANEIO_CONFIG, or romaneio/romaneio.conf in the user's config
+// folder) with the environment overriding each value:
+//
+//   [connection]            environment
+//   server_name=...         ROMANEIO_SERVER_NAME
+//   user_name=...           ROMANEIO_USER_NAME
+//   password=...            ROMANEIO_PASSWORD
+//   role_password=...       ROMANEIO_ROLE_PASSWORD
+//
+// A config file that holds a password and can be read by group or others is
+// refused. Nothing is compiled in; the values are never logged.
+
+#include <QString>
+#include <stdexcept>
+
+namespace romaneio::data {
+
+class SettingsError : public std::runtime_error
+{
+public:
+    explicit SettingsError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct ConnectionSettings
+{
+    QString serverName;
+    QString userName;
+    QString password;
+    QString rolePassword;
+};
+
+// The config file path in use: ROMANEIO_CONFIG, else the user's config dir.
+QString settingsFilePath();
+
+// Reads the file (when it exists) and the environment. Throws SettingsError
+// for a file that cannot be read or that exposes a password to others.
+ConnectionSettings readConnectionSettings();
+
+} // namespace romaneio::data

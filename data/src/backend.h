@@ -1,0 +1,66 @@
+#pragma once
+// What Database and Query need from a driver: a forward cursor over a result
+// and a way to run statements. One implementation per driver (sqlite, odbc).
+
+#include "romaneio/data/database.h"
+#include "romaneio/data/query.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace romaneio::data {
+
+class Cursor
+{
+public:
+    virtual ~Cursor() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int i) const = 0;
+    virtual FieldType columnType(int i) const = 0;
+    virtual bool hasRow() const = 0;
+    // Moves to the next row; false (and no row) past the last one.
+    virtual bool next() = 0;
+    // Runs the statement again and stands on its first row.
+    virtual void rewind() = 0;
+
+    // Valid while hasRow(); without a row every column reads as NULL.
+    virtual bool isNull(int i) const = 0;
+    virtual qint64 toInteger(int i) const = 0;
+    virtual double toFloat(int i) const = 0;
+    virtual QString toString(int i) const = 0;
+    virtual QDateTime toDateTime(int i) const = 0;
+    virtual QByteArray toBytes(int i) const = 0;
+    virtual QVariant toVariant(int i) const = 0;
+};
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual NativeHandle nativeHandle() const = 0;
+    virtual bool ownsHandle() const = 0;
+    // `params` in the order the query declares them (Query::param(i)).
+    virtual std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params) = 0;
+    virtual void execute(const QString &sql, const std::vector<const Param *> &params) = 0;
+};
+
+namespace detail {
+// Shared text conversions of field values, as the database layer has always
+// done them: dates as "dd/MM/yyyy[ HH:mm:ss]", numbers in the locale's notation.
+QString dateTimeText(const QDateTime &dt);
+QString floatText(double v);
+double parseFloat(const QString &text, bool *ok);
+QDateTime parseDateTime(const QString &text);
+FieldType typeFromDeclaration(const QString &declared);
+} // namespace detail
+
+std::unique_ptr<Backend> makeSqliteBackend(const QString &dir, const QString &user, const QString &password);
+std::unique_ptr<Backend> adoptSqliteBackend(void *handle);
+std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user, const QString &password);
+std::unique_ptr<Backend> adoptOdbcBackend(void *handle);
+
+} // namespace romaneio::data

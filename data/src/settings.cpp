@@ -1,0 +1,65 @@
+#include "romaneio/data/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace romaneio::data {
+
+SettingsError::SettingsError(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+QString settingsFilePath()
+{
+    const QString fromEnv = qEnvironmentVariable("ROMANEIO_CONFIG");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("romaneio/romaneio.conf"));
+}
+
+namespace {
+
+void overrideFromEnvironment(QString &value, const char *name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        value = qEnvironmentVariable(name);
+}
+
+} // namespace
+
+ConnectionSettings readConnectionSettings()
+{
+    ConnectionSettings s;
+    const QString path = settingsFilePath();
+    const QFileInfo info(path);
+    if (info.exists()) {
+        if (!info.isFile() || !info.isReadable())
+            throw SettingsError(QStringLiteral("The settings file %1 cannot be read").arg(path));
+        QSettings file(path, QSettings::IniFormat);
+        if (file.status() != QSettings::NoError)
+            throw SettingsError(QStringLiteral("The settings file %1 is not a valid INI file").arg(path));
+        file.beginGroup(QStringLiteral("connection"));
+        s.serverName = file.value(QStringLiteral("server_name")).toString();
+        s.userName = file.value(QStringLiteral("user_name")).toString();
+        s.password = file.value(QStringLiteral("password")).toString();
+        s.rolePassword = file.value(QStringLiteral("role_password")).toString();
+        file.endGroup();
+        const bool holdsSecret = !s.password.isEmpty() || !s.rolePassword.isEmpty();
+        const QFileDevice::Permissions exposed = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (holdsSecret && (info.permissions() & exposed))
+            throw SettingsError(QStringLiteral("The settings file %1 holds a password and can be read by other "
+                                               "users: make it readable by its owner only (chmod 600)")
+                                    .arg(path));
+    }
+    overrideFromEnvironment(s.serverName, "ROMANEIO_SERVER_NAME");
+    overrideFromEnvironment(s.userName, "ROMANEIO_USER_NAME");
+    overrideFromEnvironment(s.password, "ROMANEIO_PASSWORD");
+    overrideFromEnvironment(s.rolePassword, "ROMANEIO_ROLE_PASSWORD");
+    return s;
+}
+
+} // namespace romaneio::data

@@ -1,0 +1,450 @@
+// The "sqlite" driver: the embedded server through SQLite's C API. Statements
+// arrive in Oracle SQL and are rewritten (oracle_rewrite.h) just before they
+// are prepared. The cursor reads columns straight from the statement.
+
+#include "backend.h"
+#include "oracle_rewrite.h"
+#include "sql_lexer.h"
+
+#include "romaneio/server/day_count.h"
+#include "romaneio/server/embedded_server.h"
+
+#include <QHash>
+#include <sqlite3.h>
+
+namespace romaneio::data {
+
+namespace {
+
+// Oracle's numbers for the errors that callers and the server's wording
+// recognise; SQLite's own text follows so nothing is lost.
+QString oracleText(const QString &sqliteText)
+{
+    if (sqliteText.startsWith(QLatin1String("ORA-")) || sqliteText.startsWith(QLatin1String("PLS-")))
+        return sqliteText;
+    struct Mapping { const char *needle; const char *oracle; };
+    static const Mapping mappings[] = {
+        {"no such table", "ORA-00942: table or view does not exist"},
+        {"no such view", "ORA-00942: table or view does not exist"},
+        {"no such column", "ORA-00904: invalid identifier"},
+        {"no such function", "ORA-00904: invalid identifier"},
+        {"UNIQUE constraint failed", "ORA-00001: unique constraint violated"},
+        {"NOT NULL constraint failed", "ORA-01400: cannot insert NULL"},
+        {"FOREIGN KEY constraint failed", "ORA-02291: integrity constraint violated"},
+        {"syntax error", "ORA-00900: invalid SQL statement"},
+    };
+    for (const Mapping &m : mappings) {
+        if (sqliteText.contains(QLatin1String(m.needle)))
+            return QStringLiteral("%1\n%2").arg(QLatin1String(m.oracle), sqliteText);
+    }
+    return sqliteText;
+}
+
+int oracleCode(const QString &text, int fallback)
+{
+    if (text.startsWith(QLatin1String("ORA-"))) {
+        bool ok = false;
+        const int code = text.mid(4, 5).toInt(&ok);
+        if (ok)
+            return code;
+    }
+    return fallback;
+}
+
+[[noreturn]] void raise(sqlite3 *db, int rc)
+{
+    const QString text = oracleText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    throw DatabaseError(text, oracleCode(text, rc));
+}
+
+struct StmtDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+Stmt prepare(sqlite3 *db, const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, &tail);
+    Stmt stmt(raw);
+    if (rc != SQLITE_OK)
+        raise(db, rc);
+    if (!stmt)
+        throw DatabaseError(QStringLiteral("Empty SQL statement"));
+    for (const char *p = tail; p && *p; ++p) {
+        if (!isspace(static_cast<unsigned char>(*p)))
+            throw DatabaseError(QStringLiteral("ORA-00911: invalid character (one statement at a time; "
+                                               "use a BEGIN ... END; block for several)"));
+    }
+    return stmt;
+}
+
+void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int pos, FieldType type, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(stmt, pos);
+    } else {
+        if (type == FieldType::Unknown) {
+            switch (value.typeId()) {
+            case QMetaType::Double: case QMetaType::Float: type = FieldType::Float; break;
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+            case QMetaType::Bool: type = FieldType::Integer; break;
+            case QMetaType::QDate: type = FieldType::Date; break;
+            case QMetaType::QDateTime: type = FieldType::DateTime; break;
+            case QMetaType::QByteArray: type = FieldType::Blob; break;
+            default: type = FieldType::String; break;
+            }
+        }
+        switch (type) {
+        case FieldType::Float:
+            rc = sqlite3_bind_double(stmt, pos, value.toDouble());
+            break;
+        case FieldType::Integer:
+            rc = sqlite3_bind_int64(stmt, pos, value.toLongLong());
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            const double days = value.typeId() == QMetaType::QDate ? server::toDayCount(value.toDate())
+                                                                   : server::toDayCount(value.toDateTime());
+            rc = sqlite3_bind_double(stmt, pos, days);
+            break;
+        }
+        case FieldType::Blob: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob(stmt, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString text = value.toString();
+            if (text.isEmpty()) {
+                rc = sqlite3_bind_null(stmt, pos);   // Oracle holds no empty text
+            } else {
+                const QByteArray utf8 = text.toUtf8();
+                rc = sqlite3_bind_text(stmt, pos, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        raise(db, rc);
+}
+
+void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const detail::SqliteStatement &st,
+             const std::vector<const Param *> &params)
+{
+    for (size_t i = 0; i < st.binds.size(); ++i) {
+        const detail::BindSource &src = st.binds[i];
+        const int pos = int(i) + 1;
+        if (src.param >= 0) {
+            const Param *p = params.at(size_t(src.param));
+            bindValue(db, stmt, pos, p->dataType(), p->value());
+        } else {
+            bindValue(db, stmt, pos, FieldType::Unknown, src.literal);
+        }
+    }
+}
+
+class SqliteCursor final : public Cursor
+{
+public:
+    SqliteCursor(sqlite3 *db, Stmt stmt) : m_db(db), m_stmt(std::move(stmt))
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        const int n = sqlite3_column_count(s);
+        m_columns.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            Column &c = m_columns[size_t(i)];
+            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+            const char *decl = sqlite3_column_decltype(s, i);
+            c.declared = detail::typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString());
+            c.isDate = c.declared == FieldType::DateTime;
+        }
+        step();
+    }
+
+    int columnCount() const override { return int(m_columns.size()); }
+    QString columnName(int i) const override { return m_columns[size_t(i)].name; }
+    FieldType columnType(int i) const override
+    {
+        const Column &c = m_columns[size_t(i)];
+        if (c.declared != FieldType::Unknown || !m_hasRow)
+            return c.declared;
+        switch (sqlite3_column_type(m_stmt.get(), i)) {
+        case SQLITE_INTEGER: return FieldType::Integer;
+        case SQLITE_FLOAT: return FieldType::Float;
+        case SQLITE_TEXT: return FieldType::String;
+        case SQLITE_BLOB: return FieldType::Blob;
+        default: return FieldType::Unknown;
+        }
+    }
+    bool hasRow() const override { return m_hasRow; }
+    bool next() override
+    {
+        if (m_hasRow)
+            step();
+        return m_hasRow;
+    }
+    void rewind() override
+    {
+        sqlite3_reset(m_stmt.get());
+        step();
+    }
+
+    bool isNull(int i) const override
+    {
+        return !m_hasRow || sqlite3_column_type(m_stmt.get(), i) == SQLITE_NULL;
+    }
+    qint64 toInteger(int i) const override
+    {
+        if (!m_hasRow)
+            return 0;
+        sqlite3_stmt *s = m_stmt.get();
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER: return sqlite3_column_int64(s, i);
+        case SQLITE_FLOAT: return qRound64(sqlite3_column_double(s, i));
+        case SQLITE_NULL: return 0;
+        default: return qRound64(textToFloat(i));
+        }
+    }
+    double toFloat(int i) const override
+    {
+        if (!m_hasRow)
+            return 0;
+        sqlite3_stmt *s = m_stmt.get();
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return sqlite3_column_double(s, i);
+        case SQLITE_NULL: return 0;
+        default: return textToFloat(i);
+        }
+    }
+    QString toString(int i) const override
+    {
+        if (!m_hasRow)
+            return QString();
+        sqlite3_stmt *s = m_stmt.get();
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_NULL: return QString();
+        case SQLITE_INTEGER:
+            if (m_columns[size_t(i)].isDate)
+                return detail::dateTimeText(toDateTime(i));
+            return QString::number(sqlite3_column_int64(s, i));
+        case SQLITE_FLOAT:
+            if (m_columns[size_t(i)].isDate)
+                return detail::dateTimeText(toDateTime(i));
+            return detail::floatText(sqlite3_column_double(s, i));
+        default: return text(i);
+        }
+    }
+    QDateTime toDateTime(int i) const override
+    {
+        if (!m_hasRow)
+            return QDateTime();
+        sqlite3_stmt *s = m_stmt.get();
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return server::fromDayCount(sqlite3_column_double(s, i));
+        case SQLITE_NULL: return QDateTime();
+        default: {
+            const QDateTime dt = detail::parseDateTime(text(i));
+            if (!dt.isValid())
+                throw DatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(text(i)));
+            return dt;
+        }
+        }
+    }
+    QByteArray toBytes(int i) const override
+    {
+        if (!m_hasRow)
+            return QByteArray();
+        sqlite3_stmt *s = m_stmt.get();
+        const void *p = sqlite3_column_blob(s, i);
+        return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(s, i));
+    }
+    QVariant toVariant(int i) const override
+    {
+        if (!m_hasRow)
+            return QVariant();
+        sqlite3_stmt *s = m_stmt.get();
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_NULL: return QVariant();
+        case SQLITE_INTEGER:
+            if (m_columns[size_t(i)].isDate)
+                return toDateTime(i);
+            return QVariant(qint64(sqlite3_column_int64(s, i)));
+        case SQLITE_FLOAT:
+            if (m_columns[size_t(i)].isDate)
+                return toDateTime(i);
+            return QVariant(sqlite3_column_double(s, i));
+        case SQLITE_TEXT: return text(i);
+        default: return toBytes(i);
+        }
+    }
+
+private:
+    struct Column
+    {
+        QString name;
+        FieldType declared = FieldType::Unknown;
+        bool isDate = false;
+    };
+
+    void step()
+    {
+        const int rc = sqlite3_step(m_stmt.get());
+        if (rc == SQLITE_ROW) {
+            m_hasRow = true;
+        } else {
+            m_hasRow = false;
+            if (rc != SQLITE_DONE) {
+                // The error text is only reported once the statement is reset.
+                sqlite3_reset(m_stmt.get());
+                raise(m_db, rc);
+            }
+        }
+    }
+    QString text(int i) const
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+        return QString::fromUtf8(p, sqlite3_column_bytes(s, i));
+    }
+    double textToFloat(int i) const
+    {
+        bool ok = false;
+        const QString t = text(i);
+        const double v = detail::parseFloat(t, &ok);
+        if (!ok)
+            throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+        return v;
+    }
+
+    sqlite3 *m_db;
+    Stmt m_stmt;
+    std::vector<Column> m_columns;
+    bool m_hasRow = false;
+};
+
+class SqliteBackend final : public Backend
+{
+public:
+    SqliteBackend(sqlite3 *db, bool owns) : m_db(db), m_owns(owns) {}
+    ~SqliteBackend() override
+    {
+        if (m_owns)
+            server::close(m_db);
+    }
+
+    NativeHandle nativeHandle() const override { return NativeHandle{NativeHandle::Kind::Sqlite, m_db}; }
+    bool ownsHandle() const override { return m_owns; }
+
+    std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params) override
+    {
+        const detail::SqlitePlan &plan = planFor(sql);
+        if (plan.block || plan.statements.size() != 1)
+            throw DatabaseError(QStringLiteral("A PL/SQL block returns no rows: run it with ExecSQL"));
+        const detail::SqliteStatement &st = plan.statements.front();
+        Stmt stmt = prepare(m_db, st.sql);
+        if (sqlite3_column_count(stmt.get()) == 0)
+            throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
+        bindAll(m_db, stmt.get(), st, params);
+        return std::make_unique<SqliteCursor>(m_db, std::move(stmt));
+    }
+
+    void execute(const QString &sql, const std::vector<const Param *> &params) override
+    {
+        const detail::SqlitePlan &plan = planFor(sql);
+        // A block is atomic, as on Oracle: a failing statement undoes the ones
+        // before it, without touching work done before the block.
+        const bool atomic = plan.block && plan.statements.size() > 1;
+        if (atomic)
+            run("SAVEPOINT romaneio_block");
+        try {
+            for (const detail::SqliteStatement &st : plan.statements) {
+                Stmt stmt = prepare(m_db, st.sql);
+                bindAll(m_db, stmt.get(), st, params);
+                int rc;
+                while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+                }
+                if (rc != SQLITE_DONE) {
+                    sqlite3_reset(stmt.get());
+                    raise(m_db, rc);
+                }
+            }
+        } catch (...) {
+            if (atomic) {
+                sqlite3_exec(m_db, "ROLLBACK TO romaneio_block", nullptr, nullptr, nullptr);
+                sqlite3_exec(m_db, "RELEASE romaneio_block", nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
+        if (atomic)
+            run("RELEASE romaneio_block");
+    }
+
+private:
+    void run(const char *sql)
+    {
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            raise(m_db, rc);
+    }
+
+    const detail::SqlitePlan &planFor(const QString &sql)
+    {
+        auto it = m_plans.constFind(sql);
+        if (it != m_plans.constEnd())
+            return *it;
+        const QStringList names = detail::declaredParams(sql);
+        detail::RewriteContext ctx;
+        ctx.paramIndex = [&names](QStringView name) {
+            for (int i = 0; i < names.size(); ++i) {
+                if (QStringView(names.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+                    return i;
+            }
+            return -1;
+        };
+        ctx.isFunction = [this](const QString &name) {
+            auto f = m_functions.constFind(name);
+            if (f == m_functions.constEnd())
+                f = m_functions.insert(name, server::hasFunction(m_db, name));
+            return *f;
+        };
+        detail::SqlitePlan plan = detail::rewriteForSqlite(sql, ctx);
+        if (m_plans.size() > 256)
+            m_plans.clear();
+        return *m_plans.insert(sql, std::move(plan));
+    }
+
+    sqlite3 *m_db;
+    bool m_owns;
+    QHash<QString, detail::SqlitePlan> m_plans;
+    QHash<QString, bool> m_functions;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeSqliteBackend(const QString &dir, const QString &user, const QString &password)
+{
+    sqlite3 *db = nullptr;
+    try {
+        db = server::open(dir, server::Login{user, password});
+    } catch (const server::ServerError &e) {
+        throw DatabaseError(QString::fromUtf8(e.what()));
+    }
+    return std::make_unique<SqliteBackend>(db, true);
+}
+
+std::unique_ptr<Backend> adoptSqliteBackend(void *handle)
+{
+    if (!handle)
+        throw DatabaseError(QStringLiteral("Invalid database handle"));
+    return std::make_unique<SqliteBackend>(static_cast<sqlite3 *>(handle), false);
+}
+
+} // namespace romaneio::data
