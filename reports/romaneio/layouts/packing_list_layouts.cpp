@@ -1,0 +1,280 @@
+// The packing-list layouts and the handlers that fill them while pages are
+// generated. The handlers read the row being printed from the report's data
+// cursor and the filters from the panel, each time they run.
+#include "packing_list_layouts.h"
+
+#include "box_list.h"
+#include "filter_panel.h"
+#include "layout_builders.h"
+
+#include <romaneio/data/query.h>
+#include <romaneio/data/u_velor.h>
+#include <romaneio/report/datacursor.h>
+#include <romaneio/report/report.h>
+#include <romaneio/statements.h>
+
+#include <QImage>
+
+namespace romaneio::packinglist {
+
+namespace {
+
+layout::HeaderNames headerNames(int n)
+{
+    layout::HeaderNames h;
+    const QString suffix = QString::number(n);
+    h.image = QStringLiteral("ppImage") + suffix;
+    h.linhaProducao = QStringLiteral("ppLinhaProducao") + suffix;
+    h.checkBox = QStringLiteral("myCheckBox") + suffix;
+    h.userLabel = n == 1 ? QStringLiteral("ppNomeUsuario") : QStringLiteral("ppNomeUsuario") + QString::number(n - 1);
+    switch (n) {
+    case 1:
+        h.title = QStringLiteral("Romaneio de Produção - Analítico");
+        h.dataInicial = QStringLiteral("ppLabel76");
+        h.dataFinal = QStringLiteral("ppLabel77");
+        h.familia = QStringLiteral("ppLabel78");
+        h.grupo = QStringLiteral("ppLabel79");
+        h.linha = QStringLiteral("ppLabel80");
+        h.lote = QStringLiteral("ppLabel82");
+        h.produto = QStringLiteral("ppLabel84");
+        h.ordem = QStringLiteral("ppLabel92");
+        h.empresa = QStringLiteral("ppLabel106");
+        break;
+    case 2:
+        h.title = QStringLiteral("Romaneio de Produção - Sintético por Data");
+        h.dataInicial = QStringLiteral("ppLabel71");
+        h.dataFinal = QStringLiteral("ppLabel72");
+        h.familia = QStringLiteral("ppLabel73");
+        h.grupo = QStringLiteral("ppLabel74");
+        h.linha = QStringLiteral("ppLabel75");
+        h.lote = QStringLiteral("ppLabel94");
+        h.produto = QStringLiteral("ppLabel96");
+        h.ordem = QStringLiteral("ppLabel98");
+        h.empresa = QStringLiteral("ppLabel108");
+        break;
+    default:
+        h.title = QStringLiteral("Romaneio de Produção - Sintético por Período");
+        h.familia = QStringLiteral("ppLabel86");
+        h.grupo = QStringLiteral("ppLabel88");
+        h.linha = QStringLiteral("ppLabel90");
+        h.lote = QStringLiteral("ppLabel104");
+        h.produto = QStringLiteral("ppLabel102");
+        h.ordem = QStringLiteral("ppLabel100");
+        h.empresa = QStringLiteral("ppLabel110");
+        h.periodoDaProducao = true;
+        break;
+    }
+    return h;
+}
+
+QVariant rowValue(const report::Report &r, const char *field)
+{
+    const report::DataCursor *c = r.dataCursor();
+    if (!c || c->eof())
+        return {};
+    return c->value(QLatin1String(field));
+}
+
+// The parameters Q_Peso and Q_Horario share: the report row (lot, date and
+// product sequence) and the filters that the side queries repeat.
+void assignRowParams(data::Query &q, const report::Report &r, const Filters &f)
+{
+    q.paramByName(QStringLiteral("P_NUMERO_LOTE")).setAsFloat(rowValue(r, "NUMERO_LOTE").toDouble());
+    q.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(rowValue(r, "DATA_PRODUCAO").toDateTime());
+    q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(rowValue(r, "SEQUENCIAL_PRODUTO").toDouble());
+    q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);
+    q.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(f.familia);
+    q.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(f.grupo);
+    q.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(f.ordem);
+    q.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsFloat(f.local);
+    q.paramByName(QStringLiteral("LISTA_CAIXA")).setAsInteger(f.listaCaixa ? 1 : 0);
+}
+
+} // namespace
+
+struct PackingListLayouts::Private
+{
+    explicit Private(const FilterPanel &p) : panel(p) {}
+
+    const FilterPanel &panel;
+    report::Report reports[3];
+    data::Query qPeso;
+    data::Query qHorario;
+
+    report::Report &byNumber(int n) { return reports[n - 1]; }
+
+    // Start of printing, the same for the three layouts on their own image
+    // and user label.
+    void beforePrint(int n)
+    {
+        const layout::HeaderNames names = headerNames(n);
+        report::Report &r = byNumber(n);
+        auto &logo = r.element<report::Image>(names.image);
+        if (logo.visible() && logo.tag() == 0) {
+            // Marked first: a logo that fails to load is not tried again.
+            logo.setTag(1);
+            try {
+                if (const auto bytes = data::GetLogotipoEmpresa()) {
+                    QImage picture;
+                    if (picture.loadFromData(*bytes, "BMP"))
+                        logo.setPicture(picture);
+                }
+            } catch (...) {
+                // The report prints without a logo (or with the earlier one).
+            }
+        }
+        r.element<report::Label>(names.userLabel)
+            .setCaption(QStringLiteral("Usuário: ") + data::GetUsuarioBanco());
+    }
+
+    void labelTimes(report::Report &r, const char *inicio, const char *termino)
+    {
+        qHorario.close();
+        assignRowParams(qHorario, r, panel.filterValues());
+        qHorario.open();
+        r.element<report::Label>(QLatin1String(inicio))
+            .setCaption(qHorario.fieldByName(QStringLiteral("DATA_INICIAL")).asString());
+        r.element<report::Label>(QLatin1String(termino))
+            .setCaption(qHorario.fieldByName(QStringLiteral("DATA_FINAL")).asString());
+    }
+
+    void placeHeader(report::Report &r, const char *group)
+    {
+        r.group(QLatin1String(group))->header().setVisible(panel.filterValues().local != 0);
+    }
+
+    // Q_Linha's line in every page header, as the second pipeline shows it;
+    // and in the by-period layout the period of the report query.
+    void pageHeader(int n)
+    {
+        report::Report &r = byNumber(n);
+        r.element<report::Label>(headerNames(n).linhaProducao).setCaption(panel.linhaProducaoDescricao());
+        if (n == 3)
+            r.element<report::Label>(layout::periodoValueName())
+                .setCaption(rowValue(r, "PERIODO_PRODUCAO").toString());
+    }
+};
+
+PackingListLayouts::PackingListLayouts(const FilterPanel &panel) : d(std::make_unique<Private>(panel))
+{
+    for (int n = 1; n <= 3; ++n) {
+        report::Report &r = d->byNumber(n);
+        const layout::HeaderNames names = headerNames(n);
+        layout::setUpPage(r);
+        layout::buildPageHeader(r, names);
+        layout::buildPageFooter(r, names);
+        r.pageHeader().beforePrint = [this, n] { d->pageHeader(n); };
+    }
+    layout::buildAnalitico(d->reports[0]);
+    layout::buildSinteticoPorData(d->reports[1]);
+    layout::buildSinteticoPorPeriodo(d->reports[2]);
+
+    report::Report &r1 = d->reports[0];
+    report::Report &r2 = d->reports[1];
+    report::Report &r3 = d->reports[2];
+    r1.beforePrint = [this] { ppReport1BeforePrint(); };
+    r2.beforePrint = [this] { ppReport2BeforePrint(); };
+    r3.beforePrint = [this] { ppReport3BeforePrint(); };
+    r1.detail().beforePrint = [this] { ppDetailBand1BeforePrint(); };
+    r1.detail().afterPrint = [this] { ppDetailBand1AfterPrint(); };
+    r1.group(QStringLiteral("ppGroup3"))->header().beforePrint = [this] { ppGroupHeaderBand3BeforePrint(); };
+    r2.group(QStringLiteral("ppGroup4"))->header().beforePrint = [this] { ppGroupHeaderBand4BeforePrint(); };
+    r1.group(QStringLiteral("ppGroup6"))->header().beforePrint = [this] { ppGroupHeaderBand6BeforePrint(); };
+    r2.group(QStringLiteral("ppGroup8"))->header().beforePrint = [this] { ppGroupHeaderBand8BeforePrint(); };
+    r3.group(QStringLiteral("ppGroup9"))->header().beforePrint = [this] { ppGroupHeaderBand9BeforePrint(); };
+
+    d->qPeso.setSqlText(pesoSql());
+    d->qHorario.setSqlText(horarioSql());
+    // Never assigned: goes to the server as a NULL number.
+    d->qHorario.paramByName(QStringLiteral("CODIGO_EMPRESA")).setDataType(data::FieldType::Float);
+}
+
+PackingListLayouts::~PackingListLayouts() = default;
+
+report::Report &PackingListLayouts::ppReport1() { return d->reports[0]; }
+report::Report &PackingListLayouts::ppReport2() { return d->reports[1]; }
+report::Report &PackingListLayouts::ppReport3() { return d->reports[2]; }
+
+report::Report &PackingListLayouts::reportFor(int layoutIndex)
+{
+    if (layoutIndex == 0)
+        return ppReport1();
+    if (layoutIndex == 1)
+        return ppReport2();
+    return ppReport3();
+}
+
+void PackingListLayouts::setDataCursor(report::DataCursor *cursor)
+{
+    for (report::Report &r : d->reports)
+        r.setDataCursor(cursor);
+}
+
+void PackingListLayouts::fillHeader(int layoutIndex)
+{
+    const int n = (layoutIndex == 0 || layoutIndex == 1) ? layoutIndex + 1 : 3;
+    report::Report &r = d->byNumber(n);
+    const layout::HeaderNames names = headerNames(n);
+    const FilterPanel &panel = d->panel;
+    const Filters f = panel.filterValues();
+
+    r.element<report::CheckBox>(names.checkBox).setChecked(f.listaCaixa);
+    if (!names.dataInicial.isEmpty()) {
+        const QString shortDate = QStringLiteral("dd/MM/yyyy");
+        r.element<report::Label>(names.dataInicial).setCaption(f.dataInicial.toString(shortDate));
+        r.element<report::Label>(names.dataFinal).setCaption(f.dataFinal.toString(shortDate));
+    }
+    const std::pair<const QString &, NameLabel> nameLabels[] = {
+        {names.familia, NameLabel::Familia}, {names.grupo, NameLabel::Grupo},
+        {names.linha, NameLabel::Linha},     {names.lote, NameLabel::Lote},
+        {names.produto, NameLabel::Produto}, {names.ordem, NameLabel::Ordem},
+    };
+    for (const auto &[element, label] : nameLabels)
+        r.element<report::Label>(element).setCaption(panel.nameLabelText(label));
+    r.element<report::Label>(names.empresa)
+        .setCaption(panel.empresaText() + QStringLiteral(" - ") + panel.empresaNameText());
+}
+
+data::Query &PackingListLayouts::Q_Peso() { return d->qPeso; }
+data::Query &PackingListLayouts::Q_Horario() { return d->qHorario; }
+
+void PackingListLayouts::ppReport1BeforePrint() { d->beforePrint(1); }
+void PackingListLayouts::ppReport2BeforePrint() { d->beforePrint(2); }
+void PackingListLayouts::ppReport3BeforePrint() { d->beforePrint(3); }
+
+void PackingListLayouts::ppDetailBand1BeforePrint()
+{
+    report::Report &r = d->reports[0];
+    data::Query &q = d->qPeso;
+    QString text;
+    q.close();
+    assignRowParams(q, r, d->panel.filterValues());
+    q.open();
+    const QLocale locale;
+    const int peso = q.fieldIndex(QStringLiteral("PESO"));
+    const int pecas = q.fieldIndex(QStringLiteral("QUANTIDADE_PECA"));
+    for (; !q.eof(); q.next())
+        text += boxListEntry(weightFromText(q.field(peso).asString(), locale), q.field(pecas).asFloat(), locale);
+    r.element<report::Memo>(QStringLiteral("ppMemo1")).lines().append(text);
+}
+
+void PackingListLayouts::ppDetailBand1AfterPrint()
+{
+    d->reports[0].element<report::Memo>(QStringLiteral("ppMemo1")).lines().clear();
+}
+
+void PackingListLayouts::ppGroupHeaderBand3BeforePrint()
+{
+    d->labelTimes(d->reports[0], "ppLabel17", "ppLabel18");
+}
+
+void PackingListLayouts::ppGroupHeaderBand4BeforePrint()
+{
+    d->labelTimes(d->reports[1], "ppLabel24", "ppLabel26");
+}
+
+void PackingListLayouts::ppGroupHeaderBand6BeforePrint() { d->placeHeader(d->reports[0], "ppGroup6"); }
+void PackingListLayouts::ppGroupHeaderBand8BeforePrint() { d->placeHeader(d->reports[1], "ppGroup8"); }
+void PackingListLayouts::ppGroupHeaderBand9BeforePrint() { d->placeHeader(d->reports[2], "ppGroup9"); }
+
+} // namespace romaneio::packinglist
