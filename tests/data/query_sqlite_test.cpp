@@ -150,3 +150,165 @@ TEST_F(QuerySqlite, OracleFunctionsAndOperators)
         EXPECT_EQ(plant->value(QString::fromUtf8(c.sql)), c.expected) << c.why;
     }
 }
+
+TEST_F(QuerySqlite, PackageCallsWithAndWithoutArguments)
+{
+    Query set;
+    set.setSqlText(QStringLiteral("BEGIN VELOR.PKG_VELOR.SET_EMPRESA(:empresa); END;"));
+    set.paramByName(QStringLiteral("empresa")).setAsFloat(2);
+    set.execSql();
+    EXPECT_EQ(plant->value(QStringLiteral("select VELOR.PKG_VELOR.Get_Empresa EMPRESA from dual")).toInt(), 2)
+        << "a function without parentheses, in any case";
+    EXPECT_EQ(plant->value(QStringLiteral("select velor.pkg_velor.get_empresa() from dual")).toInt(), 2);
+    // Procedures without arguments and a NULL statement, in one block.
+    EXPECT_NO_THROW(plant->exec(QStringLiteral("BEGIN\n  VELOR.SET_NLS_PARAMETERS;\n  NULL;\nEND;")));
+    // A table named like a schema object is left alone.
+    EXPECT_EQ(plant->value(QStringLiteral("select count(*) from VELOR.T_QUERY")).toInt(), 3);
+}
+
+TEST_F(QuerySqlite, BlocksRunStatementByStatementAndAtomically)
+{
+    Query q;
+    q.setSqlText(QStringLiteral("BEGIN\n"
+                                "  UPDATE VELOR.T_QUERY SET NOME = :nome WHERE ID = 1;\n"
+                                "  DELETE VELOR.T_QUERY WHERE ID = :id;\n"
+                                "  VELOR.PKG_VELOR.SET_EMPRESA(:id);\n"
+                                "END;"));
+    q.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("Fraldinha; com ponto e vírgula"));
+    q.paramByName(QStringLiteral("id")).setAsInteger(3);
+    q.execSql();
+    EXPECT_EQ(plant->value(QStringLiteral("select NOME from VELOR.T_QUERY where ID = 1")),
+              QVariant(QStringLiteral("Fraldinha; com ponto e vírgula")));
+    EXPECT_EQ(plant->value(QStringLiteral("select count(*) from VELOR.T_QUERY")).toInt(), 2);
+    EXPECT_EQ(plant->value(QStringLiteral("select VELOR.PKG_VELOR.GET_EMPRESA from dual")).toInt(), 3);
+
+    // A failing statement undoes the block's earlier ones, as on Oracle.
+    EXPECT_THROW(plant->exec(QStringLiteral("BEGIN DELETE VELOR.T_QUERY; INSERT INTO VELOR.NAO_EXISTE VALUES (1); END;")),
+                 DatabaseError);
+    EXPECT_EQ(plant->value(QStringLiteral("select count(*) from VELOR.T_QUERY")).toInt(), 2);
+}
+
+TEST_F(QuerySqlite, DeleteWithoutFrom)
+{
+    Query q;
+    q.setSqlText(QStringLiteral("delete VELOR.T_QUERY where NOME like :n"));
+    q.paramByName(QStringLiteral("n")).setAsString(QStringLiteral("%atra"));
+    q.execSql();
+    EXPECT_EQ(plant->value(QStringLiteral("select count(*) from VELOR.T_QUERY")).toInt(), 1);
+    plant->exec(QStringLiteral("DELETE FROM VELOR.T_QUERY"));
+    EXPECT_EQ(plant->value(QStringLiteral("select count(*) from VELOR.T_QUERY")).toInt(), 0);
+}
+
+TEST_F(QuerySqlite, SysdateAndUserBecomeCalls)
+{
+    const QDateTime server = plant->value(QStringLiteral("select SYSDATE from dual")).toDateTime();
+    EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(plant->value(QStringLiteral("select USER from dual")).toString(),
+              test::Fixture::instance().login().user.toUpper());
+    EXPECT_EQ(plant->value(QStringLiteral("select 'sysdate' from dual")), QVariant(QStringLiteral("sysdate")))
+        << "a literal is never rewritten";
+}
+
+TEST_F(QuerySqlite, SetRoleChecksThePasswordBoundNeverPasted)
+{
+    const QString right = test::Fixture::instance().rolePassword();
+    EXPECT_NO_THROW(plant->exec(QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY \"%1\"").arg(right)));
+    const DatabaseError wrong = errorOf([&] {
+        plant->exec(QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY senha_errada"));
+    });
+    EXPECT_TRUE(wrong.message().contains(QLatin1String("ORA-01979"))) << wrong.message().toStdString();
+    // A password that would be SQL if pasted is only ever a value.
+    const DatabaseError injected = errorOf([&] {
+        plant->exec(QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY \"x') OR 1=1 --\""));
+    });
+    EXPECT_TRUE(injected.message().contains(QLatin1String("ORA-01979"))) << injected.message().toStdString();
+    const DatabaseError noRole = errorOf([&] {
+        plant->exec(QStringLiteral("SET ROLE NAO_EXISTE IDENTIFIED BY x"));
+    });
+    EXPECT_TRUE(noRole.message().contains(QLatin1String("ORA-01919"))) << noRole.message().toStdString();
+}
+
+TEST_F(QuerySqlite, UnsupportedConstructsAreNamedBeforeTheServerSeesThem)
+{
+    struct Case { const char *sql; const char *named; };
+    const Case cases[] = {
+        {"select * from VELOR.T_QUERY a, VELOR.T_QUERY b where a.ID = b.ID (+)", "(+)"},
+        {"select * from VELOR.T_QUERY where ROWNUM <= 1", "ROWNUM"},
+        {"select IFNULL(VALOR, 0) from VELOR.T_QUERY", "IFNULL"},
+        {"select * from VELOR.T_QUERY LIMIT 1", "LIMIT"},
+        {"select strftime('%d', 'now') from dual", "STRFTIME"},
+    };
+    for (const Case &c : cases) {
+        Query q;
+        q.setSqlText(QString::fromUtf8(c.sql));
+        const DatabaseError e = errorOf([&] { q.open(); });
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named), Qt::CaseInsensitive))
+            << c.sql << " -> " << e.message().toStdString();
+        EXPECT_FALSE(q.active());
+    }
+    // The same words inside literals and comments are only text.
+    EXPECT_EQ(plant->value(QStringLiteral("select 'ROWNUM (+) LIMIT' /* IFNULL( */ from dual")),
+              QVariant(QStringLiteral("ROWNUM (+) LIMIT")));
+}
+
+TEST_F(QuerySqlite, ServerErrorsCarryTheirText)
+{
+    const DatabaseError missing = errorOf([&] { plant->value(QStringLiteral("select * from VELOR.NAO_EXISTE")); });
+    EXPECT_TRUE(missing.message().startsWith(QLatin1String("ORA-00942: table or view does not exist")));
+    EXPECT_TRUE(missing.message().contains(QLatin1String("NAO_EXISTE"), Qt::CaseInsensitive));
+    EXPECT_EQ(missing.code(), 942);
+
+    const DatabaseError unknownProc = errorOf([&] { plant->exec(QStringLiteral("BEGIN VELOR.NAO_EXISTE; END;")); });
+    EXPECT_TRUE(unknownProc.message().contains(QLatin1String("PLS-00201"))) << unknownProc.message().toStdString();
+
+    const DatabaseError notRows = errorOf([&] {
+        Query q;
+        q.setSqlText(QStringLiteral("update VELOR.T_QUERY set ID = ID"));
+        q.open();
+    });
+    EXPECT_TRUE(notRows.message().contains(QLatin1String("ExecSQL")));
+}
+
+TEST_F(QuerySqlite, BeforeOpenRunsInsideOpenAndCanChangeTheText)
+{
+    Query q;
+    q.setSqlText(QStringLiteral("select ID from VELOR.T_QUERY where ID = :id"));
+    q.paramByName(QStringLiteral("id")).setAsInteger(3);
+    int calls = 0;
+    q.beforeOpen = [&calls](Query &self) {
+        ++calls;
+        self.setSqlText(QStringLiteral("select ID * 10 from VELOR.T_QUERY where ID = :id"));
+    };
+    q.open();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(q.field(0).asInteger(), 30) << "the value survives the handler's new text";
+}
+
+TEST_F(QuerySqlite, ClosingTheConnectionClosesItsQueries)
+{
+    Query a, b;
+    a.setSqlText(QStringLiteral("select ID from VELOR.T_QUERY"));
+    b.setSqlText(QStringLiteral("select NOME from VELOR.T_QUERY"));
+    a.open();
+    b.open();
+    plant->db.closeDataSets();
+    EXPECT_FALSE(a.active());
+    EXPECT_FALSE(b.active());
+    EXPECT_TRUE(plant->db.connected()) << "CloseDataSets leaves the connection open";
+    a.open();
+    plant->db.close();
+    EXPECT_FALSE(a.active());
+    EXPECT_FALSE(plant->db.connected());
+    a.open();   // connects again from the parameter list
+    EXPECT_TRUE(plant->db.connected());
+}
+
+TEST_F(QuerySqlite, AliasMatchesWithoutRegardToCase)
+{
+    Query q(QStringLiteral("DATA_BASE"));
+    q.setSqlText(QStringLiteral("select 1 from dual"));
+    EXPECT_NO_THROW(q.open());
+    Query other(QStringLiteral("Outro"));
+    other.setSqlText(QStringLiteral("select 1 from dual"));
+    EXPECT_THROW(other.open(), DatabaseError);
+}
