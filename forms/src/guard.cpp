@@ -81,7 +81,7 @@ void handleCurrentException() noexcept
         dispatch(e);
     } catch (...) {
         try {
-            showPlain(QStringLiteral("Unknown exception"));
+            showPlain(QStringLiteral("Erro desconhecido."));
         } catch (...) {
         }
     }

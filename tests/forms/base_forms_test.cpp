@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "qt_printers.h"
+
 using namespace romaneio::forms;
 
 namespace {

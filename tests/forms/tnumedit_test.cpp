@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "qt_printers.h"
+
 #include <memory>
 
 using romaneio::forms::TNumEdit;

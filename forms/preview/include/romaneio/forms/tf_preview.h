@@ -1,0 +1,101 @@
+#pragma once
+// TF_Preview: a report on screen, maximised and modal, with page navigation,
+// the page box, the zoom box, a status line, printing and closing, all also
+// reachable by keyboard. Created per use by its caller, shown through
+// Execute(report), released by the caller when Execute returns.
+//
+// The report is generated into the viewer the first time the page box gets
+// the focus in a showing, which happens as the window opens; pages after the
+// first are made as they are asked for.
+
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QAction;
+class QToolButton;
+class QWidget;
+
+namespace romaneio::report {
+class Report;
+class Viewer;
+}
+
+namespace romaneio::forms {
+
+class TNumEdit;
+
+class TF_Preview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Preview(QWidget *owner = nullptr);
+    ~TF_Preview() override;
+
+    // Attaches the report to the viewer and shows the window modally;
+    // returns when the window closes.
+    void Execute(report::Report &report);
+
+    report::Viewer *ppViewer1 = nullptr;
+    QFrame *Panel1 = nullptr;
+    QLabel *L_Status = nullptr;
+    QWidget *ToolBar1 = nullptr;
+    QToolButton *B_Sair = nullptr;
+    QToolButton *B_Imprime = nullptr;
+    QFrame *ToolButton7 = nullptr;
+    QWidget *Panel4 = nullptr;
+    QGroupBox *Panel2 = nullptr;   // "Paginação"
+    QGroupBox *Panel3 = nullptr;   // "Zoom"
+    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    TNumEdit *NumEdit1 = nullptr;
+    QToolButton *SpeedButton5 = nullptr;
+    QToolButton *SpeedButton6 = nullptr;
+    QComboBox *cbZoom = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Imprime1 = nullptr;
+    QAction *Irparapgina1 = nullptr;
+    QAction *Zoom1 = nullptr;
+    QAction *Sair1 = nullptr;
+
+    // Handlers, named as the window's events.
+    void FormShow();
+    void NumEdit1Enter();
+    void NumEdit1Exit();
+    void NumEdit1KeyDown(QKeyEvent *key);
+    void ppViewer1PageChange();
+    void ppViewer1StatusChange();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void cbZoomChange();
+    void B_ImprimeClick();
+    void B_SairClick();
+    void Imprime1Click();
+    void Irparapgina1Click();
+    void Zoom1Click();
+    void Sair1Click();
+
+    bool executed() const { return m_executed; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_executed = false;   // Executed
+};
+
+// The preview window while one is open through TF_Print_Form5::Preview or
+// the packing-list form; null otherwise.
+extern TF_Preview *F_Preview;
+
+// Makes Report::print() on the "Screen" device open TF_Preview.
+void installScreenPreview();
+
+} // namespace romaneio::forms

@@ -1,0 +1,402 @@
+#include "romaneio/forms/tf_preview.h"
+
+#include "romaneio/forms/guard.h"
+#include "romaneio/forms/tf_print_form5.h"
+#include "romaneio/forms/tnumedit.h"
+#include "romaneio/report/report.h"
+#include "romaneio/report/viewer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace romaneio::forms {
+
+TF_Preview *F_Preview = nullptr;
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
+                        QStyle::StandardPixmap icon, bool pictureOnly)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);   // tool buttons never take the focus from the page box
+    if (pictureOnly) {
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setAutoRaise(true);
+    } else {
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setMinimumWidth(56);
+    }
+    return b;
+}
+
+QAction *menuAction(TF_Preview *owner, QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(name);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    owner->addAction(a);
+    menu->addAction(a);
+    return a;
+}
+
+bool isMenuShortcut(const QKeyEvent *k)
+{
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier)
+        return k->key() == Qt::Key_P || k->key() == Qt::Key_G || k->key() == Qt::Key_Z;
+    return mods == Qt::NoModifier && k->key() == Qt::Key_Escape;
+}
+
+} // namespace
+
+TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("F_Preview"));
+    setWindowTitle(tr("Visualização"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Tool bar: exit, print, divider, then the paging and zoom groups.
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto *bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(4, 2, 4, 2);
+    B_Sair = toolButton(ToolBar1, QStringLiteral("B_Sair"), tr("&Sair"), tr("Fechar a janela"),
+                        QStyle::SP_DialogCloseButton, false);
+    B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), tr("&Imprime"), tr("Imprimir o relatório"),
+                           QStyle::SP_FileDialogDetailedView, false);
+    ToolButton7 = new QFrame(ToolBar1);
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+    ToolButton7->setFrameShape(QFrame::VLine);
+    ToolButton7->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(B_Sair);
+    bar->addWidget(B_Imprime);
+    bar->addWidget(ToolButton7);
+
+    Panel4 = new QWidget(ToolBar1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *groups = new QHBoxLayout(Panel4);
+    groups->setContentsMargins(0, 0, 0, 0);
+
+    Panel2 = new QGroupBox(tr("Paginação"), Panel4);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *paging = new QHBoxLayout(Panel2);
+    paging->setContentsMargins(4, 2, 4, 2);
+    SpeedButton3 = toolButton(Panel2, QStringLiteral("SpeedButton3"), {}, tr("Primeira página"), QStyle::SP_MediaSkipBackward, true);
+    SpeedButton4 = toolButton(Panel2, QStringLiteral("SpeedButton4"), {}, tr("Página anterior"), QStyle::SP_MediaSeekBackward, true);
+    NumEdit1 = new TNumEdit(Panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setToolTip(tr("Ir para a página ..."));
+    NumEdit1->setAlignment(Qt::AlignCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    NumEdit1->setValue(1);
+    NumEdit1->setFixedWidth(70);
+    SpeedButton5 = toolButton(Panel2, QStringLiteral("SpeedButton5"), {}, tr("Próxima página"), QStyle::SP_MediaSeekForward, true);
+    SpeedButton6 = toolButton(Panel2, QStringLiteral("SpeedButton6"), {}, tr("Última página"), QStyle::SP_MediaSkipForward, true);
+    paging->addWidget(SpeedButton3);
+    paging->addWidget(SpeedButton4);
+    paging->addWidget(NumEdit1);
+    paging->addWidget(SpeedButton5);
+    paging->addWidget(SpeedButton6);
+
+    Panel3 = new QGroupBox(tr("Zoom"), Panel4);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *zoom = new QHBoxLayout(Panel3);
+    zoom->setContentsMargins(4, 2, 4, 2);
+    cbZoom = new QComboBox(Panel3);
+    cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    cbZoom->setEditable(false);
+    cbZoom->setToolTip(tr("Zoom"));
+    cbZoom->addItems({tr("Largura da Página"), tr("Página Inteira"), tr("Tamanho Normal"), QStringLiteral("10%"),
+                      QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                      QStringLiteral("150%")});
+    zoom->addWidget(cbZoom);
+
+    groups->addWidget(Panel2);
+    groups->addWidget(Panel3);
+    bar->addWidget(Panel4);
+    bar->addStretch(1);
+    column->addWidget(ToolBar1);
+
+    ppViewer1 = new report::Viewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->setZoomSetting(report::zsPageWidth);
+    ppViewer1->verticalBar()->setSingleStep(20);
+    ppViewer1->horizontalBar()->setSingleStep(20);
+    column->addWidget(ppViewer1, 1);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto *status = new QHBoxLayout(Panel1);
+    status->setContentsMargins(6, 2, 6, 2);
+    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    QFont bold = L_Status->font();
+    bold.setBold(true);
+    L_Status->setFont(bold);
+    status->addWidget(L_Status, 1);
+    column->addWidget(Panel1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Imprime1 = menuAction(this, PopupMenu1, QStringLiteral("Imprime1"), tr("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Irparapgina1 = menuAction(this, PopupMenu1, QStringLiteral("Irparapgina1"), tr("Ir para página ..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = menuAction(this, PopupMenu1, QStringLiteral("Zoom1"), tr("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Sair1 = menuAction(this, PopupMenu1, QStringLiteral("Sair1"), tr("Sair"), QKeySequence(Qt::Key_Escape));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto popup = [this] { PopupMenu1->popup(QCursor::pos()); };
+    connect(this, &QWidget::customContextMenuRequested, this, popup);
+    connect(ppViewer1, &QWidget::customContextMenuRequested, this, popup);
+
+    setTabOrder(NumEdit1, cbZoom);
+
+    connect(B_Sair, &QToolButton::clicked, this, guarded([this] { B_SairClick(); }));
+    connect(B_Imprime, &QToolButton::clicked, this, guarded([this] { B_ImprimeClick(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
+    connect(SpeedButton5, &QToolButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
+    connect(cbZoom, &QComboBox::activated, this, guarded([this] { cbZoomChange(); }));
+    connect(NumEdit1, &TNumEdit::entered, this, guarded([this] { NumEdit1Enter(); }));
+    connect(NumEdit1, &TNumEdit::exited, this, guarded([this] { NumEdit1Exit(); }));
+    connect(ppViewer1, &report::Viewer::pageChanged, this, guarded([this] { ppViewer1PageChange(); }));
+    connect(ppViewer1, &report::Viewer::statusChanged, this, guarded([this] { ppViewer1StatusChange(); }));
+    connect(Imprime1, &QAction::triggered, this, guarded([this] { Imprime1Click(); }));
+    connect(Irparapgina1, &QAction::triggered, this, guarded([this] { Irparapgina1Click(); }));
+    connect(Zoom1, &QAction::triggered, this, guarded([this] { Zoom1Click(); }));
+    connect(Sair1, &QAction::triggered, this, guarded([this] { Sair1Click(); }));
+    NumEdit1->installEventFilter(this);
+}
+
+TF_Preview::~TF_Preview()
+{
+    if (F_Preview == this)
+        F_Preview = nullptr;
+}
+
+void TF_Preview::Execute(report::Report &report)
+{
+    // The viewer lets go of the report (and of its run) on every path.
+    struct Detach
+    {
+        report::Viewer *viewer;
+        ~Detach() { viewer->setReport(nullptr); }
+    } detach{ppViewer1};
+    ppViewer1->setReport(&report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TF_Preview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    runGuarded([this] { FormShow(); });
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+    // Should the window not be activated (no window manager), the page box
+    // gets no focus event: generate anyway once the window is up.
+    QTimer::singleShot(0, this, guarded([this] {
+        if (!m_executed && isVisible())
+            NumEdit1Enter();
+    }));
+}
+
+void TF_Preview::FormShow()
+{
+    m_executed = false;
+    // The viewer starts at page width already: select, don't apply.
+    const QSignalBlocker block(cbZoom);
+    cbZoom->setCurrentIndex(0);
+}
+
+void TF_Preview::NumEdit1Enter()
+{
+    if (m_executed)
+        return;
+    m_executed = true;
+    if (report::Report *r = ppViewer1->report())
+        r->printToDevices();
+}
+
+void TF_Preview::NumEdit1Exit()
+{
+    // The box holds a number; a page is a whole one.
+    const QString text = QString::number(NumEdit1->value(), 'g', 15);
+    bool ok = false;
+    const int page = text.toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(tr("'%1' não é um número de página válido").arg(text).toStdString());
+    ppViewer1->gotoPage(page);
+}
+
+void TF_Preview::NumEdit1KeyDown(QKeyEvent *key)
+{
+    QScrollBar *v = ppViewer1->verticalBar();
+    QScrollBar *h = ppViewer1->horizontalBar();
+    // Qt's maximum is already the range less the visible height.
+    const int bottom = v->maximum();
+    const bool ctrlOnly = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit();
+        break;
+    case Qt::Key_PageUp:
+        if (v->value() == 0) {
+            if (ppViewer1->absolutePageNo() > 1) {
+                ppViewer1->priorPage();
+                v->setValue(v->maximum());
+            }
+        } else {
+            v->setValue(v->value() - 10 * v->singleStep());
+        }
+        break;
+    case Qt::Key_PageDown:
+        if (v->value() >= bottom) {
+            const int before = ppViewer1->absolutePageNo();
+            ppViewer1->nextPage();
+            if (ppViewer1->absolutePageNo() != before)
+                v->setValue(0);
+        } else {
+            v->setValue(v->value() + 10 * v->singleStep());
+        }
+        break;
+    case Qt::Key_Home:
+        if (ctrlOnly)
+            ppViewer1->firstPage();
+        else
+            v->setValue(0);
+        break;
+    case Qt::Key_End:
+        if (ctrlOnly)
+            ppViewer1->lastPage();
+        else
+            v->setValue(bottom);
+        break;
+    case Qt::Key_Up:
+        v->setValue(v->value() - v->singleStep());
+        break;
+    case Qt::Key_Down:
+        v->setValue(v->value() + v->singleStep());
+        break;
+    case Qt::Key_Left:
+        h->setValue(h->value() - h->singleStep());
+        break;
+    case Qt::Key_Right:
+        h->setValue(h->value() + h->singleStep());
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_Preview::ppViewer1PageChange()
+{
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
+}
+
+void TF_Preview::ppViewer1StatusChange()
+{
+    L_Status->setText(ppViewer1->status());
+}
+
+void TF_Preview::SpeedButton3Click() { ppViewer1->firstPage(); }
+void TF_Preview::SpeedButton4Click() { ppViewer1->priorPage(); }
+void TF_Preview::SpeedButton5Click() { ppViewer1->nextPage(); }
+void TF_Preview::SpeedButton6Click() { ppViewer1->lastPage(); }
+
+void TF_Preview::cbZoomChange()
+{
+    const QString t = cbZoom->currentText();
+    if (t == tr("Largura da Página")) {
+        ppViewer1->setZoomSetting(report::zsPageWidth);
+    } else if (t == tr("Página Inteira")) {
+        ppViewer1->setZoomSetting(report::zsWholePage);
+    } else if (t == tr("Tamanho Normal")) {
+        ppViewer1->setZoomPercentage(100);
+    } else if (t.endsWith(u'%')) {
+        bool ok = false;
+        const int percent = t.chopped(1).toInt(&ok);
+        if (ok && percent > 0)
+            ppViewer1->setZoomPercentage(percent);
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::B_ImprimeClick() { ppViewer1->print(); }
+void TF_Preview::B_SairClick() { close(); }
+void TF_Preview::Imprime1Click() { B_Imprime->click(); }
+void TF_Preview::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Zoom1Click() { cbZoom->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Sair1Click() { B_Sair->click(); }
+
+bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == NumEdit1) {
+        if (event->type() == QEvent::ShortcutOverride && isMenuShortcut(static_cast<QKeyEvent *>(event))) {
+            // Ctrl+Z is the window's zoom key, not the edit's undo.
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            runGuarded([this, key] { NumEdit1KeyDown(key); });
+            // Never consumed: the page box sees the key too.
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- TF_Print_Form5::Preview ---------------------------------------------
+
+void TF_Print_Form5::Preview(QObject *, report::Report &report)
+{
+    auto window = std::make_unique<TF_Preview>(nullptr);
+    struct Release
+    {
+        ~Release() { F_Preview = nullptr; }
+    } release;
+    F_Preview = window.get();
+    window->Execute(report);
+}
+
+void installScreenPreview()
+{
+    report::Report::setScreenPreview([](report::Report &report) {
+        TF_Preview window;
+        window.Execute(report);
+    });
+}
+
+} // namespace romaneio::forms
