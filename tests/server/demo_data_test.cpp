@@ -277,3 +277,53 @@ TEST(DemoDatabase, CreationRefusesToClobber)
     EXPECT_THROW(server::createDatabase(docs, plant, credentials(), {true, {}}), server::ServerError);
     EXPECT_TRUE(QFile::exists(QDir(docs).filePath(QStringLiteral("importante.txt"))));
 }
+
+TEST(DemoDatabase, CasesFallOnTheRightSideOfThePackingListRules)
+{
+    // The box conditions of the packing list, as the server runs them, keep
+    // exactly the boxes whose case says they count.
+    const Fixture &f = Fixture::instance();
+    const server::Plant &p = f.plant();
+    auto db = f.connect();
+    const QString sql = QStringLiteral(
+        "SELECT T.ID_LOTE_ENTRADA FROM VELOR_PCP.LOTE_ENTRADA T "
+        "JOIN VELOR_PCP.PARAMETRO_LOTE PL ON PL.ID_PARAMETRO_LOTE = T.ID_PARAMETRO_LOTE "
+        "JOIN VELOR_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = T.SEQUENCIAL_PRODUTO "
+        "JOIN VELOR_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL "
+        "JOIN VELOR_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = T.CODIGO_ALMOXARIFADO "
+        "JOIN VELOR_VEN.LINHA L ON L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA "
+        "LEFT JOIN VELOR_PCP.TABELA_PCP TP ON TP.ID_TABELA_PCP = T.ID_TABELA_PCP "
+        "JOIN VELOR_PCP.LINHA_PRODUCAO LP ON TP.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO "
+        "WHERE T.PRODUCAO = 1 "
+        "AND (T.DATA_CANCELAMENTO IS NULL OR TRUNC(T.DATA_CANCELAMENTO) > T.DATA_PRODUCAO "
+        "  OR (T.CANCELADO = 1 AND EXISTS (SELECT 1 FROM VELOR_PEC.PESAGEM_DESOSSA D WHERE D.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA)) "
+        "  OR (T.CANCELADO = 1 AND EXISTS (SELECT 1 FROM VELOR_PCP.INVENTARIO_CANCELADAS I WHERE I.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA))) "
+        "AND T.DATA_PRODUCAO BETWEEN TRUNC(?) AND TRUNC(?) + 0.99999 "
+        "AND LP.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM VELOR.EMPRESAS_PERMITIDAS)");
+    const double first = server::toDayCount(p.options.firstDay);
+    const double last = first + p.options.days - 1;
+    QSet<qint64> got;
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
+    // Afternoon times: TRUNC must bring them back to the first and last day.
+    sqlite3_bind_double(s, 1, first + 0.6);
+    sqlite3_bind_double(s, 2, last + 0.6);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        got.insert(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+
+    const QList<int> visible = p.visibleCompanies();
+    for (const server::Box &b : p.boxes) {
+        bool counts = visible.contains(b.empresa);
+        switch (b.caso) {
+        case BoxCase::CancelledSameDayDropped:
+        case BoxCase::NotCancelledWithDate:
+        case BoxCase::NotProduction:
+        case BoxCase::WithoutOrder:
+        case BoxCase::OrderWithoutLine:
+        case BoxCase::HiddenCompany: counts = false; break;
+        default: break;
+        }
+        EXPECT_EQ(got.contains(b.id), counts) << "box " << b.id << " " << server::boxCaseName(b.caso).toStdString();
+    }
+}
