@@ -1,0 +1,31 @@
+#include "plant_db.h"
+
+#include <fixture.h>
+
+#include <romaneio/data/database.h>
+
+namespace romaneio::packinglist::testing {
+
+PlantDb &plantDb()
+{
+    // A private copy: the label-time test adds a few boxes of its own.
+    static test::WritableCopy copy;
+    static PlantDb db = [] {
+        const test::Fixture &fx = test::Fixture::instance();
+        PlantDb d;
+        d.dir = copy.folder();
+        d.plant = fx.plant();
+        d.boxes = expected::boxesOf(d.plant);
+        d.permitted = expected::permittedOf(d.plant);
+        d.firstDay = d.plant.options.firstDay;
+        d.lastDay = d.firstDay.addDays(d.plant.options.days - 1);
+        d.database = new data::Database(QStringLiteral("Data_Base"));
+        d.database->setParams({QStringLiteral("SERVER NAME=") + d.dir, QStringLiteral("USER NAME=") + fx.login().user,
+                               QStringLiteral("PASSWORD=") + fx.login().password});
+        d.database->open();
+        return d;
+    }();
+    return db;
+}
+
+} // namespace romaneio::packinglist::testing
