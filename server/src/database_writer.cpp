@@ -11,8 +11,15 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace romaneio::server {
 
@@ -96,6 +103,9 @@ private:
 void createFile(const QString &path, const QStringList &statements)
 {
     OwnedDb db = openFile(path);
+    // Nothing reads the folder before it is renamed into place; a crash
+    // meanwhile loses only the temporary folder.
+    exec(db.get(), QStringLiteral("PRAGMA synchronous = OFF"));
     exec(db.get(), QStringLiteral("PRAGMA page_size = 8192"));
     exec(db.get(), QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
     exec(db.get(), QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
@@ -205,6 +215,25 @@ void checkForeignKeys(sqlite3 *db)
     }
 }
 
+// The build runs without syncs; the files reach the disk here, once, before
+// the folder is renamed into place.
+void syncFolder(const QString &dir)
+{
+    const QDir d(dir);
+    for (const QString &name : d.entryList(QDir::Files)) {
+        QFile f(d.filePath(name));
+        if (!f.open(QIODevice::ReadWrite))
+            fail(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(f.fileName()));
+#ifdef Q_OS_WIN
+        const bool ok = _commit(f.handle()) == 0;
+#else
+        const bool ok = ::fsync(f.handle()) == 0;
+#endif
+        if (!ok)
+            fail(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(f.fileName()));
+    }
+}
+
 void build(const QString &dir, const Plant &plant, const Credentials &credentials, const WriteOptions &options)
 {
     createFile(QDir(dir).filePath(mainFileName()),
@@ -218,7 +247,6 @@ void build(const QString &dir, const Plant &plant, const Credentials &credential
             exec(db.get(), QStringLiteral("ATTACH DATABASE '%1' AS %2")
                                .arg(QDir(dir).filePath(schemaFileName(schema)).replace(QLatin1Char('\''), QLatin1String("''")),
                                     schema));
-            // The folder is not in place yet; a crash here loses only it.
             exec(db.get(), QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(schema));
             exec(db.get(), QStringLiteral("PRAGMA %1.synchronous = OFF").arg(schema));
         }
@@ -231,6 +259,7 @@ void build(const QString &dir, const Plant &plant, const Credentials &credential
     // keeping them up to date row by row.
     for (const QString &schema : schemaNames()) {
         OwnedDb db = openFile(QDir(dir).filePath(schemaFileName(schema)));
+        exec(db.get(), QStringLiteral("PRAGMA synchronous = OFF"));
         exec(db.get(), QStringLiteral("BEGIN"));
         execAll(db.get(), indexStatements(schema));
         exec(db.get(), QStringLiteral("COMMIT"));
@@ -266,6 +295,7 @@ void createDatabase(const QString &dir, const Plant &plant, const Credentials &c
         fail(QStringLiteral("Não foi possível criar uma pasta temporária em \"%1\".").arg(QDir::toNativeSeparators(parent)));
 
     build(work.path(), plant, credentials, options);
+    syncFolder(work.path());
 
     if (exists) {
         QTemporaryDir old(QDir(parent).filePath(QStringLiteral(".%1-antigo-XXXXXX").arg(target.fileName())));

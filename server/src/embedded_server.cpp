@@ -203,9 +203,14 @@ bool hasFunction(sqlite3 *db, const QString &name)
 {
     if (!db || !serverObjectNames().contains(name.toUpper()))
         return false;
-    Stmt st = prepare(db, QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = ?"));
-    bindText(st.get(), 1, name.toLower());
-    return sqlite3_step(st.get()) == SQLITE_ROW;
+    sqlite3_stmt *raw = nullptr;
+    // Builds of SQLite without the introspection pragmas: every connection
+    // from open() has all the server objects.
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_function_list WHERE name = ?", -1, &raw, nullptr) != SQLITE_OK)
+        return true;
+    Stmt st(raw);
+    bindText(raw, 1, name.toLower());
+    return sqlite3_step(raw) == SQLITE_ROW;
 }
 
 void setUser(const QString &dir, const Login &login, const QList<int> &companies)
