@@ -325,16 +325,18 @@ void TNumEdit::deliver(const QString &k)
 
 void TNumEdit::focusInEvent(QFocusEvent *event)
 {
-    const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+    // Coming back from another window (or a menu) is not entering the field
+    // again; the first focus of a newly shown window is.
+    if (m_inside) {
         QLineEdit::focusInEvent(event);
         return;
     }
+    m_inside = true;
     // The user always edits a text without thousands separators.
     setText(fixedText(value()));
     QLineEdit::focusInEvent(event);
     selectAll();
-    m_selectOnPress = reason == Qt::MouseFocusReason;
+    m_selectOnPress = event->reason() == Qt::MouseFocusReason;
     emit entered();
 }
 
@@ -348,8 +350,10 @@ void TNumEdit::focusOutEvent(QFocusEvent *event)
         update();
         return;
     }
+    // Refused: the focus comes back and the field was never left.
     if (!checkRange())
         return;
+    m_inside = false;
     update();
     emit exited();
     if (onExit)
@@ -377,9 +381,13 @@ bool TNumEdit::checkRange()
     // done, so the widget that was about to receive it is left consistent.
     QPointer<TNumEdit> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && self->isEnabled()) {
+        if (!self)
+            return;
+        if (self->isVisible() && self->isEnabled()) {
             self->setFocus(Qt::OtherFocusReason);
             self->selectAll();
+        } else {
+            self->m_inside = false;
         }
     });
     return false;

@@ -207,6 +207,40 @@ TEST(NumEdit, FocusEntryShowsPlainTextAllSelected)
     EXPECT_EQ(s.edit->selectedText(), s.edit->text());
 }
 
+TEST(NumEdit, FirstFieldOfANewWindowIsEnteredOnlyOnce)
+{
+    LocaleScope locale("pt_BR");
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *edit = new TNumEdit(&window);
+    edit->setMinimumWidth(160);
+    row->addWidget(edit);
+    row->addWidget(new QLineEdit(&window));
+    edit->setText(QStringLiteral("7"));
+    QSignalSpy entered(edit, &TNumEdit::entered);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), QStringLiteral("7,00"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("7,00"));
+    EXPECT_EQ(entered.count(), 1);
+
+    // Another window comes and goes: the field was not left, nor entered again.
+    edit->deselect();
+    edit->setCursorPosition(1);
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), QStringLiteral("75,00"));
+    EXPECT_EQ(entered.count(), 1);
+}
+
 TEST(NumEdit, TypedTextStaysRawAfterLeaving)
 {
     LocaleScope locale("pt_BR");

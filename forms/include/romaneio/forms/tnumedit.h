@@ -88,6 +88,7 @@ private:
     double m_maxValue = 0;
     bool m_showSeparator = true;
     bool m_selectOnPress = false;
+    bool m_inside = false;   // entered and not yet left (window switches aside)
 };
 
 } // namespace romaneio::forms
