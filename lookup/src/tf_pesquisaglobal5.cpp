@@ -235,10 +235,11 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : QDialog(parent), d(std
     connect(d->Word_Search, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { d->PopupMenu2->popup(d->Word_Search->mapToGlobal(p)); });
 
-    // Handlers.
-    auto confirma = forms::guarded([this] { accept(); });
-    auto cancela = forms::guarded([this] { reject(); });
-    auto localiza = [this] {
+    // Handlers, each run through the guard.
+    const auto guarda = [](auto f) { return [f] { forms::runGuarded(f); }; };
+    const auto confirma = guarda([this] { accept(); });
+    const auto cancela = guarda([this] { reject(); });
+    const auto localiza = [this] {
         {
             forms::WaitCursor ampulheta;
             QStringList linhas = d->Query.sql();
@@ -263,21 +264,24 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : QDialog(parent), d(std
     connect(d->DBGrid1, &QAbstractItemView::doubleClicked, this, confirma);
     connect(d->B_Cancela, &QToolButton::clicked, this, cancela);
     connect(d->Cancela1, &QAction::triggered, this, cancela);
-    connect(d->B_Localiza, &QToolButton::clicked, this, forms::guarded(localiza));
-    connect(d->Pesquisar1, &QAction::triggered, this, forms::guarded(localiza));
-    connect(d->Localizar1, &QAction::triggered, this, forms::guarded([this, localiza] {
+    connect(d->B_Localiza, &QToolButton::clicked, this, guarda(localiza));
+    connect(d->Pesquisar1, &QAction::triggered, this, guarda(localiza));
+    // A search that leaves two or more rows ends the action there, so the
+    // focus then stays in the search box.
+    connect(d->Localizar1, &QAction::triggered, this, guarda([this, localiza] {
                 localiza();
                 d->DBGrid1->setFocus(Qt::OtherFocusReason);
             }));
-    connect(d->Word_Search, &QLineEdit::textChanged, this, forms::guarded([this](const QString &texto) {
-                d->B_Localiza->setEnabled(!texto.isEmpty());
-            }));
-    connect(d->DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            forms::guarded([this](int coluna) {
-                OrdenaPorTitulo(*d->DataSource1, d->DataSource1->fieldNames().value(coluna));
-            }));
+    connect(d->Word_Search, &QLineEdit::textChanged, this, [this](const QString &texto) {
+        forms::runGuarded([&] { d->B_Localiza->setEnabled(!texto.isEmpty()); });
+    });
+    connect(d->DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
+        forms::runGuarded([&] {
+            OrdenaPorTitulo(*d->DataSource1, d->DataSource1->fieldNames().value(coluna));
+        });
+    });
     // After every opening: ROWID columns are hidden, the first row is current.
-    connect(d->DataSource1, &QueryModel::opened, this, forms::guarded([this] {
+    connect(d->DataSource1, &QueryModel::opened, this, guarda([this] {
                 const QStringList nomes = d->DataSource1->fieldNames();
                 int primeiraVisivel = -1;
                 for (int c = 0; c < nomes.size(); ++c) {
