@@ -39,7 +39,7 @@ QList<int> permittedCompanies(sqlite3 *db)
 
 } // namespace
 
-TEST(Open, AttachesEverySchemaWithForeignKeysAndRollbackJournal)
+TEST(ServerOpen, AttachesEverySchemaWithForeignKeysAndRollbackJournal)
 {
     auto db = Fixture::instance().connect();
     for (const QString &schema : server::schemaNames()) {
@@ -51,7 +51,7 @@ TEST(Open, AttachesEverySchemaWithForeignKeysAndRollbackJournal)
               QString::number(Fixture::instance().plant().companies.size()));
 }
 
-TEST(Open, LoginFailuresSayWhatIsWrong)
+TEST(ServerOpen, LoginFailuresSayWhatIsWrong)
 {
     const Fixture &f = Fixture::instance();
     QTemporaryDir empty;
@@ -81,7 +81,7 @@ TEST(Open, LoginFailuresSayWhatIsWrong)
     }
 }
 
-TEST(Open, NoPasswordIsStoredInTheClear)
+TEST(ServerOpen, NoPasswordIsStoredInTheClear)
 {
     const Fixture &f = Fixture::instance();
     for (const QString &schema : server::schemaNames()) {
@@ -93,7 +93,7 @@ TEST(Open, NoPasswordIsStoredInTheClear)
     }
 }
 
-TEST(DatabaseFolder, TellsOurFoldersFromOthers)
+TEST(ServerDatabaseFolder, TellsOurFoldersFromOthers)
 {
     EXPECT_TRUE(server::isDatabaseFolder(Fixture::instance().folder()));
 
@@ -129,7 +129,7 @@ TEST(DatabaseFolder, TellsOurFoldersFromOthers)
     EXPECT_FALSE(server::isDatabaseFolder(QString()));
 }
 
-TEST(Session, CurrentCompanyIsPerConnection)
+TEST(ServerSession, CurrentCompanyIsPerConnection)
 {
     auto a = Fixture::instance().connect();
     auto b = Fixture::instance().connect();
@@ -146,7 +146,7 @@ TEST(Session, CurrentCompanyIsPerConnection)
     EXPECT_TRUE(test::text(a.get(), QStringLiteral("SELECT VELOR__PKG_VELOR__SET_EMPRESA('abc')")).startsWith(QStringLiteral("!ORA-06502")));
 }
 
-TEST(Session, NlsParametersSetTheDefaultDateFormat)
+TEST(ServerSession, NlsParametersSetTheDefaultDateFormat)
 {
     auto db = Fixture::instance().connect();
     const QString dateText = QStringLiteral("SELECT ROMANEIO__DATE_TEXT(TO_DATE('05/03/2026', 'DD/MM/YYYY'))");
@@ -159,7 +159,7 @@ TEST(Session, NlsParametersSetTheDefaultDateFormat)
               QStringLiteral("2026-03-05"));
 }
 
-TEST(Session, RoleNeedsItsPassword)
+TEST(ServerSession, RoleNeedsItsPassword)
 {
     auto db = Fixture::instance().connect();
     const QString setRole = QStringLiteral("SELECT ROMANEIO__SET_ROLE(?, ?)");
@@ -175,7 +175,7 @@ TEST(Session, RoleNeedsItsPassword)
                     .startsWith(QStringLiteral("!ORA-01919")));
 }
 
-TEST(Session, PermittedCompaniesFollowTheUser)
+TEST(ServerSession, PermittedCompaniesFollowTheUser)
 {
     const Fixture &f = Fixture::instance();
     auto main = f.connect();
@@ -328,7 +328,7 @@ TEST(ServerObjects, OnlineAccountingFailureIsRecordedAndReset)
               QStringLiteral("2"));
 }
 
-TEST(Schema, DateColumnsAreDeclaredAsDate)
+TEST(ServerSchema, DateColumnsAreDeclaredAsDate)
 {
     auto db = Fixture::instance().connect();
     struct Column
@@ -350,7 +350,7 @@ TEST(Schema, DateColumnsAreDeclaredAsDate)
     }
 }
 
-TEST(Schema, BoxQueriesUseTheirIndexes)
+TEST(ServerSchema, BoxQueriesUseTheirIndexes)
 {
     auto db = Fixture::instance().connect();
     auto plan = [&](const QString &sql) {
@@ -369,7 +369,7 @@ TEST(Schema, BoxQueriesUseTheirIndexes)
                     .contains(QStringLiteral("IX_LOTE_ENTRADA_LOTE_DATA_PRODUTO")));
 }
 
-TEST(Schema, CommitAcrossSchemasIsAtomic)
+TEST(ServerSchema, CommitAcrossSchemasIsAtomic)
 {
     test::WritableCopy copy;
     auto db = copy.connect();
