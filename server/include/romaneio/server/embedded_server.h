@@ -26,8 +26,13 @@
 //   becomes: it fails with ORA-01979 when the password does not match the
 //   role's stored hash, ORA-01919 when the role does not exist.
 // - ROMANEIO__DATE_TEXT(d) turns a date into text with the session's default
-//   date format (the one an Oracle session uses for an implicit conversion;
-//   "DD/MM/YYYY" once VELOR.SET_NLS_PARAMETERS has run).
+//   date format (the one an Oracle session uses for an implicit conversion:
+//   "YYYY-MM-DD HH24:MI:SS" at first, "DD/MM/YYYY" once
+//   VELOR.SET_NLS_PARAMETERS has run); TO_DATE(text) reads the same format.
+// - Users (VELOR.USUARIO_BANCO) and roles (VELOR.PAPEL_ACESSO) are stored as
+//   salted PBKDF2-HMAC-SHA256 hashes; VELOR.USUARIO_EMPRESA lists the
+//   companies of each user, which the view VELOR.EMPRESAS_PERMITIDAS shows
+//   for the connected one.
 // - VELOR_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE(n [, description]) fails
 //   the way the online accounting does: it leaves n pending inconsistencies
 //   for grava_inconsistencia and raises an error carrying "CTB_ONLINE".
