@@ -1,4 +1,5 @@
-// The demo plant. Everything here is a pure function of DemoOptions: the
+// The demo plant. Everything here is a pure function of DemoOptions (but
+// for the default first day, which follows the calendar): the
 // random numbers come from a fixed-algorithm generator (not the standard
 // library's distributions, whose results differ between libraries), so the
 // same seed gives the same plant everywhere.
@@ -198,6 +199,8 @@ Plant generatePlant(const DemoOptions &in)
     o.days = std::max(1, o.days);
     o.boxesPerDay = std::max(0, o.boxesPerDay);
     o.boxesPerCase = std::max(1, o.boxesPerCase);
+    if (!o.firstDay.isValid())
+        o.firstDay = QDate::currentDate().addDays(-(o.days - 1));
     Rng rng(o.seed);
     const double day0 = toDayCount(o.firstDay);
 

@@ -88,7 +88,9 @@ TEST(DemoPlant, SizesFollowTheOptions)
     }
     EXPECT_GE(random, 4 * 25);
     EXPECT_EQ(days.size(), 4);
-    EXPECT_EQ(*std::min_element(days.begin(), days.end()), server::toDayCount(o.firstDay));
+    // Without a first day the plant ends today.
+    EXPECT_EQ(p.options.firstDay, QDate::currentDate().addDays(-3));
+    EXPECT_EQ(*std::min_element(days.begin(), days.end()), server::toDayCount(p.options.firstDay));
 }
 
 TEST(DemoPlant, EveryCaseIsPresentAsDescribed)

@@ -1,7 +1,7 @@
 #pragma once
 // The demo plant: a deterministic generator of a meat-processing plant's
-// production data (a pure function of DemoOptions) and the writer that turns
-// it into a database folder. The demo database, the benchmarks and the test
+// production data (a pure function of DemoOptions, once firstDay is set) and
+// the writer that turns it into a database folder. The demo database, the benchmarks and the test
 // fixture are all built by this code, so tests can compute the figures they
 // expect from the same structs with plain loops.
 //
@@ -23,7 +23,9 @@ namespace romaneio::server {
 struct DemoOptions
 {
     quint32 seed = 7852;
-    QDate firstDay = QDate(2026, 3, 2);
+    // Left invalid, the plant's last day is today, so a fresh demo shows
+    // boxes on the dates a report opens with; set it for a repeatable plant.
+    QDate firstDay;
     int days = 30;
     int boxesPerDay = 200;   // random boxes per day, over every company
     int companies = 3;       // at least 2; the last one is hidden from the demo user
