@@ -329,3 +329,30 @@ TEST(DemoDatabase, CasesFallOnTheRightSideOfThePackingListRules)
         EXPECT_EQ(got.contains(b.id), counts) << "box " << b.id << " " << server::boxCaseName(b.caso).toStdString();
     }
 }
+
+TEST(DemoDatabase, AFailedWriteLeavesNothingBehind)
+{
+    QTemporaryDir parent;
+    const QString dir = QDir(parent.path()).filePath(QStringLiteral("banco"));
+    server::DemoOptions o = Fixture::options();
+    o.days = 1;
+    o.boxesPerDay = 3;
+    server::Plant plant = server::generatePlant(o);
+    plant.boxes.first().lote = 999999; // a lot that does not exist
+
+    qint64 lastDone = -1, lastTotal = -1;
+    server::WriteOptions w;
+    w.progress = [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+    };
+    EXPECT_THROW(server::createDatabase(dir, plant, credentials(), w), server::ServerError);
+    EXPECT_TRUE(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    // The same plant, mended, is written and reports its progress to the end.
+    plant.boxes.first().lote = plant.lots.first().id;
+    server::createDatabase(dir, plant, credentials(), w);
+    EXPECT_TRUE(server::isDatabaseFolder(dir));
+    EXPECT_EQ(lastTotal, plant.boxes.size());
+    EXPECT_EQ(lastDone, lastTotal);
+}
