@@ -70,10 +70,11 @@ void checkPrivate(const QString &path)
 
 QString defaultSettingsPath()
 {
-    const QString fromEnv = qEnvironmentVariable("ROMANEIO_HOST_SETTINGS");
+    const QString fromEnv = qEnvironmentVariable("ROMANEIO_CONFIG");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/romaneio-host.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/romaneio/romaneio.conf");
 }
 
 QString defaultDatabaseDir()
@@ -86,12 +87,12 @@ HostSettings loadOrCreateSettings(const QString &path)
     HostSettings s;
     s.path = path;
     if (!QFileInfo::exists(path)) {
-        const QByteArray text = QStringLiteral("[database]\n"
-                                               "# dir=%1\n"
-                                               "user=romaneio\n"
+        const QByteArray text = QStringLiteral("[connection]\n"
+                                               "server_name=%1\n"
+                                               "user_name=romaneio\n"
                                                "password=%2\n"
                                                "role_password=%3\n"
-                                               "[session]\n"
+                                               "[host]\n"
                                                "company=1\n"
                                                "language=1\n"
                                                "locale=pt_BR\n")
@@ -105,18 +106,22 @@ HostSettings loadOrCreateSettings(const QString &path)
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         throw HostError(QStringLiteral("cannot read the settings file %1").arg(path));
-    s.databaseDir = ini.value(QStringLiteral("database/dir")).toString();
-    s.user = ini.value(QStringLiteral("database/user"), QStringLiteral("romaneio")).toString();
-    s.password = ini.value(QStringLiteral("database/password")).toString();
-    s.rolePassword = ini.value(QStringLiteral("database/role_password")).toString();
-    s.company = ini.value(QStringLiteral("session/company"), 1).toInt();
-    s.language = ini.value(QStringLiteral("session/language"), 1).toInt();
-    s.locale = ini.value(QStringLiteral("session/locale"), QStringLiteral("pt_BR")).toString();
+    s.databaseDir = ini.value(QStringLiteral("connection/server_name")).toString();
+    s.user = ini.value(QStringLiteral("connection/user_name"), QStringLiteral("romaneio")).toString();
+    s.password = ini.value(QStringLiteral("connection/password")).toString();
+    s.rolePassword = ini.value(QStringLiteral("connection/role_password")).toString();
+    s.company = ini.value(QStringLiteral("host/company"), 1).toInt();
+    s.language = ini.value(QStringLiteral("host/language"), 1).toInt();
+    s.locale = ini.value(QStringLiteral("host/locale"), QStringLiteral("pt_BR")).toString();
 
-    if (qEnvironmentVariableIsSet("ROMANEIO_PASSWORD"))
-        s.password = qEnvironmentVariable("ROMANEIO_PASSWORD");
-    if (qEnvironmentVariableIsSet("ROMANEIO_ROLE_PASSWORD"))
-        s.rolePassword = qEnvironmentVariable("ROMANEIO_ROLE_PASSWORD");
+    const auto fromEnvironment = [](const char *name, QString &value) {
+        if (qEnvironmentVariableIsSet(name))
+            value = qEnvironmentVariable(name);
+    };
+    fromEnvironment("ROMANEIO_SERVER_NAME", s.databaseDir);
+    fromEnvironment("ROMANEIO_USER_NAME", s.user);
+    fromEnvironment("ROMANEIO_PASSWORD", s.password);
+    fromEnvironment("ROMANEIO_ROLE_PASSWORD", s.rolePassword);
     if (s.password.isEmpty())
         throw HostError(QStringLiteral("no database password: set password in %1 or ROMANEIO_PASSWORD").arg(path));
     return s;

@@ -1,8 +1,19 @@
 #pragma once
 // The host's settings: where the embedded database lives, whom to sign in as,
-// and the passwords. They live in an INI file readable only by its owner
-// (~/.config/romaneio/romaneio-host.conf); ROMANEIO_PASSWORD and
-// ROMANEIO_ROLE_PASSWORD in the environment take precedence over the file.
+// and the passwords. They share the deployment's INI file with the library's
+// own connection (ROMANEIO_CONFIG, or ~/.config/romaneio/romaneio.conf),
+// which must be readable by its owner only:
+//
+//   [connection]            environment, taking precedence
+//   server_name=DIR         ROMANEIO_SERVER_NAME
+//   user_name=NAME          ROMANEIO_USER_NAME
+//   password=...            ROMANEIO_PASSWORD
+//   role_password=...       ROMANEIO_ROLE_PASSWORD
+//   [host]
+//   company=1
+//   language=1
+//   locale=pt_BR
+//
 // No password has a default: the first run, finding no file, generates random
 // ones and writes them to a new file of mode 0600.
 
@@ -23,7 +34,7 @@ struct HostSettings
     bool created = false;   // true when this run wrote a new file
 };
 
-// The settings file's path: ROMANEIO_HOST_SETTINGS, or the user's config folder.
+// The settings file's path: ROMANEIO_CONFIG, or the user's config folder.
 QString defaultSettingsPath();
 // The default database folder: the user's data folder, "db" inside it.
 QString defaultDatabaseDir();

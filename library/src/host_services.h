@@ -1,0 +1,33 @@
+#pragma once
+// What a host needs besides the three entry points: its own connection to the
+// embedded server, a demo database for a first run, the hand-off rows, the
+// company of its session, and the headless report run.
+
+#include <QString>
+#include <QVariant>
+
+struct RomaneioReportRequest;
+
+namespace romaneio::data {
+struct NativeHandle;
+}
+
+namespace romaneio::library {
+
+void *connectEmbedded(const QString &dir, const QString &user, const QString &password);
+void disconnectEmbedded(void *sqliteHandle);
+
+// Fails when dir already holds a database.
+void createDemoDatabase(const QString &dir, unsigned seed, int size, const QString &user, const QString &password,
+                        const QString &rolePassword);
+
+// One row of velor.velor_session: "*BDE*" + name, value (null for NULL), order.
+void storeSessionParameter(const data::NativeHandle &handle, const QString &name, const QVariant &value, int order);
+void setCompany(const data::NativeHandle &handle, double code);
+
+// The report forms' close-button caption in the active language.
+QString exitCaption();
+
+void runReportPdf(const RomaneioReportRequest &request);
+
+} // namespace romaneio::library

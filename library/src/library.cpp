@@ -1,0 +1,262 @@
+#include "library.h"
+
+#include "abi_error.h"
+#include "clock_check.h"
+#include "datamodule_library.h"
+#include "window_recorder.h"
+
+#include <romaneio/plugin.h>
+
+#include <romaneio/data/connection_module.h>
+#include <romaneio/data/database.h>
+#include <romaneio/data/u_velor.h>
+#include <romaneio/forms/guard.h>
+#include <romaneio/forms/language_dispatcher.h>
+#include <romaneio/lookup/tf_pesquisaglobal5.h>
+#ifdef ROMANEIO_HAVE_ERRORS
+#include <romaneio/errors/tf_erro.h>
+#endif
+#ifdef ROMANEIO_HAVE_PACKINGLIST
+#include <romaneio/tf_romaneioproducaolinha.h>
+#endif
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace romaneio::library {
+
+namespace {
+
+// A QApplication made by the library for a host without one: its arguments
+// must outlive it.
+int g_argc = 1;
+char g_arg0[] = "romaneio";
+char *g_argv[] = {g_arg0, nullptr};
+
+// Parameter text to list: lines end with CR LF, and a value that carries a
+// line break of its own becomes two lines, as a text list splits it.
+QStringList parameterLines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Hides-or-destroys watcher for a modal form that is not a QDialog.
+class ModalLoop : public QObject
+{
+public:
+    explicit ModalLoop(QWidget *w) : m_widget(w) { w->installEventFilter(this); }
+    void exec()
+    {
+        if (m_widget && m_widget->isVisible())
+            m_loop.exec(QEventLoop::DialogExec);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && (event->type() == QEvent::Hide || event->type() == QEvent::Destroy))
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    QEventLoop m_loop;
+};
+
+} // namespace
+
+void showModal(QWidget *form)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(form)) {
+        dialog->exec();
+        return;
+    }
+    form->setWindowModality(Qt::ApplicationModal);
+    ModalLoop loop(form);
+    form->show();
+    loop.exec();
+}
+
+Library &Library::instance()
+{
+    static Library library;
+    return library;
+}
+
+void Library::onLoad()
+{
+    // A Qt host that loads the library after creating its application gets the
+    // singletons now; any other host when it first calls in.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread())
+        ensureStarted();
+}
+
+void Library::requireUsable() const
+{
+    if (m_state == State::Finished)
+        throw AbiError(ROMANEIO_BAD_STATE,
+                       QStringLiteral("A biblioteca já foi finalizada (LibExit); carregue-a novamente."));
+}
+
+void Library::ensureStarted()
+{
+    requireUsable();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        m_ownApp = std::make_unique<QApplication>(g_argc, g_argv);
+        app = m_ownApp.get();
+    } else if (!qobject_cast<QApplication *>(app)) {
+        throw AbiError(ROMANEIO_BAD_STATE,
+                       QStringLiteral("O programa hospedeiro criou um QCoreApplication; a biblioteca precisa de um "
+                                      "QApplication para as suas janelas."));
+    }
+    if (QThread::currentThread() != app->thread())
+        throw AbiError(ROMANEIO_BAD_STATE,
+                       QStringLiteral("A biblioteca foi chamada fora da thread da interface do usuário."));
+    if (!m_started)
+        createSingletons();
+}
+
+void Library::createSingletons()
+{
+    m_started = true;
+    // The lookup dialogs, in their fixed order. F_PesquisaGlobal and
+    // F_PesquisaGlobal2 (first and second) and F_PesquisaGlobal5Report
+    // (fourth) are not part of this library's build; their places stay empty.
+    lookup::F_PesquisaGlobal5 = new lookup::TF_PesquisaGlobal5();
+#ifdef ROMANEIO_HAVE_ERRORS
+    errors::F_Erro = new errors::TF_Erro();
+#endif
+    DataModule_Library = new TDataModule_Library();
+}
+
+QWidget *Library::applicationWindow()
+{
+    if (!m_appWindow) {
+        m_appWindow = std::make_unique<QWidget>();
+        m_appWindow->setObjectName(QStringLiteral("RomaneioApplicationWindow"));
+        m_appWindow->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    return m_appWindow.get();
+}
+
+WindowRecorder &Library::recorder()
+{
+    if (!m_recorder)
+        m_recorder = std::make_unique<WindowRecorder>();
+    return *m_recorder;
+}
+
+int Library::liveForms() const
+{
+    int n = 0;
+    for (const auto &f : m_forms)
+        n += f ? 1 : 0;
+    return n;
+}
+
+void Library::dbSync(const data::NativeHandle &handle)
+{
+    ensureStarted();
+    applicationWindow();
+#ifdef ROMANEIO_HAVE_ERRORS
+    forms::setExceptionHandler([](const std::exception &e) {
+        if (errors::F_Erro)
+            errors::F_Erro->Translate(nullptr, e);
+    });
+#endif
+    data::Database &db = DataModule_Library->Database1();
+    db.closeDataSets();
+    db.close();
+    db.adopt(handle);
+    const QString text = data::LeParametrosSessao();
+    db.release();
+    db.setParams(parameterLines(text));
+    db.adopt(handle);
+
+    bool ok = false;
+    int language = db.paramValue(QStringLiteral("LANGUAGE")).toInt(&ok);
+    if (!ok)
+        language = 1;
+    DataModule_Library->siLangDispatcher_Main().setActiveLanguage(language);
+    m_state = State::Synced;
+}
+
+void Library::openPackingList(bool modal)
+{
+    ensureStarted();
+#ifdef ROMANEIO_HAVE_PACKINGLIST
+    std::unique_ptr<QWidget> form(new reports::TF_RomaneioProducaoLinha(applicationWindow()));
+    abreFormulario(std::move(form), modal);
+#else
+    Q_UNUSED(modal)
+    throw AbiError(ROMANEIO_BAD_STATE, QStringLiteral("O formulário do romaneio de produção não faz parte desta compilação."));
+#endif
+}
+
+void Library::abreFormulario(std::unique_ptr<QWidget> form, bool modal)
+{
+    // Read in both modes: a failing server clock fails the call either way.
+    const QDateTime server = data::GetDataHoraServidor();
+    const QDateTime local = QDateTime::currentDateTime();
+    if (!modal) {
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        m_forms.emplace_back(form.release());
+        return;
+    }
+    if (clocksTooFarApart(server, local)) {
+        QMessageBox box(QMessageBox::Warning, forms::messageCaption(forms::MessageCaption::Warning),
+                        QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                        QMessageBox::Ok, applicationWindow());
+        box.exec();
+        return;
+    }
+    showModal(form.get());
+}
+
+void Library::libExit()
+{
+    requireUsable();
+    // Forms first: they hold queries on Database1 and lookups on the dialogs.
+    for (auto &f : m_forms)
+        delete f.data();
+    m_forms.clear();
+
+    // The singletons in their order, each reference cleared before its object
+    // is freed, so that nothing reaches a half-destroyed one.
+    if (auto *p = lookup::F_PesquisaGlobal5) {
+        lookup::F_PesquisaGlobal5 = nullptr;
+        delete p;
+    }
+#ifdef ROMANEIO_HAVE_ERRORS
+    // The handler calls F_Erro: it goes with it.
+    forms::setExceptionHandler({});
+    if (auto *p = errors::F_Erro) {
+        errors::F_Erro = nullptr;
+        delete p;
+    }
+#endif
+    if (auto *p = DataModule_Library) {
+        DataModule_Library = nullptr;
+        delete p;
+    }
+    m_recorder.reset();
+    m_appWindow.reset();
+    m_ownApp.reset();
+    m_started = false;
+    m_state = State::Finished;
+}
+
+} // namespace romaneio::library

@@ -1,0 +1,248 @@
+// The C interface of the plug-in (romaneio/plugin.h). Every function catches
+// at its edge: no C++ exception crosses into the host, which gets a status
+// and reads the message with RomaneioLastError().
+
+#include <romaneio/plugin.h>
+
+#include "abi_error.h"
+#include "datamodule_library.h"
+#include "host_services.h"
+#include "library.h"
+#include "window_recorder.h"
+
+#include <romaneio/data/database.h>
+#include <romaneio/data/u_velor.h>
+#include <romaneio/forms/language_dispatcher.h>
+
+#include <QCoreApplication>
+#include <QVariant>
+
+#include <string>
+
+using romaneio::library::AbiError;
+using romaneio::library::Library;
+
+namespace {
+
+thread_local std::string t_lastError;
+thread_local std::string t_text;
+
+template <typename F>
+int guardedCall(F &&f) noexcept
+{
+    t_lastError.clear();
+    try {
+        f();
+        return ROMANEIO_OK;
+    } catch (const AbiError &e) {
+        t_lastError = e.what();
+        return e.status();
+    } catch (const romaneio::data::DatabaseError &e) {
+        t_lastError = e.message().toStdString();
+        return ROMANEIO_ERROR;
+    } catch (const std::exception &e) {
+        t_lastError = e.what();
+        return ROMANEIO_ERROR;
+    } catch (...) {
+        t_lastError = "Erro desconhecido.";
+        return ROMANEIO_ERROR;
+    }
+}
+
+[[noreturn]] void badArgument(const char *message)
+{
+    throw AbiError(ROMANEIO_BAD_ARGUMENT, QString::fromUtf8(message));
+}
+
+romaneio::data::NativeHandle nativeHandle(const RomaneioDbHandle *handle)
+{
+    if (!handle)
+        badArgument("Nenhum handle de conexão foi informado.");
+    if (handle->kind != ROMANEIO_DB_SQLITE && handle->kind != ROMANEIO_DB_ODBC)
+        throw AbiError(ROMANEIO_BAD_ARGUMENT,
+                       QStringLiteral("Tipo de handle de conexão desconhecido: %1.").arg(handle->kind));
+    if (!handle->handle)
+        badArgument("O handle de conexão está vazio.");
+    romaneio::data::NativeHandle h;
+    h.kind = handle->kind == ROMANEIO_DB_SQLITE ? romaneio::data::NativeHandle::Kind::Sqlite
+                                                : romaneio::data::NativeHandle::Kind::Odbc;
+    h.handle = handle->handle;
+    return h;
+}
+
+QString text(const char *s, const char *what)
+{
+    if (!s)
+        throw AbiError(ROMANEIO_BAD_ARGUMENT, QStringLiteral("Argumento ausente: %1.").arg(QLatin1String(what)));
+    return QString::fromUtf8(s);
+}
+
+const char *keep(const QString &s)
+{
+    t_text = s.toStdString();
+    return t_text.c_str();
+}
+
+// The start-up block: runs once when the library is loaded.
+__attribute__((constructor)) void romaneioOnLoad()
+{
+    guardedCall([] { Library::instance().onLoad(); });
+}
+
+} // namespace
+
+extern "C" {
+
+ROMANEIO_API int DBSync(void *, const RomaneioDbHandle *handle, void *)
+{
+    return guardedCall([&] { Library::instance().dbSync(nativeHandle(handle)); });
+}
+
+ROMANEIO_API int Ex_F_RomaneioProducaoLinha(void *, int modal)
+{
+    return guardedCall([&] { Library::instance().openPackingList(modal != 0); });
+}
+
+ROMANEIO_API int LibExit(void)
+{
+    return guardedCall([] { Library::instance().libExit(); });
+}
+
+ROMANEIO_API const char *RomaneioLastError(void)
+{
+    return t_lastError.c_str();
+}
+
+ROMANEIO_API int RomaneioConnect(const char *databaseDir, const char *user, const char *password,
+                                 RomaneioDbHandle *out)
+{
+    return guardedCall([&] {
+        if (!out)
+            badArgument("Nenhum destino para o handle de conexão.");
+        out->kind = 0;
+        out->handle = nullptr;
+        out->handle = romaneio::library::connectEmbedded(text(databaseDir, "databaseDir"), text(user, "user"),
+                                                         text(password, "password"));
+        out->kind = ROMANEIO_DB_SQLITE;
+    });
+}
+
+ROMANEIO_API int RomaneioDisconnect(RomaneioDbHandle *handle)
+{
+    return guardedCall([&] {
+        if (!handle)
+            badArgument("Nenhum handle de conexão foi informado.");
+        if (handle->kind != ROMANEIO_DB_SQLITE)
+            badArgument("Só uma conexão aberta por RomaneioConnect pode ser fechada aqui.");
+        if (handle->handle)
+            romaneio::library::disconnectEmbedded(handle->handle);
+        handle->handle = nullptr;
+        handle->kind = 0;
+    });
+}
+
+ROMANEIO_API int RomaneioCreateDemoDatabase(const char *databaseDir, unsigned seed, int size, const char *user,
+                                            const char *password, const char *rolePassword)
+{
+    return guardedCall([&] {
+        romaneio::library::createDemoDatabase(text(databaseDir, "databaseDir"), seed, size, text(user, "user"),
+                                              text(password, "password"), text(rolePassword, "rolePassword"));
+    });
+}
+
+ROMANEIO_API int RomaneioStoreSessionParameter(const RomaneioDbHandle *handle, const char *name, const char *value,
+                                               int order)
+{
+    return guardedCall([&] {
+        romaneio::library::storeSessionParameter(nativeHandle(handle), text(name, "name"),
+                                                 value ? QVariant(QString::fromUtf8(value)) : QVariant(), order);
+    });
+}
+
+ROMANEIO_API int RomaneioSetCompany(const RomaneioDbHandle *handle, double code)
+{
+    return guardedCall([&] { romaneio::library::setCompany(nativeHandle(handle), code); });
+}
+
+ROMANEIO_API int RomaneioRunEventLoop(void)
+{
+    return guardedCall([] {
+        Library::instance().ensureStarted();
+        if (Library::instance().liveForms() > 0)
+            QCoreApplication::exec();
+    });
+}
+
+ROMANEIO_API int RomaneioRunReportPdf(const RomaneioReportRequest *request)
+{
+    return guardedCall([&] {
+        if (!request)
+            badArgument("Nenhum pedido de relatório foi informado.");
+        romaneio::library::runReportPdf(*request);
+    });
+}
+
+ROMANEIO_API const char *RomaneioInspectParameters(void)
+{
+    QString out;
+    const int status = guardedCall([&] {
+        Library::instance().ensureStarted();
+        out = romaneio::library::DataModule_Library->Database1().params().join(QLatin1Char('\n'));
+    });
+    return status == ROMANEIO_OK ? keep(out) : "";
+}
+
+ROMANEIO_API int RomaneioInspectLanguage(void)
+{
+    int language = 0;
+    guardedCall([&] {
+        Library::instance().ensureStarted();
+        language = romaneio::library::DataModule_Library->siLangDispatcher_Main().activeLanguage();
+    });
+    return language;
+}
+
+ROMANEIO_API const char *RomaneioInspectExitCaption(void)
+{
+    QString out;
+    const int status = guardedCall([&] {
+        Library::instance().ensureStarted();
+        out = romaneio::library::exitCaption();
+    });
+    return status == ROMANEIO_OK ? keep(out) : "";
+}
+
+ROMANEIO_API int RomaneioInspectCurrentCompany(double *out)
+{
+    return guardedCall([&] {
+        if (!out)
+            badArgument("Nenhum destino para a empresa.");
+        Library::instance().ensureStarted();
+        *out = romaneio::data::GetEmpresaAtual().toDouble();
+    });
+}
+
+ROMANEIO_API int RomaneioInspectLiveForms(void)
+{
+    return Library::instance().liveForms();
+}
+
+ROMANEIO_API int RomaneioInspectAutoCloseModal(int enable)
+{
+    return guardedCall([&] {
+        Library::instance().ensureStarted();
+        Library::instance().recorder().setAutoCloseModal(enable != 0);
+    });
+}
+
+ROMANEIO_API const char *RomaneioInspectShownWindows(void)
+{
+    QString out;
+    const int status = guardedCall([&] {
+        Library::instance().ensureStarted();
+        out = Library::instance().recorder().takeShown().join(QLatin1Char('\n'));
+    });
+    return status == ROMANEIO_OK ? keep(out) : "";
+}
+
+} // extern "C"

@@ -1,0 +1,505 @@
+/*
+ * The plug-in as a plain C host sees it: libromaneio.so loaded with dlopen,
+ * every entry point looked up by name, a copy of the fixture database per
+ * run. The hand-off rows are written and checked with SQLite's own API on the
+ * host's connection, so the checks do not go through the library they test.
+ *
+ * usage: plugin_abi_test LIBRARY FIXTURE_DIR WORK_DIR SCENARIO
+ * Each scenario loads the library once, in a process of its own.
+ */
+#include <romaneio/plugin.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <sqlite3.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/* ---- checks ------------------------------------------------------------ */
+
+static int g_passed, g_failed;
+
+static void check(int ok, const char *what, ...)
+{
+    va_list ap;
+    if (ok) {
+        ++g_passed;
+        return;
+    }
+    ++g_failed;
+    fputs("FAILED: ", stderr);
+    va_start(ap, what);
+    vfprintf(stderr, what, ap);
+    va_end(ap);
+    fputc('\n', stderr);
+}
+
+static void fatal(const char *what, const char *detail)
+{
+    fprintf(stderr, "FATAL: %s: %s\n", what, detail ? detail : "");
+    fprintf(stdout, "%d passed, %d failed\n", g_passed, g_failed + 1);
+    exit(1);
+}
+
+/* ---- the plug-in ------------------------------------------------------- */
+
+static struct {
+    void *lib;
+    int (*DBSync)(void *, const RomaneioDbHandle *, void *);
+    int (*Ex_F_RomaneioProducaoLinha)(void *, int);
+    int (*LibExit)(void);
+    const char *(*LastError)(void);
+    int (*Connect)(const char *, const char *, const char *, RomaneioDbHandle *);
+    int (*Disconnect)(RomaneioDbHandle *);
+    int (*SetCompany)(const RomaneioDbHandle *, double);
+    const char *(*Parameters)(void);
+    int (*Language)(void);
+    const char *(*ExitCaption)(void);
+    int (*CurrentCompany)(double *);
+    int (*LiveForms)(void);
+    int (*AutoCloseModal)(int);
+    const char *(*ShownWindows)(void);
+} P;
+
+static void *sym(const char *name)
+{
+    void *s = dlsym(P.lib, name);
+    if (!s)
+        fatal("missing entry point", name);
+    return s;
+}
+
+static void loadPlugin(const char *path)
+{
+    P.lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!P.lib)
+        fatal("dlopen", dlerror());
+    *(void **)&P.DBSync = sym("DBSync");
+    *(void **)&P.Ex_F_RomaneioProducaoLinha = sym("Ex_F_RomaneioProducaoLinha");
+    *(void **)&P.LibExit = sym("LibExit");
+    *(void **)&P.LastError = sym("RomaneioLastError");
+    *(void **)&P.Connect = sym("RomaneioConnect");
+    *(void **)&P.Disconnect = sym("RomaneioDisconnect");
+    *(void **)&P.SetCompany = sym("RomaneioSetCompany");
+    *(void **)&P.Parameters = sym("RomaneioInspectParameters");
+    *(void **)&P.Language = sym("RomaneioInspectLanguage");
+    *(void **)&P.ExitCaption = sym("RomaneioInspectExitCaption");
+    *(void **)&P.CurrentCompany = sym("RomaneioInspectCurrentCompany");
+    *(void **)&P.LiveForms = sym("RomaneioInspectLiveForms");
+    *(void **)&P.AutoCloseModal = sym("RomaneioInspectAutoCloseModal");
+    *(void **)&P.ShownWindows = sym("RomaneioInspectShownWindows");
+}
+
+static void unloadPlugin(void)
+{
+    int rc = P.LibExit();
+    check(rc == ROMANEIO_OK, "LibExit returned %d: %s", rc, P.LastError());
+    dlclose(P.lib);
+}
+
+/* ---- the database copy ------------------------------------------------- */
+
+static char g_fixture[4096], g_work[4096], g_user[256], g_password[256], g_role[256];
+
+static void copyFile(const char *from, const char *to)
+{
+    char buf[65536];
+    size_t n;
+    FILE *in = fopen(from, "rb"), *out;
+    if (!in)
+        fatal("cannot read", from);
+    out = fopen(to, "wb");
+    if (!out)
+        fatal("cannot write", to);
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+        if (fwrite(buf, 1, n, out) != n)
+            fatal("cannot write", to);
+    fclose(in);
+    if (fclose(out) != 0)
+        fatal("cannot write", to);
+}
+
+/* WORK_DIR/dbN, a fresh copy of the fixture's files; each call a folder of
+ * its own, since an earlier copy may still be open. */
+static void copyFixture(char *dbDir, size_t size)
+{
+    static int copies;
+    DIR *d;
+    struct dirent *e;
+    char from[8192], to[8192];
+    snprintf(dbDir, size, "%s/db%d", g_work, ++copies);
+    mkdir(g_work, 0700);
+    /* Leftovers of an earlier run go first. */
+    if ((d = opendir(dbDir)) != NULL) {
+        while ((e = readdir(d)) != NULL) {
+            if (e->d_name[0] == '.')
+                continue;
+            snprintf(to, sizeof to, "%s/%s", dbDir, e->d_name);
+            unlink(to);
+        }
+        closedir(d);
+    }
+    if (mkdir(dbDir, 0700) != 0 && errno != EEXIST)
+        fatal("cannot create", dbDir);
+    if ((d = opendir(g_fixture)) == NULL)
+        fatal("cannot open the fixture", g_fixture);
+    while ((e = readdir(d)) != NULL) {
+        if (e->d_name[0] == '.')
+            continue;
+        snprintf(from, sizeof from, "%s/%s", g_fixture, e->d_name);
+        snprintf(to, sizeof to, "%s/%s", dbDir, e->d_name);
+        copyFile(from, to);
+    }
+    closedir(d);
+}
+
+/* The fixture's login: FIXTURE_DIR.login holds user, password and role
+ * password, one a line. */
+static void readLogin(void)
+{
+    char path[8192];
+    FILE *f;
+    snprintf(path, sizeof path, "%s.login", g_fixture);
+    f = fopen(path, "r");
+    if (!f || !fgets(g_user, sizeof g_user, f) || !fgets(g_password, sizeof g_password, f)
+        || !fgets(g_role, sizeof g_role, f))
+        fatal("cannot read the fixture's login", path);
+    fclose(f);
+    g_user[strcspn(g_user, "\r\n")] = 0;
+    g_password[strcspn(g_password, "\r\n")] = 0;
+    g_role[strcspn(g_role, "\r\n")] = 0;
+}
+
+static RomaneioDbHandle connectCopy(void)
+{
+    char dir[8192];
+    RomaneioDbHandle h = {0, NULL};
+    int rc;
+    copyFixture(dir, sizeof dir);
+    rc = P.Connect(dir, g_user, g_password, &h);
+    if (rc != ROMANEIO_OK)
+        fatal("RomaneioConnect", P.LastError());
+    return h;
+}
+
+static void disconnect(RomaneioDbHandle *h)
+{
+    int rc = P.Disconnect(h);
+    check(rc == ROMANEIO_OK && h->handle == NULL, "RomaneioDisconnect returned %d: %s", rc, P.LastError());
+}
+
+/* ---- SQL on the host's own connection ---------------------------------- */
+
+static sqlite3 *raw(const RomaneioDbHandle *h)
+{
+    return (sqlite3 *)h->handle;
+}
+
+struct Row {
+    int n;              /* n_value */
+    const char *name;   /* stored as is */
+    const char *value;  /* NULL stores NULL */
+};
+
+static void storeRows(const RomaneioDbHandle *h, const struct Row *rows, int count)
+{
+    sqlite3_stmt *st;
+    int i;
+    if (sqlite3_prepare_v2(raw(h), "insert into velor.velor_session (name, c_value, n_value) values (?, ?, ?)", -1,
+                           &st, NULL) != SQLITE_OK)
+        fatal("prepare insert", sqlite3_errmsg(raw(h)));
+    for (i = 0; i < count; ++i) {
+        sqlite3_bind_text(st, 1, rows[i].name, -1, SQLITE_TRANSIENT);
+        if (rows[i].value)
+            sqlite3_bind_text(st, 2, rows[i].value, -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(st, 2);
+        sqlite3_bind_int(st, 3, rows[i].n);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fatal("insert hand-off row", sqlite3_errmsg(raw(h)));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+static int countRows(const RomaneioDbHandle *h, const char *where)
+{
+    char sql[512];
+    sqlite3_stmt *st;
+    int n = -1;
+    snprintf(sql, sizeof sql, "select count(*) from velor.velor_session where %s", where);
+    if (sqlite3_prepare_v2(raw(h), sql, -1, &st, NULL) != SQLITE_OK)
+        fatal("prepare count", sqlite3_errmsg(raw(h)));
+    if (sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return n;
+}
+
+static int sync(const RomaneioDbHandle *h)
+{
+    int rc = P.DBSync(NULL, h, NULL);
+    check(rc == ROMANEIO_OK, "DBSync returned %d: %s", rc, P.LastError());
+    return rc;
+}
+
+/* ---- scenarios --------------------------------------------------------- */
+
+/* The rows become the parameter list in n_value order, whatever order they
+ * were stored in; only rows that begin with the marker are read and deleted. */
+static void scenarioHandOff(void)
+{
+    static const struct Row rows[] = {
+        {30, "*BDE*DEFAULT COMPANY", "12"},
+        {10, "*BDE*LANGUAGE", "3"},
+        {20, "*BDE*NOTE*BDE*S", NULL},          /* marker twice; NULL value */
+        {40, "*BDE*LANGUAGE", "2"},             /* a second LANGUAGE: the first counts */
+        {50, "*BDE*MEMO", "first\r\nsecond"},   /* a line break: two lines */
+        {5, "OTHER", "kept"},                   /* not a hand-off row */
+        {6, "x*BDE*LATE", "kept"},              /* marker not at the start */
+        {7, "*bde*LOWER", "kept"},              /* the marker is case-sensitive */
+    };
+    const char *expected = "LANGUAGE=3\nNOTES=\nDEFAULT COMPANY=12\nLANGUAGE=2\nMEMO=first\nsecond";
+    RomaneioDbHandle h = connectCopy();
+    storeRows(&h, rows, (int)(sizeof rows / sizeof rows[0]));
+
+    if (sync(&h) == ROMANEIO_OK) {
+        const char *params = P.Parameters();
+        check(strcmp(params, expected) == 0, "parameter list:\n%s\nexpected:\n%s", params, expected);
+        check(P.Language() == 3, "language %d, expected 3", P.Language());
+        check(strcmp(P.ExitCaption(), "E&xit") == 0, "exit caption \"%s\", expected \"E&xit\"", P.ExitCaption());
+        check(countRows(&h, "name like '*BDE*%'") == 0, "hand-off rows left behind");
+        check(countRows(&h, "1 = 1") == 3, "rows of others deleted: %d left, expected 3", countRows(&h, "1 = 1"));
+    }
+
+    /* A second DBSync finds no rows: empty list, language 1. */
+    if (sync(&h) == ROMANEIO_OK) {
+        check(strcmp(P.Parameters(), "") == 0, "second DBSync left \"%s\"", P.Parameters());
+        check(P.Language() == 1, "second DBSync: language %d, expected 1", P.Language());
+        check(strcmp(P.ExitCaption(), "&Sair") == 0, "exit caption \"%s\", expected \"&Sair\"", P.ExitCaption());
+    }
+    unloadPlugin();
+    disconnect(&h);
+}
+
+/* LANGUAGE values and the language (and caption) they select. */
+static void scenarioLanguage(void)
+{
+    static const struct {
+        const char *value;
+        int language;
+        const char *caption;
+    } cases[] = {
+        {"2", 2, "&Salir"}, {"3", 3, "E&xit"}, {"1", 1, "&Sair"},  {"abc", 1, "&Sair"},
+        {"", 1, "&Sair"},   {"3", 3, "E&xit"}, {NULL, 1, "&Sair"}, {"7", 1, "&Sair"},
+    };
+    RomaneioDbHandle h = connectCopy();
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        struct Row row = {1, "*BDE*LANGUAGE", cases[i].value};
+        storeRows(&h, &row, 1);
+        if (sync(&h) != ROMANEIO_OK)
+            continue;
+        check(P.Language() == cases[i].language, "LANGUAGE=%s: language %d, expected %d",
+              cases[i].value ? cases[i].value : "NULL", P.Language(), cases[i].language);
+        check(strcmp(P.ExitCaption(), cases[i].caption) == 0, "LANGUAGE=%s: caption \"%s\", expected \"%s\"",
+              cases[i].value ? cases[i].value : "NULL", P.ExitCaption(), cases[i].caption);
+    }
+    unloadPlugin();
+    disconnect(&h);
+}
+
+/* Before DBSync the library connects by itself from its own parameters and
+ * settings, and its after-connect steps make DEFAULT COMPANY (1) current.
+ * After DBSync it works on the host's session and its company. */
+static void scenarioOwnConnection(void)
+{
+    double company = -1;
+    int rc;
+    RomaneioDbHandle h;
+    char dir[8192];
+    /* The deployment settings of the library's own connection, read when it
+     * starts up: before the first call. */
+    copyFixture(dir, sizeof dir);
+    setenv("ROMANEIO_SERVER_NAME", dir, 1);
+    setenv("ROMANEIO_USER_NAME", g_user, 1);
+    setenv("ROMANEIO_PASSWORD", g_password, 1);
+    setenv("ROMANEIO_ROLE_PASSWORD", g_role, 1);
+    rc = P.CurrentCompany(&company);
+    check(rc == ROMANEIO_OK, "own connection failed (%d): %s", rc, P.LastError());
+    check(company == 1, "own connection: company %g, expected 1", company);
+
+    h = connectCopy();
+    check(P.SetCompany(&h, 2) == ROMANEIO_OK, "RomaneioSetCompany: %s", P.LastError());
+    if (sync(&h) == ROMANEIO_OK) {
+        rc = P.CurrentCompany(&company);
+        check(rc == ROMANEIO_OK && company == 2, "after DBSync: company %g (%s), expected the host's 2", company,
+              P.LastError());
+    }
+    unloadPlugin();
+    disconnect(&h);
+}
+
+static void setClockOffset(long seconds)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%ld", seconds);
+    setenv("ROMANEIO_SERVER_CLOCK_OFFSET", text, 1);
+}
+
+/* The modal call compares the server's clock with the local one. */
+static void scenarioClock(void)
+{
+    static const struct {
+        long offset;
+        int refused;
+    } cases[] = {
+        {0, 0},          {3 * 3600, 0},      {-3 * 3600, 0},     {3 * 3600 + 5, 1},
+        {-3 * 3600 - 5, 1}, {2 * 86400, 1},
+    };
+    size_t i;
+    RomaneioDbHandle previous = {0, NULL};
+    check(P.AutoCloseModal(1) == ROMANEIO_OK, "auto-close: %s", P.LastError());
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        RomaneioDbHandle h;
+        const char *shown;
+        int rc;
+        setClockOffset(cases[i].offset);
+        h = connectCopy();
+        sync(&h);
+        /* The host closes its old connection only once the library has the new one. */
+        if (previous.handle)
+            disconnect(&previous);
+        previous = h;
+        P.ShownWindows();
+        rc = P.Ex_F_RomaneioProducaoLinha(NULL, 1);
+        check(rc == ROMANEIO_OK, "offset %ld: modal call returned %d: %s", cases[i].offset, rc, P.LastError());
+        shown = P.ShownWindows();
+        if (cases[i].refused) {
+            check(strstr(shown, "modal|QMessageBox|Data/hora do servidor é muito diferente do computador local.")
+                      != NULL,
+                  "offset %ld: no clock warning; shown:\n%s", cases[i].offset, shown);
+            check(strstr(shown, "TF_RomaneioProducaoLinha") == NULL, "offset %ld: form shown despite the warning",
+                  cases[i].offset);
+        } else {
+            check(strstr(shown, "modal|") != NULL && strstr(shown, "TF_RomaneioProducaoLinha") != NULL
+                      && strstr(shown, "QMessageBox") == NULL,
+                  "offset %ld: the form was not shown alone; shown:\n%s", cases[i].offset, shown);
+        }
+        check(P.LiveForms() == 0, "offset %ld: modal form not freed", cases[i].offset);
+    }
+    unsetenv("ROMANEIO_SERVER_CLOCK_OFFSET");
+    unloadPlugin();
+    disconnect(&previous);
+}
+
+/* Modeless calls never warn and keep their forms until LibExit. */
+static void scenarioModeless(void)
+{
+    RomaneioDbHandle h;
+    const char *shown;
+    setClockOffset(5 * 3600);
+    h = connectCopy();
+    sync(&h);
+    check(P.AutoCloseModal(1) == ROMANEIO_OK, "auto-close: %s", P.LastError());
+    P.ShownWindows();
+    check(P.Ex_F_RomaneioProducaoLinha(NULL, 0) == ROMANEIO_OK, "first modeless call: %s", P.LastError());
+    check(P.Ex_F_RomaneioProducaoLinha(NULL, 0) == ROMANEIO_OK, "second modeless call: %s", P.LastError());
+    shown = P.ShownWindows();
+    check(strstr(shown, "QMessageBox") == NULL, "modeless call warned:\n%s", shown);
+    check(strstr(shown, "modeless|") != NULL, "no modeless form shown:\n%s", shown);
+    check(P.LiveForms() == 2, "%d forms alive, expected 2", P.LiveForms());
+    unloadPlugin();
+    disconnect(&h);
+}
+
+/* Wrong arguments give a status and a message, never a crash. */
+static void scenarioBadArguments(void)
+{
+    RomaneioDbHandle unknownKind = {99, (void *)&unknownKind};
+    RomaneioDbHandle empty = {ROMANEIO_DB_SQLITE, NULL};
+    RomaneioDbHandle out = {0, NULL};
+    double company = 0;
+    int rc;
+    char missing[8192];
+
+    rc = P.DBSync(NULL, NULL, NULL);
+    check(rc == ROMANEIO_BAD_ARGUMENT && P.LastError()[0] != 0, "DBSync(NULL): %d \"%s\"", rc, P.LastError());
+    rc = P.DBSync(NULL, &unknownKind, NULL);
+    check(rc == ROMANEIO_BAD_ARGUMENT && P.LastError()[0] != 0, "DBSync(kind 99): %d \"%s\"", rc, P.LastError());
+    rc = P.DBSync(NULL, &empty, NULL);
+    check(rc == ROMANEIO_BAD_ARGUMENT && P.LastError()[0] != 0, "DBSync(null sqlite3*): %d \"%s\"", rc,
+          P.LastError());
+    rc = P.CurrentCompany(NULL);
+    check(rc == ROMANEIO_BAD_ARGUMENT, "CurrentCompany(NULL): %d", rc);
+
+    snprintf(missing, sizeof missing, "%s/no-such-db", g_work);
+    rc = P.Connect(missing, g_user, g_password, &out);
+    check(rc == ROMANEIO_ERROR && out.handle == NULL && P.LastError()[0] != 0, "connect to a missing folder: %d \"%s\"",
+          rc, P.LastError());
+    {
+        char dir[8192];
+        copyFixture(dir, sizeof dir);
+        rc = P.Connect(dir, g_user, "wrong password", &out);
+        check(rc == ROMANEIO_ERROR && out.handle == NULL, "connect with a wrong password: %d", rc);
+    }
+    /* A success clears the message. */
+    rc = P.LiveForms();
+    check(P.AutoCloseModal(0) == ROMANEIO_OK && P.LastError()[0] == 0, "message kept after a success: \"%s\"",
+          P.LastError());
+
+    unloadPlugin();
+    /* After LibExit the library refuses to be entered again. */
+    rc = P.CurrentCompany(&company);
+    (void)rc;
+}
+
+/* A whole session, for the leak check: everything the library made is freed
+ * by LibExit. */
+static void scenarioSession(void)
+{
+    static const struct Row rows[] = {{1, "*BDE*LANGUAGE", "2"}, {2, "*BDE*DEFAULT COMPANY", "1"}};
+    RomaneioDbHandle h = connectCopy();
+    storeRows(&h, rows, 2);
+    sync(&h);
+    check(P.AutoCloseModal(1) == ROMANEIO_OK, "auto-close: %s", P.LastError());
+    check(P.Ex_F_RomaneioProducaoLinha(NULL, 1) == ROMANEIO_OK, "modal call: %s", P.LastError());
+    check(P.Ex_F_RomaneioProducaoLinha(NULL, 0) == ROMANEIO_OK, "modeless call: %s", P.LastError());
+    unloadPlugin();
+    disconnect(&h);
+}
+
+int main(int argc, char **argv)
+{
+    static const struct {
+        const char *name;
+        void (*run)(void);
+    } scenarios[] = {
+        {"handoff", scenarioHandOff},       {"language", scenarioLanguage}, {"own-connection", scenarioOwnConnection},
+        {"clock", scenarioClock},           {"modeless", scenarioModeless}, {"bad-arguments", scenarioBadArguments},
+        {"session", scenarioSession},
+    };
+    size_t i;
+    if (argc != 5) {
+        fprintf(stderr, "usage: %s LIBRARY FIXTURE_DIR WORK_DIR SCENARIO\n", argv[0]);
+        return 2;
+    }
+    snprintf(g_fixture, sizeof g_fixture, "%s", argv[2]);
+    snprintf(g_work, sizeof g_work, "%s", argv[3]);
+    readLogin();
+    for (i = 0; i < sizeof scenarios / sizeof scenarios[0]; ++i) {
+        if (strcmp(argv[4], scenarios[i].name) == 0) {
+            loadPlugin(argv[1]);
+            scenarios[i].run();
+            printf("%d passed, %d failed\n", g_passed, g_failed);
+            return g_failed ? 1 : 0;
+        }
+    }
+    fprintf(stderr, "unknown scenario %s\n", argv[4]);
+    return 2;
+}
