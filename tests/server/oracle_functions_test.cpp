@@ -97,10 +97,26 @@ TEST_F(OracleFunctions, TruncOfDatesAndNumbers)
         {"TRUNC(NULL)", "<NULL>"},
         {"TRUNC('abc')", "!ORA-01722"},
     });
-    // TRUNC(date, 'MM'): the first of the month.
-    const double d = server::toDayCount(QDateTime(QDate(2026, 3, 17), QTime(15, 30)));
-    EXPECT_DOUBLE_EQ(test::run(db.get(), QStringLiteral("SELECT TRUNC(?, 'MM')"), {d}).value.toDouble(),
-                     server::toDayCount(QDate(2026, 3, 1)));
+    // TRUNC(date, unit).
+    const double d = server::toDayCount(QDateTime(QDate(2026, 3, 17), QTime(15, 30, 45)));
+    struct Unit
+    {
+        const char *unit;
+        QDateTime expected;
+    };
+    const Unit units[] = {
+        {"DD", QDateTime(QDate(2026, 3, 17), QTime(0, 0))},
+        {"MM", QDateTime(QDate(2026, 3, 1), QTime(0, 0))},
+        {"YYYY", QDateTime(QDate(2026, 1, 1), QTime(0, 0))},
+        {"HH24", QDateTime(QDate(2026, 3, 17), QTime(15, 0))},
+        {"MI", QDateTime(QDate(2026, 3, 17), QTime(15, 30))},
+    };
+    for (const Unit &u : units) {
+        const test::Outcome o = test::run(db.get(), QStringLiteral("SELECT TRUNC(?, ?)"), {d, QString::fromLatin1(u.unit)});
+        ASSERT_TRUE(o.ok) << u.unit << o.error.toStdString();
+        EXPECT_EQ(server::fromDayCount(o.value.toDouble()), u.expected) << u.unit;
+    }
+    EXPECT_TRUE(test::text(db.get(), QStringLiteral("SELECT TRUNC(?, 'XX')"), {d}).startsWith(QStringLiteral("!ORA-01899")));
 }
 
 TEST_F(OracleFunctions, ToCharOfNumbers)
@@ -120,6 +136,8 @@ TEST_F(OracleFunctions, ToCharOfNumbers)
         {"TO_CHAR(0.5)", ".5"},
         {"TO_CHAR(42)", "42"},
         {"TO_CHAR(NULL, '000')", "<NULL>"},
+        {"TO_CHAR(5, 'XYZ')", "!ORA-01821"},
+        {"TO_CHAR('abc', '000')", "!ORA-01722"},
     });
 }
 
