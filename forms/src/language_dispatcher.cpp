@@ -1,6 +1,7 @@
 #include "romaneio/forms/language_dispatcher.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTranslator>
 
 namespace romaneio::forms {
@@ -80,6 +81,9 @@ void LanguageDispatcher::setActiveLanguage(int language)
     if (d->translator)
         QCoreApplication::installTranslator(d->translator.get());
     d->active = language;
+    // Qt posts the change to every window; deliver it now, so the screens
+    // read in the new language as soon as the switch returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     emit activeLanguageChanged(language);
 }
 

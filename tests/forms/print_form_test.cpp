@@ -281,7 +281,6 @@ TEST_P(PrintFormLanguage, CaptionsFollowTheDispatcher)
     SampleReport form;
     form.show();
     dispatcher.setActiveLanguage(c.language);
-    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(dispatcher.activeLanguage(), c.language);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.title));
     EXPECT_EQ(form.B_Visualiza->text(), QString::fromUtf8(c.view));
@@ -315,16 +314,13 @@ TEST(PrintFormLanguageSwitch, BackToPortugueseAndOutOfRangeNumbers)
     EXPECT_EQ(dispatcher.activeLanguage(), 1);
     EXPECT_EQ(dispatcher.activeLanguageName(), QStringLiteral("Portuguese"));
     dispatcher.setActiveLanguage(3);
-    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Report"));
     dispatcher.setActiveLanguage(1);
-    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Relatorio"));
     EXPECT_EQ(form.B_Sair->text(), QStringLiteral("&Sair"));
 
     dispatcher.setActiveLanguage(2);
     dispatcher.setActiveLanguage(7);
-    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(dispatcher.activeLanguage(), 1);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Relatorio"));
 }

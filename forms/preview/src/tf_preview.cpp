@@ -187,7 +187,13 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     connect(SpeedButton5, &QToolButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
     connect(SpeedButton6, &QToolButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
     connect(cbZoom, &QComboBox::activated, this, guarded([this] { cbZoomChange(); }));
-    connect(NumEdit1, &TNumEdit::entered, this, guarded([this] { NumEdit1Enter(); }));
+    connect(NumEdit1, &TNumEdit::entered, this, guarded([this] {
+        NumEdit1Enter();
+        // Entering the page box selects the page number, so that typing
+        // replaces it.
+        if (NumEdit1->hasFocus())
+            NumEdit1->selectAll();
+    }));
     connect(NumEdit1, &TNumEdit::exited, this, guarded([this] { NumEdit1Exit(); }));
     connect(ppViewer1, &report::Viewer::pageChanged, this, guarded([this] { ppViewer1PageChange(); }));
     connect(ppViewer1, &report::Viewer::statusChanged, this, guarded([this] { ppViewer1StatusChange(); }));
