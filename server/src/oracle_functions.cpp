@@ -68,6 +68,39 @@ QString oracleText(sqlite3_value *v)
     return textOf(v);
 }
 
+// Oracle gives DECODE's result the type of its first result: a code bound
+// as text comes back as a number when the first result is a numeric column,
+// so it compares as a number wherever it goes.
+void resultAsFirst(sqlite3_context *ctx, sqlite3_value *firstResult, sqlite3_value *chosen)
+{
+    const int chosenType = sqlite3_value_type(chosen);
+    if (chosenType == SQLITE_NULL || sqlite3_value_type(firstResult) == SQLITE_NULL) {
+        sqlite3_result_value(ctx, chosen);
+        return;
+    }
+    if (isNumeric(firstResult) && chosenType == SQLITE_TEXT) {
+        const QString t = textOf(chosen).trimmed();
+        bool ok = false;
+        const qlonglong whole = t.toLongLong(&ok);
+        if (ok) {
+            sqlite3_result_int64(ctx, whole);
+            return;
+        }
+        const double d = t.toDouble(&ok);
+        if (!ok) {
+            sqlite3_result_error(ctx, kInvalidNumber, -1);
+            return;
+        }
+        sqlite3_result_double(ctx, d);
+        return;
+    }
+    if (sqlite3_value_type(firstResult) == SQLITE_TEXT && isNumeric(chosen)) {
+        resultText(ctx, oracleText(chosen));
+        return;
+    }
+    sqlite3_result_value(ctx, chosen);
+}
+
 void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 3) {
@@ -111,12 +144,12 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             match = oracleText(search) == exprText;
         }
         if (match) {
-            sqlite3_result_value(ctx, argv[i + 1]);
+            resultAsFirst(ctx, argv[2], argv[i + 1]);
             return;
         }
     }
     if ((argc - 1) % 2 == 1)
-        sqlite3_result_value(ctx, argv[argc - 1]);
+        resultAsFirst(ctx, argv[2], argv[argc - 1]);
     else
         sqlite3_result_null(ctx);
 }

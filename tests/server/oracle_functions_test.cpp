@@ -71,6 +71,14 @@ TEST_F(OracleFunctions, DecodeFollowsOracle)
         {"DECODE('abc', 1, 'x', 'y')", "!ORA-01722"},
         // The first match wins.
         {"DECODE(1, 1, 'primeiro', 1, 'segundo')", "primeiro"},
+        // The result takes the type of the first result, so a code bound as
+        // text compares as a number where the first result is a number.
+        {"DECODE(2, 1, 5, '7') = 7", "1"},
+        {"typeof(DECODE(2, 1, 5, '7'))", "integer"},
+        {"typeof(DECODE(2, 1, 'a', 7))", "text"},
+        {"DECODE(2, 1, 'a', 7) = '7'", "1"},
+        {"DECODE(2, 1, 5, 'x')", "!ORA-01722"},
+        {"DECODE(2, 1, NULL, 7)", "7"},
     });
 }
 
