@@ -195,65 +195,70 @@ public:
         step();
     }
 
+    // Each read takes the column's value once and asks it for type and
+    // content: SQLite locks the connection on every sqlite3_column_* call,
+    // and a type check plus a read would lock twice. The value is used on
+    // the connection's own thread only, which is all SQLite asks of it.
     bool isNull(int i) const override
     {
-        return !m_hasRow || sqlite3_column_type(m_stmt.get(), i) == SQLITE_NULL;
+        return !m_hasRow || sqlite3_value_type(value(i)) == SQLITE_NULL;
     }
     qint64 toInteger(int i) const override
     {
         if (!m_hasRow)
             return 0;
-        sqlite3_stmt *s = m_stmt.get();
-        switch (sqlite3_column_type(s, i)) {
-        case SQLITE_INTEGER: return sqlite3_column_int64(s, i);
-        case SQLITE_FLOAT: return qRound64(sqlite3_column_double(s, i));
+        sqlite3_value *v = value(i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return sqlite3_value_int64(v);
+        case SQLITE_FLOAT: return qRound64(sqlite3_value_double(v));
         case SQLITE_NULL: return 0;
-        default: return qRound64(textToFloat(i));
+        default: return qRound64(textToFloat(v));
         }
     }
     double toFloat(int i) const override
     {
         if (!m_hasRow)
             return 0;
-        sqlite3_stmt *s = m_stmt.get();
-        switch (sqlite3_column_type(s, i)) {
+        sqlite3_value *v = value(i);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: return sqlite3_column_double(s, i);
+        case SQLITE_FLOAT: return sqlite3_value_double(v);
         case SQLITE_NULL: return 0;
-        default: return textToFloat(i);
+        default: return textToFloat(v);
         }
     }
     QString toString(int i) const override
     {
         if (!m_hasRow)
             return QString();
-        sqlite3_stmt *s = m_stmt.get();
-        switch (sqlite3_column_type(s, i)) {
+        sqlite3_value *v = value(i);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: return QString();
         case SQLITE_INTEGER:
             if (m_columns[size_t(i)].isDate)
-                return detail::dateTimeText(toDateTime(i));
-            return QString::number(sqlite3_column_int64(s, i));
+                return detail::dateTimeText(server::fromDayCount(sqlite3_value_double(v)));
+            return QString::number(sqlite3_value_int64(v));
         case SQLITE_FLOAT:
             if (m_columns[size_t(i)].isDate)
-                return detail::dateTimeText(toDateTime(i));
-            return detail::floatText(sqlite3_column_double(s, i));
-        default: return text(i);
+                return detail::dateTimeText(server::fromDayCount(sqlite3_value_double(v)));
+            return detail::floatText(sqlite3_value_double(v));
+        default: return text(v);
         }
     }
     QDateTime toDateTime(int i) const override
     {
         if (!m_hasRow)
             return QDateTime();
-        sqlite3_stmt *s = m_stmt.get();
-        switch (sqlite3_column_type(s, i)) {
+        sqlite3_value *v = value(i);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: return server::fromDayCount(sqlite3_column_double(s, i));
+        case SQLITE_FLOAT: return server::fromDayCount(sqlite3_value_double(v));
         case SQLITE_NULL: return QDateTime();
         default: {
-            const QDateTime dt = detail::parseDateTime(text(i));
+            const QString t = text(v);
+            const QDateTime dt = detail::parseDateTime(t);
             if (!dt.isValid())
-                throw DatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(text(i)));
+                throw DatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(t));
             return dt;
         }
         }
@@ -262,26 +267,26 @@ public:
     {
         if (!m_hasRow)
             return QByteArray();
-        sqlite3_stmt *s = m_stmt.get();
-        const void *p = sqlite3_column_blob(s, i);
-        return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(s, i));
+        sqlite3_value *v = value(i);
+        const void *p = sqlite3_value_blob(v);
+        return QByteArray(static_cast<const char *>(p), sqlite3_value_bytes(v));
     }
     QVariant toVariant(int i) const override
     {
         if (!m_hasRow)
             return QVariant();
-        sqlite3_stmt *s = m_stmt.get();
-        switch (sqlite3_column_type(s, i)) {
+        sqlite3_value *v = value(i);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: return QVariant();
         case SQLITE_INTEGER:
             if (m_columns[size_t(i)].isDate)
-                return toDateTime(i);
-            return QVariant(qint64(sqlite3_column_int64(s, i)));
+                return server::fromDayCount(sqlite3_value_double(v));
+            return QVariant(qint64(sqlite3_value_int64(v)));
         case SQLITE_FLOAT:
             if (m_columns[size_t(i)].isDate)
-                return toDateTime(i);
-            return QVariant(sqlite3_column_double(s, i));
-        case SQLITE_TEXT: return text(i);
+                return server::fromDayCount(sqlite3_value_double(v));
+            return QVariant(sqlite3_value_double(v));
+        case SQLITE_TEXT: return text(v);
         default: return toBytes(i);
         }
     }
@@ -308,20 +313,20 @@ private:
             }
         }
     }
-    QString text(int i) const
+    sqlite3_value *value(int i) const { return sqlite3_column_value(m_stmt.get(), i); }
+    static QString text(sqlite3_value *v)
     {
-        sqlite3_stmt *s = m_stmt.get();
-        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-        return QString::fromUtf8(p, sqlite3_column_bytes(s, i));
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QString::fromUtf8(p, sqlite3_value_bytes(v));
     }
-    double textToFloat(int i) const
+    static double textToFloat(sqlite3_value *v)
     {
         bool ok = false;
-        const QString t = text(i);
-        const double v = detail::parseFloat(t, &ok);
+        const QString t = text(v);
+        const double number = detail::parseFloat(t, &ok);
         if (!ok)
             throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-        return v;
+        return number;
     }
 
     sqlite3 *m_db;

@@ -1,0 +1,270 @@
+// The packing list's report statement over a month of a large plant, against
+// the floor: one plain scan that only counts and sums the same boxes.
+// Prints both times and their ratio; the statement aims at 3 or less.
+//
+//   bench_statements [--days N] [--boxes-per-day N] [--companies N] [--seed N] [--repetitions N]
+//
+// The plant is written once into a folder under the temporary directory,
+// named after the options, and reused by later runs. Its throwaway login is
+// kept beside it in a config file readable only by its owner.
+
+#include <romaneio/data/connection_module.h>
+#include <romaneio/data/database.h>
+#include <romaneio/data/query.h>
+#include <romaneio/data/settings.h>
+#include <romaneio/server/demo_data.h>
+#include <romaneio/server/embedded_server.h>
+#include <romaneio/statements.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace romaneio;
+
+namespace {
+
+struct Options
+{
+    int days = 30;
+    int boxesPerDay = 20000;
+    int companies = 3;
+    quint32 seed = 7852;
+    int repetitions = 3;
+    // Fixed, so that a cached plant covers the same month on every run.
+    QDate firstDay = QDate(2026, 3, 2);
+};
+
+QString cacheFolder(const Options &o)
+{
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("romaneio-bench-statements-s%1-d%2-b%3-c%4")
+                      .arg(o.seed).arg(o.days).arg(o.boxesPerDay).arg(o.companies));
+}
+
+// The login of the cached plant: made up when the plant is written, kept in
+// an owner-only config file that the data layer reads like any other.
+data::ConnectionSettings benchLogin(const QString &cache, bool create)
+{
+    const QString conf = QDir(cache).filePath(QStringLiteral("romaneio.conf"));
+    if (create) {
+        QFile::remove(conf);
+        {
+            QFile f(conf);
+            if (!f.open(QIODevice::WriteOnly))
+                qFatal("cannot write %s", qPrintable(conf));
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        QSettings s(conf, QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("connection"));
+        s.setValue(QStringLiteral("server_name"), QDir(cache).filePath(QStringLiteral("velor")));
+        s.setValue(QStringLiteral("user_name"), QStringLiteral("BENCH"));
+        s.setValue(QStringLiteral("password"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        s.setValue(QStringLiteral("role_password"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        s.endGroup();
+        s.sync();
+    }
+    // Only this file counts: no variable of the person running the bench.
+    qputenv("ROMANEIO_CONFIG", conf.toLocal8Bit());
+    for (const char *v : {"ROMANEIO_SERVER_NAME", "ROMANEIO_USER_NAME", "ROMANEIO_PASSWORD", "ROMANEIO_ROLE_PASSWORD"})
+        qunsetenv(v);
+    return data::readConnectionSettings();
+}
+
+data::ConnectionSettings preparePlant(const Options &o)
+{
+    const QString cache = cacheFolder(o);
+    const QString dir = QDir(cache).filePath(QStringLiteral("velor"));
+    if (server::isDatabaseFolder(dir) && QFile::exists(QDir(cache).filePath(QStringLiteral("romaneio.conf")))) {
+        std::printf("plant: %s (cached)\n", qPrintable(dir));
+        return benchLogin(cache, false);
+    }
+    QDir().mkpath(cache);
+    const data::ConnectionSettings login = benchLogin(cache, true);
+    server::DemoOptions d;
+    d.seed = o.seed;
+    d.days = o.days;
+    d.boxesPerDay = o.boxesPerDay;
+    d.companies = o.companies;
+    d.firstDay = o.firstDay;
+    QElapsedTimer t;
+    t.start();
+    const server::Plant plant = server::generatePlant(d);
+    server::WriteOptions w;
+    w.force = true;
+    w.progress = [](qint64 done, qint64 total) {
+        std::fprintf(stderr, "\rwriting the plant: %lld of %lld rows", static_cast<long long>(done),
+                     static_cast<long long>(total));
+        if (done >= total)
+            std::fprintf(stderr, "\n");
+    };
+    server::createDatabase(dir, plant, {login.userName, login.password, login.rolePassword}, w);
+    std::printf("plant: %s (%lld boxes written in %.1f s)\n", qPrintable(dir),
+                static_cast<long long>(plant.boxes.size()), t.elapsed() / 1000.0);
+    return login;
+}
+
+struct Reading
+{
+    qint64 rows = 0;
+    double checksum = 0;
+};
+
+Reading runReport(const packinglist::Filters &f)
+{
+    data::Query q;
+    packinglist::prepareReport(q, int(packinglist::Layout::Analitico), f);
+    q.open();
+    Reading r;
+    const int n = q.fieldCount();
+    for (; !q.eof(); q.next()) {
+        ++r.rows;
+        for (int i = 0; i < n; ++i)
+            r.checksum += q.field(i).asVariant().isNull() ? 0 : 1;
+        r.checksum += q.fieldByName(QStringLiteral("PESO_POR_PRODUTO")).asFloat();
+    }
+    q.close();
+    return r;
+}
+
+Reading runFloor(const packinglist::Filters &f)
+{
+    data::Query q;
+    q.setSqlText(QStringLiteral("SELECT COUNT(1) CAIXAS, SUM(PESO) PESO, SUM(QUANTIDADE) PECAS\n"
+                                "  FROM VELOR_PCP.LOTE_ENTRADA\n"
+                                " WHERE DATA_PRODUCAO BETWEEN trunc(:DATA_INICIAL) AND trunc(:DATA_FINAL)+0.99999\n"
+                                "   AND PRODUCAO = 1"));
+    q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(f.dataInicial);
+    q.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(f.dataFinal);
+    q.open();
+    Reading r;
+    r.rows = q.fieldByName(QStringLiteral("CAIXAS")).asInteger();
+    r.checksum = q.fieldByName(QStringLiteral("PESO")).asFloat();
+    q.close();
+    return r;
+}
+
+template <typename F>
+double bestOf(int repetitions, F &&f, Reading &last)
+{
+    double best = 1e300;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer t;
+        t.start();
+        last = f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+void printPlan(const QString &sql)
+{
+    data::Query q;
+    q.setSqlText(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    // Not every server explains; the figures matter more.
+    try {
+        q.open();
+        for (; !q.eof(); q.next())
+            std::printf("  plan: %s\n", qPrintable(q.field(q.fieldCount() - 1).asString()));
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addHelpOption();
+    p.addOptions({
+        {QStringLiteral("days"), QStringLiteral("Days of production."), QStringLiteral("N")},
+        {QStringLiteral("boxes-per-day"), QStringLiteral("Boxes per day."), QStringLiteral("N")},
+        {QStringLiteral("companies"), QStringLiteral("Companies."), QStringLiteral("N")},
+        {QStringLiteral("seed"), QStringLiteral("Generator seed."), QStringLiteral("N")},
+        {QStringLiteral("repetitions"), QStringLiteral("Runs of each; the best counts."), QStringLiteral("N")},
+        {QStringLiteral("plan"), QStringLiteral("Print the report statement's query plan.")},
+        {QStringLiteral("statement"),
+         QStringLiteral("Also time the SELECT in FILE (DATA_INICIAL and DATA_FINAL bound to the month)."),
+         QStringLiteral("FILE")},
+    });
+    p.process(app);
+    Options o;
+    auto intOpt = [&](const char *name, int &target) {
+        if (p.isSet(QLatin1String(name)))
+            target = std::max(1, p.value(QLatin1String(name)).toInt());
+    };
+    intOpt("days", o.days);
+    intOpt("boxes-per-day", o.boxesPerDay);
+    intOpt("companies", o.companies);
+    intOpt("repetitions", o.repetitions);
+    if (p.isSet(QStringLiteral("seed")))
+        o.seed = p.value(QStringLiteral("seed")).toUInt();
+
+    try {
+        const data::ConnectionSettings login = preparePlant(o);
+        data::ConnectionModule module(login);
+        module.Database1().open();
+
+        packinglist::Filters f;
+        f.dataInicial = o.firstDay;
+        f.dataFinal = f.dataInicial.addDays(o.days - 1);
+
+        if (p.isSet(QStringLiteral("plan"))) {
+            data::Query q;
+            packinglist::prepareReport(q, 0, f);
+            packinglist::switchReportSections(q, f);
+            printPlan(q.sql().join(QLatin1Char('\n')));
+        }
+
+        Reading report, floor;
+        // One untimed run of each warms the page cache the same way for both.
+        runFloor(f);
+        runReport(f);
+        const double floorMs = bestOf(o.repetitions, [&] { return runFloor(f); }, floor);
+        const double reportMs = bestOf(o.repetitions, [&] { return runReport(f); }, report);
+        std::printf("boxes in range (PRODUCAO = 1): %lld\n", static_cast<long long>(floor.rows));
+        std::printf("Q_RelData, all filters at 0: %.1f ms (%lld rows read)\n", reportMs,
+                    static_cast<long long>(report.rows));
+        std::printf("floor, COUNT/SUM scan:        %.1f ms\n", floorMs);
+        std::printf("ratio: %.2f (target <= 3)\n", floorMs > 0 ? reportMs / floorMs : 0.0);
+
+        if (p.isSet(QStringLiteral("statement"))) {
+            QFile file(p.value(QStringLiteral("statement")));
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error("cannot read the statement file");
+            const QString sql = QString::fromUtf8(file.readAll());
+            Reading other;
+            const double ms = bestOf(o.repetitions, [&] {
+                data::Query q;
+                q.setSqlText(sql);
+                if (data::Param *prm = q.findParam(QStringLiteral("DATA_INICIAL")))
+                    prm->setAsDate(f.dataInicial);
+                if (data::Param *prm = q.findParam(QStringLiteral("DATA_FINAL")))
+                    prm->setAsDate(f.dataFinal);
+                q.open();
+                Reading r;
+                for (; !q.eof(); q.next())
+                    ++r.rows;
+                return r;
+            }, other);
+            std::printf("statement: %.1f ms (%lld rows, %.2f x the floor)\n", ms,
+                        static_cast<long long>(other.rows), floorMs > 0 ? ms / floorMs : 0.0);
+        }
+    } catch (const data::DatabaseError &e) {
+        std::fprintf(stderr, "bench_statements: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_statements: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
