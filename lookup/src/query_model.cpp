@@ -15,6 +15,7 @@ struct QueryModel::Private
     QStringList nomes;
     std::vector<QVector<QVariant>> linhas;
     bool fim = true;
+    int atual = -1;
 };
 
 QueryModel::QueryModel(data::Query &query, QObject *parent)
@@ -36,6 +37,7 @@ void QueryModel::open()
     d->nomes.clear();
     d->linhas.clear();
     d->fim = true;
+    d->atual = -1;
     try {
         d->query->close();
         d->query->open();
@@ -67,6 +69,7 @@ void QueryModel::clear()
     d->nomes.clear();
     d->linhas.clear();
     d->fim = true;
+    d->atual = -1;
     endResetModel();
 }
 
@@ -136,7 +139,20 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
         return QVariant();
     if (orientation == Qt::Horizontal)
         return section >= 0 && section < d->nomes.size() ? QVariant(d->nomes.at(section)) : QVariant();
-    return QVariant();
+    return section == d->atual ? QVariant(QStringLiteral("\u25B6")) : QVariant(QString());
+}
+
+void QueryModel::setLinhaAtual(int row)
+{
+    if (row == d->atual)
+        return;
+    const int antes = d->atual;
+    d->atual = row;
+    const int n = rowCount();
+    if (antes >= 0 && antes < n)
+        emit headerDataChanged(Qt::Vertical, antes, antes);
+    if (row >= 0 && row < n)
+        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const

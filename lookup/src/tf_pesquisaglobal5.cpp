@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -205,6 +206,11 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : QDialog(parent), d(std
     d->DBGrid1->verticalHeader()->setVisible(true);
     d->DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     d->DBGrid1->verticalHeader()->setDefaultSectionSize(d->DBGrid1->fontMetrics().height() + 6);
+    // The row indicator: a narrow strip that marks the current row.
+    d->DBGrid1->verticalHeader()->setFixedWidth(d->DBGrid1->fontMetrics().height() + 4);
+    d->DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    connect(d->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &atual) { d->DataSource1->setLinhaAtual(atual.isValid() ? atual.row() : -1); });
 
     auto *forma = new QVBoxLayout(this);
     forma->setContentsMargins(0, 0, 0, 0);

@@ -46,6 +46,9 @@ public:
     // Reads rows until at least n are held or the rows run out.
     void fetchAtLeast(int n);
 
+    // The row the grid's indicator marks (-1 for none).
+    void setLinhaAtual(int row);
+
     // Rows read per fetchMore.
     static constexpr int LoteLeitura = 256;
 
