@@ -217,6 +217,31 @@ void fnSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_null(ctx);
 }
 
+// ROMANEIO__SESSION(name): what the session holds, for checks and tests.
+void fnSessionValue(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    const QString name = textOf(argv[0]).trimmed().toUpper();
+    if (name == QLatin1String("ROLE")) {
+        if (s->role.isEmpty())
+            sqlite3_result_null(ctx);
+        else
+            resultText(ctx, s->role);
+    } else if (name == QLatin1String("NLS")) {
+        sqlite3_result_int(ctx, s->nlsSet ? 1 : 0);
+    } else if (name == QLatin1String("DATE_FORMAT")) {
+        resultText(ctx, s->dateFormat);
+    } else if (name == QLatin1String("CLOCK_OFFSET")) {
+        sqlite3_result_int64(ctx, s->clockOffsetSeconds);
+    } else if (name == QLatin1String("PENDING_INCONSISTENCIES")) {
+        sqlite3_result_int64(ctx, s->pending.size());
+    } else if (name == QLatin1String("USER")) {
+        resultText(ctx, s->user);
+    } else {
+        sqlite3_result_null(ctx);
+    }
+}
+
 struct Def
 {
     const char *name;
@@ -240,6 +265,7 @@ const Def kObjects[] = {
     {"VELOR_FIS__PKG_CONTABILIZACAO__CONTABILIZA_ONLINE", 1, kDirect, fnContabilizaOnline},
     {"VELOR_FIS__PKG_CONTABILIZACAO__CONTABILIZA_ONLINE", 2, kDirect, fnContabilizaOnline},
     {"ROMANEIO__SET_ROLE", 2, kDirect, fnSetRole},
+    {"ROMANEIO__SESSION", 1, kDirect, fnSessionValue},
 };
 
 } // namespace

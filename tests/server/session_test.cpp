@@ -151,7 +151,9 @@ TEST(ServerSession, NlsParametersSetTheDefaultDateFormat)
     auto db = Fixture::instance().connect();
     const QString dateText = QStringLiteral("SELECT ROMANEIO__DATE_TEXT(TO_DATE('05/03/2026', 'DD/MM/YYYY'))");
     const QString before = test::text(db.get(), dateText);
+    EXPECT_EQ(test::text(db.get(), QStringLiteral("SELECT ROMANEIO__SESSION('NLS')")), QStringLiteral("0"));
     ASSERT_TRUE(test::run(db.get(), QStringLiteral("SELECT VELOR__SET_NLS_PARAMETERS()")).ok);
+    EXPECT_EQ(test::text(db.get(), QStringLiteral("SELECT ROMANEIO__SESSION('NLS')")), QStringLiteral("1"));
     EXPECT_EQ(test::text(db.get(), dateText), QStringLiteral("05/03/2026"));
     EXPECT_NE(before, QStringLiteral("05/03/2026"));
     // TO_DATE without a format reads the same format.
@@ -163,8 +165,13 @@ TEST(ServerSession, RoleNeedsItsPassword)
 {
     auto db = Fixture::instance().connect();
     const QString setRole = QStringLiteral("SELECT ROMANEIO__SET_ROLE(?, ?)");
+    const QString role = QStringLiteral("SELECT ROMANEIO__SESSION('ROLE')");
+    EXPECT_EQ(test::text(db.get(), setRole, {QStringLiteral("VELOR_USER"), QStringLiteral("errada")}),
+              QStringLiteral("!ORA-01979: missing or invalid password for role 'VELOR_USER'"));
+    EXPECT_EQ(test::text(db.get(), role), QStringLiteral("<NULL>"));
     EXPECT_EQ(test::text(db.get(), setRole, {QStringLiteral("VELOR_USER"), Fixture::instance().rolePassword()}),
               QStringLiteral("<NULL>"));
+    EXPECT_EQ(test::text(db.get(), role), QStringLiteral("VELOR_USER"));
     EXPECT_EQ(test::text(db.get(), setRole, {QStringLiteral("velor_user"), Fixture::instance().rolePassword()}),
               QStringLiteral("<NULL>"));
     EXPECT_EQ(test::text(db.get(), setRole, {QStringLiteral("VELOR_USER"), QStringLiteral("errada")}),

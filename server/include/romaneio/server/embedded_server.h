@@ -25,6 +25,9 @@
 // - ROMANEIO__SET_ROLE(role, password) is what "SET ROLE r IDENTIFIED BY p"
 //   becomes: it fails with ORA-01979 when the password does not match the
 //   role's stored hash, ORA-01919 when the role does not exist.
+// - ROMANEIO__SESSION(name) shows the session: 'ROLE' (the enabled role or
+//   NULL), 'NLS' (1 once SET_NLS_PARAMETERS ran), 'DATE_FORMAT',
+//   'CLOCK_OFFSET' (seconds), 'PENDING_INCONSISTENCIES', 'USER'.
 // - ROMANEIO__DATE_TEXT(d) turns a date into text with the session's default
 //   date format (the one an Oracle session uses for an implicit conversion:
 //   "YYYY-MM-DD HH24:MI:SS" at first, "DD/MM/YYYY" once
