@@ -189,10 +189,6 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     connect(cbZoom, &QComboBox::activated, this, guarded([this] { cbZoomChange(); }));
     connect(NumEdit1, &TNumEdit::entered, this, guarded([this] {
         NumEdit1Enter();
-        // Entering the page box selects the page number, so that typing
-        // replaces it.
-        if (NumEdit1->hasFocus())
-            NumEdit1->selectAll();
     }));
     connect(NumEdit1, &TNumEdit::exited, this, guarded([this] { NumEdit1Exit(); }));
     connect(ppViewer1, &report::Viewer::pageChanged, this, guarded([this] { ppViewer1PageChange(); }));
@@ -229,6 +225,7 @@ void TF_Preview::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     runGuarded([this] { FormShow(); });
+    m_selectOnActivation = true;
     NumEdit1->setFocus(Qt::OtherFocusReason);
     // Should the window not be activated (no window manager), the page box
     // gets no focus event: generate anyway once the window is up.
@@ -366,6 +363,18 @@ void TF_Preview::Imprime1Click() { B_Imprime->click(); }
 void TF_Preview::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
 void TF_Preview::Zoom1Click() { cbZoom->setFocus(Qt::ShortcutFocusReason); }
 void TF_Preview::Sair1Click() { B_Sair->click(); }
+
+void TF_Preview::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The page box takes the focus before the window is active; once it is,
+    // the page number is selected so that typing replaces it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_selectOnActivation) {
+        m_selectOnActivation = false;
+        if (focusWidget() == NumEdit1)
+            NumEdit1->selectAll();
+    }
+}
 
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {

@@ -85,10 +85,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_executed = false;   // Executed
+    bool m_selectOnActivation = false;
 };
 
 // The preview window while one is open through TF_Print_Form5::Preview or

@@ -1,0 +1,312 @@
+// The preview window, driven by keys and clicks on the offscreen platform,
+// over a synthetic five-page report fed from memory.
+#include "romaneio/forms/tf_preview.h"
+#include "romaneio/forms/tf_print_form5.h"
+#include "romaneio/forms/tnumedit.h"
+#include "romaneio/report/datacursor.h"
+#include "romaneio/report/report.h"
+#include "romaneio/report/viewer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace romaneio;
+using romaneio::forms::TF_Preview;
+
+namespace {
+
+// Five lots, each on its own page, twelve rows per lot.
+struct FivePages
+{
+    FivePages()
+    {
+        cursor.setFields({QStringLiteral("LOTE"), QStringLiteral("PRODUTO"), QStringLiteral("PESO")});
+        for (int lot = 1; lot <= 5; ++lot)
+            for (int i = 1; i <= 12; ++i)
+                cursor.addRow({QStringLiteral("LOTE-%1").arg(lot), QStringLiteral("PRODUTO %1.%2").arg(lot).arg(i), 10.5 * i});
+        report.setDataCursor(&cursor);
+        report.pageHeader().setHeight(12);
+        report.pageHeader().addLabel(QStringLiteral("Titulo"), QStringLiteral("Romaneio de teste"), 0, 0, 100);
+        report.pageFooter().setHeight(8);
+        report.pageFooter().add<report::SystemVariable>(QStringLiteral("Pagina"), report::SystemVariable::Variable::PageNumber,
+                                                        QStringLiteral("Pagina %1"))->setGeometry(150, 1, 40, 5);
+        report::Group &g = report.addGroup(QStringLiteral("Lote"), QStringLiteral("LOTE"));
+        g.setNewPage(true);
+        g.header().setHeight(8);
+        g.header().addField(QStringLiteral("Lote"), QStringLiteral("LOTE"), {}, 0, 0, 60);
+        report.detail().setHeight(6);
+        report.detail().addField(QStringLiteral("Produto"), QStringLiteral("PRODUTO"), {}, 0, 0, 80);
+        report.detail().addField(QStringLiteral("Peso"), QStringLiteral("PESO"), QStringLiteral("#,0.000;-#,0.000"), 90, 0, 30,
+                                 4.5, report::Align::Right);
+        report.beforePrint = [this] { ++runs; };
+        report.detail().beforePrint = [this] { ++details; };
+        report.setDeviceType(QStringLiteral("Screen"));
+    }
+    report::MemoryCursor cursor;
+    report::Report report;
+    int runs = 0;
+    int details = 0;
+};
+
+class Preview : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+    // Opens the window through Execute and runs `body` inside its modal loop,
+    // once the report was generated into it; closes it afterwards if the body
+    // did not. Returns whether Execute returned.
+    bool run(const std::function<void()> &body)
+    {
+        bool returned = false;
+        QTimer::singleShot(0, &window, [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.executed() && window.ppViewer1->absolutePageNo() == 1; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == window.NumEdit1; }, 2000));
+            body();
+            if (window.isVisible())
+                window.close();
+        });
+        QTimer::singleShot(30000, &window, [&] { window.close(); });   // never hang the suite
+        window.Execute(data.report);
+        returned = true;
+        return returned;
+    }
+
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    }
+
+    QScrollBar *vbar() const { return window.ppViewer1->verticalBar(); }
+
+    FivePages data;
+    TF_Preview window;
+};
+
+} // namespace
+
+TEST_F(Preview, OpensAtPageWidthOnTheFirstPageWithTheStatusShown)
+{
+    run([&] {
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(window.ppViewer1->zoomSetting(), report::zsPageWidth);
+        EXPECT_EQ(window.NumEdit1->value(), 1.0);
+        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+        EXPECT_EQ(window.cbZoom->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(window.L_Status->text(), window.ppViewer1->status());
+        EXPECT_FALSE(window.L_Status->text().isEmpty());
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Visualização"));
+        EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+        // The page fills the width and must be scrolled to see its bottom.
+        EXPECT_GT(vbar()->maximum(), 0);
+        EXPECT_EQ(window.ppViewer1->horizontalBar()->maximum(), 0);
+    });
+    EXPECT_EQ(data.runs, 1);
+    // Page 1 holds twelve rows; finding where it ends may read the next
+    // page's first row, but no further.
+    EXPECT_LE(data.details, 13) << "only the first page was made";
+}
+
+TEST_F(Preview, TypedPageAndEnterGoesThereAndKeepsTheFocus)
+{
+    run([&] {
+        QTest::keyClicks(window.NumEdit1, QStringLiteral("3"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+        EXPECT_EQ(window.NumEdit1->value(), 3.0);
+        EXPECT_EQ(window.NumEdit1->selectedText(), window.NumEdit1->text());
+        // Past the end: the last page.
+        QTest::keyClicks(window.NumEdit1, QStringLiteral("9"));
+        key(Qt::Key_Enter);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 5);
+        EXPECT_EQ(window.NumEdit1->value(), 5.0);
+    });
+}
+
+struct ZoomCase
+{
+    const char *name;
+    int downs;                 // Down presses from "Largura da Página"
+    report::ZoomSetting setting;
+    int percent;               // 0: fitted, not checked
+};
+
+class PreviewZoom : public Preview, public ::testing::WithParamInterface<ZoomCase>
+{
+};
+
+TEST_P(PreviewZoom, ZoomBoxSetsTheViewerAndGivesTheFocusBack)
+{
+    const ZoomCase &c = GetParam();
+    run([&] {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), window.cbZoom);
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(window.cbZoom, Qt::Key_Down);
+        EXPECT_EQ(window.ppViewer1->zoomSetting(), c.setting);
+        if (c.percent) {
+            EXPECT_EQ(window.ppViewer1->zoomPercentage(), c.percent);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, PreviewZoom,
+                         ::testing::Values(ZoomCase{"whole_page", 1, report::zsWholePage, 0},
+                                           ZoomCase{"normal_size", 2, report::zsPercentage, 100},
+                                           ZoomCase{"ten", 3, report::zsPercentage, 10},
+                                           ZoomCase{"fifty", 5, report::zsPercentage, 50},
+                                           ZoomCase{"one_fifty", 8, report::zsPercentage, 150}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Preview, WholePageShowsTheWholePage)
+{
+    run([&] {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(window.cbZoom, Qt::Key_Down);
+        EXPECT_EQ(vbar()->maximum(), 0);
+        EXPECT_EQ(window.ppViewer1->horizontalBar()->maximum(), 0);
+    });
+}
+
+TEST_F(Preview, PageDownAndPageUpCrossPagesAtTheEdges)
+{
+    run([&] {
+        const int step = vbar()->singleStep();
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(vbar()->value(), std::min(10 * step, vbar()->maximum()));
+        key(Qt::Key_End);   // bottom of the page, no page change
+        EXPECT_EQ(vbar()->value(), vbar()->maximum());
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        key(Qt::Key_PageDown);   // at the bottom: next page, from its top
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 2);
+        EXPECT_EQ(vbar()->value(), 0);
+        EXPECT_EQ(window.NumEdit1->value(), 2.0);
+        key(Qt::Key_PageUp);     // at the top: previous page, at its bottom
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(vbar()->value(), vbar()->maximum());
+        key(Qt::Key_PageUp);     // inside the page: scrolls up 10 increments
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(vbar()->value(), std::max(0, vbar()->maximum() - 10 * step));
+        key(Qt::Key_Home);
+        EXPECT_EQ(vbar()->value(), 0);
+        key(Qt::Key_Down);
+        EXPECT_EQ(vbar()->value(), step);
+        key(Qt::Key_Up);
+        EXPECT_EQ(vbar()->value(), 0);
+        key(Qt::Key_PageUp);     // top of the first page: nowhere to go
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(vbar()->value(), 0);
+    });
+}
+
+TEST_F(Preview, CtrlHomeAndCtrlEndGoToTheFirstAndLastPage)
+{
+    run([&] {
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 5);
+        EXPECT_EQ(window.NumEdit1->value(), 5.0);
+        EXPECT_TRUE(window.ppViewer1->pageCountKnown());
+        EXPECT_TRUE(window.L_Status->text().contains(QStringLiteral("5 de 5"))) << window.L_Status->text().toStdString();
+        key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);   // only scrolls
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(vbar()->value(), vbar()->maximum());
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(vbar()->value(), 0);
+    });
+    // Going back and forth ran each row's events once.
+    EXPECT_EQ(data.details, 60);
+    EXPECT_EQ(data.runs, 1);
+}
+
+TEST_F(Preview, ButtonsPageThroughTheReport)
+{
+    run([&] {
+        QTest::mouseClick(window.SpeedButton5, Qt::LeftButton);
+        QTest::mouseClick(window.SpeedButton5, Qt::LeftButton);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 3);
+        QTest::mouseClick(window.SpeedButton4, Qt::LeftButton);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 2);
+        QTest::mouseClick(window.SpeedButton6, Qt::LeftButton);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 5);
+        QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(window.NumEdit1->value(), 1.0);
+    });
+}
+
+TEST_F(Preview, EscClosesTheWindowAndExecuteReturns)
+{
+    bool visibleAfterEsc = true;
+    const bool returned = run([&] {
+        key(Qt::Key_Escape);
+        visibleAfterEsc = window.isVisible();
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(visibleAfterEsc);
+    EXPECT_EQ(window.ppViewer1->report(), nullptr) << "the viewer lets go of the report";
+}
+
+TEST_F(Preview, CtrlGAndCtrlZMoveTheFocus)
+{
+    run([&] {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), window.cbZoom);
+        key(Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+        EXPECT_EQ(window.ppViewer1->zoomSetting(), report::zsPageWidth);
+    });
+}
+
+TEST_F(Preview, CtrlPPrintsThePagesWithoutRunningTheReportAgain)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    data.report.setShowPrintDialog(false);
+    data.report.printer().setOutputFormat(QPrinter::PdfFormat);
+    data.report.printer().setOutputFileName(pdf);
+    run([&] {
+        key(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+    });
+    EXPECT_EQ(data.runs, 1);
+    EXPECT_EQ(data.details, 60);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(text.count(u'\f'), 5);
+    for (const char *s : {"LOTE-1", "LOTE-5", "PRODUTO 5.12", "126,000", "Pagina 5"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(s))) << s;
+}
+
+TEST_F(Preview, PrintFormPreviewHoldsTheWindowWhileOpenAndReleasesIt)
+{
+    forms::TF_Print_Form5 form;
+    TF_Preview *during = nullptr;
+    QTimer::singleShot(0, &form, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return forms::F_Preview && forms::F_Preview->executed(); }, 5000));
+        during = forms::F_Preview;
+        if (during) {
+            EXPECT_EQ(during->ppViewer1->absolutePageNo(), 1);
+            QTest::keyClick(during, Qt::Key_Escape);
+        }
+    });
+    form.Preview(&form, data.report);
+    EXPECT_NE(during, nullptr);
+    EXPECT_EQ(forms::F_Preview, nullptr);
+}
