@@ -164,6 +164,14 @@ void fnGravaInconsistencia(sqlite3_context *ctx, int, sqlite3_value **)
         resultError(ctx, QStringLiteral("ORA-20002: %1").arg(dbError(s->db)));
         return;
     }
+    // One transaction for the whole list: row by row, each insert would be a
+    // commit (and a sync) of its own.
+    sqlite3_exec(s->db, "SAVEPOINT grava_inconsistencia", nullptr, nullptr, nullptr);
+    struct Release
+    {
+        sqlite3 *db;
+        ~Release() { sqlite3_exec(db, "RELEASE grava_inconsistencia", nullptr, nullptr, nullptr); }
+    } release{s->db};
     // Rows already written in this cycle are not written twice.
     for (; s->written < s->pending.size(); ++s->written) {
         const PendingInconsistency &p = s->pending.at(s->written);

@@ -1,0 +1,18 @@
+#pragma once
+// The error dialog's two pictures, drawn in code: a quiet background for the
+// whole dialog and the warning icon near its top.
+
+#include <QPixmap>
+#include <QSize>
+
+namespace romaneio::errors {
+
+QPixmap errorBackground(const QSize &size, qreal devicePixelRatio);
+QPixmap errorIcon(int side, qreal devicePixelRatio);
+
+} // namespace romaneio::errors
+
+namespace romaneio::errors {
+// A small printer for the toolbar's print button.
+QPixmap printerGlyph(int side, qreal devicePixelRatio);
+} // namespace romaneio::errors
