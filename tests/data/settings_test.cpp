@@ -1,1 +1,113 @@
+// Deployment settings of the library's own connection: config file, the
+// environment over it, and a file that exposes a password.
+#include "romaneio/data/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using romaneio::data::ConnectionSettings;
+using romaneio::data::readConnectionSettings;
+using romaneio::data::SettingsError;
+
+namespace {
+
+const char *const kVars[] = {"ROMANEIO_CONFIG", "ROMANEIO_SERVER_NAME", "ROMANEIO_USER_NAME", "ROMANEIO_PASSWORD",
+                             "ROMANEIO_ROLE_PASSWORD"};
+
+class Settings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *v : kVars) {
+            saved.append(qgetenv(v));
+            wasSet.append(qEnvironmentVariableIsSet(v));
+            qunsetenv(v);
+        }
+        path = QDir(dir.path()).filePath(QStringLiteral("romaneio.conf"));
+        qputenv("ROMANEIO_CONFIG", path.toUtf8());
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < int(std::size(kVars)); ++i) {
+            if (wasSet.at(i))
+                qputenv(kVars[i], saved.at(i));
+            else
+                qunsetenv(kVars[i]);
+        }
+    }
+    void writeConfig(const QByteArray &body, QFileDevice::Permissions perms)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(body);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(perms));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QList<QByteArray> saved;
+    QList<bool> wasSet;
+};
+
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+TEST_F(Settings, ReadsTheOwnersFileAndTheEnvironmentWins)
+{
+    writeConfig("[connection]\nserver_name=/srv/planta\nuser_name=velor\npassword=s3nha\nrole_password=papel\n",
+                kOwnerOnly);
+    ConnectionSettings s = readConnectionSettings();
+    EXPECT_EQ(s.serverName, QStringLiteral("/srv/planta"));
+    EXPECT_EQ(s.userName, QStringLiteral("velor"));
+    EXPECT_EQ(s.password, QStringLiteral("s3nha"));
+    EXPECT_EQ(s.rolePassword, QStringLiteral("papel"));
+
+    qputenv("ROMANEIO_PASSWORD", "da-variavel");
+    qputenv("ROMANEIO_SERVER_NAME", "/outra");
+    s = readConnectionSettings();
+    EXPECT_EQ(s.password, QStringLiteral("da-variavel"));
+    EXPECT_EQ(s.serverName, QStringLiteral("/outra"));
+    EXPECT_EQ(s.userName, QStringLiteral("velor"));
+}
+
+TEST_F(Settings, AFileExposingAPasswordIsRefused)
+{
+    struct Case { const char *why; QByteArray body; QFileDevice::Permissions perms; bool refused; };
+    const Case cases[] = {
+        {"password readable by others", "[connection]\npassword=s3nha\n", kOwnerOnly | QFileDevice::ReadOther, true},
+        {"role password readable by the group", "[connection]\nrole_password=papel\n",
+         kOwnerOnly | QFileDevice::ReadGroup, true},
+        {"no secret in a shared file", "[connection]\nserver_name=/srv/planta\n",
+         kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther, false},
+        {"owner only", "[connection]\npassword=s3nha\n", kOwnerOnly, false},
+    };
+    for (const Case &c : cases) {
+        writeConfig(c.body, c.perms);
+        if (!c.refused) {
+            EXPECT_NO_THROW(readConnectionSettings()) << c.why;
+            continue;
+        }
+        try {
+            readConnectionSettings();
+            ADD_FAILURE() << c.why << ": must be refused";
+        } catch (const SettingsError &e) {
+            EXPECT_TRUE(e.message().contains(path)) << c.why;
+            EXPECT_FALSE(e.message().contains(QLatin1String("s3nha"))) << "the secret is never shown";
+            EXPECT_FALSE(e.message().contains(QLatin1String("papel"))) << "the secret is never shown";
+        }
+    }
+}
+
+TEST_F(Settings, NoFileLeavesTheEnvironmentAlone)
+{
+    qputenv("ROMANEIO_USER_NAME", "so_ambiente");
+    const ConnectionSettings s = readConnectionSettings();
+    EXPECT_EQ(s.userName, QStringLiteral("so_ambiente"));
+    EXPECT_TRUE(s.password.isEmpty()) << "nothing is compiled in";
+    EXPECT_TRUE(s.rolePassword.isEmpty());
+}
