@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -366,6 +367,37 @@ TEST_F(PesquisaGlobal5, F3PesquisaMesmoComOBotaoDesabilitado)
     });
     EXPECT_TRUE(r.isNull());
     EXPECT_TRUE(erros.isEmpty());
+}
+
+TEST_F(PesquisaGlobal5, MenusDeContextoComSeusAtalhos)
+{
+    auto *menu1 = filho<QMenu>(dlg.get(), "PopupMenu1");
+    auto *menu2 = filho<QMenu>(dlg.get(), "PopupMenu2");
+    ASSERT_TRUE(menu1 && menu2);
+    QStringList itens;
+    for (QAction *a : menu1->actions())
+        itens << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("&Localizar|F3"), QStringLiteral("-"), QStringLiteral("OK|Return"),
+                                  QStringLiteral("Cancela|Esc")}));
+    ASSERT_EQ(menu2->actions().size(), 1);
+    EXPECT_EQ(menu2->actions().at(0)->text(), QStringLiteral("Localizar"));
+    EXPECT_EQ(menu2->actions().at(0)->shortcut(), QKeySequence(Qt::Key_Return));
+}
+
+// Enter in an open menu picks the highlighted item, not the item whose
+// shortcut is Enter.
+TEST_F(PesquisaGlobal5, EnterNoMenuAbertoEscolheOItemMarcado)
+{
+    const QVariant r = abre(Produtos, [this] {
+        auto *menu = filho<QMenu>(dlg.get(), "PopupMenu1");
+        menu->popup(dlg->mapToGlobal(QPoint(40, 40)));
+        QTest::qWait(20);
+        menu->setActiveAction(filho<QAction>(dlg.get(), "Cancela1"));
+        grade()->setCurrentIndex(dlg->modelo()->index(2, 0));
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_FALSE(dlg->isVisible());
+    });
+    EXPECT_TRUE(r.isNull());
 }
 
 TEST_F(PesquisaGlobal5, ColunaRowidFicaOcultaMasContaNasPosicoes)
