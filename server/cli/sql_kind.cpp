@@ -24,7 +24,7 @@ bool returnsRows(const QString &sql)
     while (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_')))
         ++j;
     const QString word = sql.mid(i, j - i).toUpper();
-    return word == QLatin1String("SELECT") || word == QLatin1String("WITH");
+    return word == QLatin1String("SELECT") || word == QLatin1String("WITH") || word == QLatin1String("EXPLAIN");
 }
 
 } // namespace romaneio::cli

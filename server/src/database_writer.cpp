@@ -275,7 +275,8 @@ void createDatabase(const QString &dir, const Plant &plant, const Credentials &c
 {
     if (credentials.user.trimmed().isEmpty())
         fail(QStringLiteral("Informe o usuário do banco."));
-    const QFileInfo target(dir);
+    // "banco/" and "banco" name the same folder.
+    const QFileInfo target(QDir::cleanPath(QDir(dir).absolutePath()));
     const QString targetPath = target.absoluteFilePath();
     const bool exists = target.exists();
     if (exists && !options.force)

@@ -260,10 +260,11 @@ TEST(DemoDatabase, CreationRefusesToClobber)
               QStringList{QStringLiteral("banco")});
 
     EXPECT_THROW(server::createDatabase(dir, plant, credentials()), server::ServerError);
+    EXPECT_THROW(server::createDatabase(dir + QLatin1Char('/'), plant, credentials()), server::ServerError);
     // Forced, a database folder is replaced: the new user logs in.
     server::Credentials other = credentials();
     other.user = QStringLiteral("outro");
-    server::createDatabase(dir, plant, other, {true, {}});
+    server::createDatabase(dir + QLatin1Char('/'), plant, other, {true, {}});
     EXPECT_NO_THROW(server::connect(dir, {QStringLiteral("outro"), QStringLiteral("senha")}));
     EXPECT_THROW(server::connect(dir, {QStringLiteral("demo"), QStringLiteral("senha")}), server::ServerError);
     EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
