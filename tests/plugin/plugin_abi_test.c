@@ -124,6 +124,23 @@ static void copyFile(const char *from, const char *to)
         fatal("cannot write", to);
 }
 
+/* mkdir -p */
+static void makeDirs(const char *path)
+{
+    char buf[4096];
+    size_t i;
+    snprintf(buf, sizeof buf, "%s", path);
+    for (i = 1; buf[i]; ++i) {
+        if (buf[i] != '/')
+            continue;
+        buf[i] = 0;
+        mkdir(buf, 0700);
+        buf[i] = '/';
+    }
+    if (mkdir(buf, 0700) != 0 && errno != EEXIST)
+        fatal("cannot create", buf);
+}
+
 /* WORK_DIR/dbN, a fresh copy of the fixture's files; each call a folder of
  * its own, since an earlier copy may still be open. */
 static void copyFixture(char *dbDir, size_t size)
@@ -133,7 +150,7 @@ static void copyFixture(char *dbDir, size_t size)
     struct dirent *e;
     char from[8192], to[8192];
     snprintf(dbDir, size, "%s/db%d", g_work, ++copies);
-    mkdir(g_work, 0700);
+    makeDirs(g_work);
     /* Leftovers of an earlier run go first. */
     if ((d = opendir(dbDir)) != NULL) {
         while ((e = readdir(d)) != NULL) {
@@ -453,10 +470,14 @@ static void scenarioBadArguments(void)
     check(P.AutoCloseModal(0) == ROMANEIO_OK && P.LastError()[0] == 0, "message kept after a success: \"%s\"",
           P.LastError());
 
-    unloadPlugin();
-    /* After LibExit the library refuses to be entered again. */
+    /* After LibExit the library refuses to be entered again, and says so. */
+    rc = P.LibExit();
+    check(rc == ROMANEIO_OK, "LibExit returned %d: %s", rc, P.LastError());
     rc = P.CurrentCompany(&company);
-    (void)rc;
+    check(rc == ROMANEIO_BAD_STATE && P.LastError()[0] != 0, "a call after LibExit: %d \"%s\"", rc, P.LastError());
+    rc = P.LibExit();
+    check(rc == ROMANEIO_BAD_STATE, "a second LibExit: %d", rc);
+    dlclose(P.lib);
 }
 
 /* A whole session, for the leak check: everything the library made is freed
@@ -468,8 +489,11 @@ static void scenarioSession(void)
     storeRows(&h, rows, 2);
     sync(&h);
     check(P.AutoCloseModal(1) == ROMANEIO_OK, "auto-close: %s", P.LastError());
+#ifdef ROMANEIO_TEST_WITH_FORM
     check(P.Ex_F_RomaneioProducaoLinha(NULL, 1) == ROMANEIO_OK, "modal call: %s", P.LastError());
     check(P.Ex_F_RomaneioProducaoLinha(NULL, 0) == ROMANEIO_OK, "modeless call: %s", P.LastError());
+#endif
+    check(strcmp(P.ExitCaption(), "&Salir") == 0, "exit caption \"%s\"", P.ExitCaption());
     unloadPlugin();
     disconnect(&h);
 }
