@@ -353,6 +353,26 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBusca{"dois_pontos", QStringLiteral("a:b"), "RadioMaiuscula", QStringLiteral("Contendo"), 0, 0}),
     [](const ::testing::TestParamInfo<CasoBusca> &info) { return std::string(info.param.nome); });
 
+// Marker comments typed into the search stay inside the literal: later
+// searches and sorts still build a sound statement.
+TEST_F(PesquisaGlobal5, MarcadoresDigitadosNaoQuebramPesquisasSeguintes)
+{
+    abre(Produtos, [this] {
+        filho<QRadioButton>(dlg.get(), "RadioIdentico")->click();
+        pesquisa(QStringLiteral("/* Clausula WHERE */ x /* Clausula ORDER BY */"));
+        EXPECT_EQ(dlg->modelo()->rowCount(), 0);
+        QHeaderView *h = grade()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(1) + 4, h->height() / 2));
+        EXPECT_EQ(dlg->modelo()->rowCount(), 0);
+        pesquisa(QStringLiteral("PICANHA"));
+        ASSERT_EQ(dlg->modelo()->rowCount(), 2);
+        EXPECT_EQ(celula(0, 0).toInt(), 3);
+        EXPECT_EQ(celula(1, 0).toInt(), 1);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(PesquisaGlobal5, F3PesquisaMesmoComOBotaoDesabilitado)
 {
     const QVariant r = abre(Produtos, [this] {
