@@ -1,0 +1,85 @@
+#include "lookup_statements.h"
+
+namespace romaneio::packinglist::lookups {
+
+namespace {
+QString number(qint64 v)
+{
+    return QString::number(v);
+}
+QString dateLiteral(const QDate &d)
+{
+    return QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY')").arg(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+} // namespace
+
+QString empresa()
+{
+    return QStringLiteral("SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\"\n"
+                          "  FROM VELOR_FIS.EMPRESA E\n"
+                          " WHERE E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM VELOR.EMPRESAS_PERMITIDAS)");
+}
+
+QString lote()
+{
+    return QStringLiteral("SELECT /*PRG #7852*/ numero_lote \"Lote\", descricao \"Descrição\"\n"
+                          "  FROM velor_pcp.parametro_lote");
+}
+
+QString familia()
+{
+    return QStringLiteral("SELECT /*PRG #7852*/ codigo_familia \"Código\", nome \"Nome\"\n"
+                          "  FROM VELOR_MAT.FAMILIA\n"
+                          " ORDER BY nome");
+}
+
+QString grupo(qint64 familia)
+{
+    return QStringLiteral("SELECT /*PRG #7852*/ DISTINCT codigo_grupo \"Código\", Nome \"Nome\"\n"
+                          "  FROM VELOR_MAT.Grupo\n"
+                          " WHERE codigo_familia = decode(%1, 0, codigo_familia, %1)\n"
+                          " ORDER BY nome")
+        .arg(number(familia));
+}
+
+QString linha()
+{
+    return QStringLiteral("SELECT /*PRG #7852*/ codigo_linha \"Código\", descricao \"Descrição\"\n"
+                          "  FROM velor_ven.linha\n"
+                          " ORDER BY descricao");
+}
+
+QString produto(qint64 familia, qint64 grupo, qint64 sequencialLinha)
+{
+    return QStringLiteral("SELECT /*PRG #7852*/ p.codigo_produto \"Código\", p.descricao \"Descrição\"\n"
+                          "  FROM velor_ven.produto p, velor_mat.material m\n"
+                          " WHERE p.codigo_material = m.codigo_material\n"
+                          "   AND m.codigo_familia = DECODE(%1, 0, m.codigo_familia, %1)\n"
+                          "   AND m.codigo_grupo = DECODE(%2, 0, m.codigo_grupo, %2)\n"
+                          "   AND p.sequencial_linha = DECODE(%3, 0, p.sequencial_linha, %3)")
+        .arg(number(familia), number(grupo), number(sequencialLinha));
+}
+
+QString ordemProducao(const QDate &dataInicial, const QDate &dataFinal)
+{
+    return QStringLiteral("SELECT /*PRG #7852*/ T.ID_TABELA_PCP \"Número\", T.DESCRICAO \"Descrição\"\n"
+                          "  FROM VELOR_PCP.TABELA_PCP T\n"
+                          " WHERE (T.data_programacao IS NULL\n"
+                          "        OR T.data_programacao BETWEEN %1 AND %2)")
+        .arg(dateLiteral(dataInicial), dateLiteral(dataFinal));
+}
+
+QString localProducao()
+{
+    return QStringLiteral("SELECT /*PRG #7852*/ L.ID_LOCAL_PRODUCAO \"Código\", L.Descricao \"Descrição\"\n"
+                          "  FROM velor_pcp.Local_Producao L");
+}
+
+QString producaoPorLocal()
+{
+    return QStringLiteral("SELECT /*PRG #7852*/ nvl(p.producao_por_local,0)producao_por_local\n"
+                          "  FROM velor_pcp.parametros p\n"
+                          " WHERE p.codigo_empresa = :codigo_empresa");
+}
+
+} // namespace romaneio::packinglist::lookups

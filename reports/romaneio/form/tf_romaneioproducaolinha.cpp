@@ -1,0 +1,758 @@
+#include "tf_romaneioproducaolinha.h"
+
+#include "lookup_statements.h"
+
+#include <romaneio/data/query.h>
+#include <romaneio/data/u_velor.h>
+#include <romaneio/forms/guard.h>
+#include <romaneio/forms/querycursor.h>
+#include <romaneio/forms/tnumedit.h>
+#include <romaneio/layouts/packing_list_layouts.h>
+#include <romaneio/lookup/tf_pesquisaglobal5.h>
+#include <romaneio/report/report.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <iterator>
+#include <stdexcept>
+
+namespace romaneio::packinglist {
+
+namespace {
+
+const QString kTodos = QStringLiteral("<Todos>");
+const QString kTodas = QStringLiteral("<Todas>");
+const QString kInformeFamilia = QStringLiteral("É necessário informar a família! ");
+
+QString codeText(double v)
+{
+    return QString::number(qint64(v));
+}
+
+// A search glyph for the lookup buttons, drawn by the style's own icon set
+// when it has one.
+QIcon lookupIcon(const QWidget *w)
+{
+    QIcon icon = QIcon::fromTheme(QStringLiteral("edit-find"));
+    return icon.isNull() ? w->style()->standardIcon(QStyle::SP_FileDialogContentsView) : icon;
+}
+
+} // namespace
+
+TF_RomaneioProducaoLinha::TF_RomaneioProducaoLinha(QWidget *parent)
+    : forms::TF_Print_Form5(parent),
+      Q_Relatorio(std::make_unique<data::Query>()),
+      Q_RelData(std::make_unique<data::Query>()),
+      Q_RelPeriodo(std::make_unique<data::Query>()),
+      Q_Linha(std::make_unique<data::Query>())
+{
+    setObjectName(QStringLiteral("F_RomaneioProducaoLinha"));
+    setWindowTitle(QStringLiteral("Romaneio de Produção"));
+
+    Q_RelData->setSqlText(relDataSql());
+    Q_RelPeriodo->setSqlText(relPeriodoSql());
+    Q_Linha->setSqlText(linhaSql());
+    // Declared as an integer with default 0; the company goes in as a float
+    // before each open.
+    Q_Linha->paramByName(QStringLiteral("codigo_empresa")).setDataType(data::FieldType::Integer);
+    Q_Linha->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(0);
+
+    m_layouts = std::make_unique<PackingListLayouts>(*this);
+    m_cursor = std::make_unique<forms::QueryCursor>(*Q_Relatorio);
+    m_layouts->setDataCursor(m_cursor.get());
+
+    buildPanel();
+    wire();
+}
+
+TF_RomaneioProducaoLinha::~TF_RomaneioProducaoLinha()
+{
+    m_layouts->setDataCursor(nullptr);
+}
+
+// ---- the panel -------------------------------------------------------------
+
+void TF_RomaneioProducaoLinha::buildPanel()
+{
+    auto *outer = new QVBoxLayout(clientArea());
+    outer->setContentsMargins(12, 10, 12, 10);
+    outer->setSpacing(8);
+
+    QFont nameFont = font();
+    nameFont.setBold(true);
+    QPalette navy = palette();
+    navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+
+    const int captionWidth = fontMetrics().horizontalAdvance(QStringLiteral("Linha de Produção")) + 16;
+    const int editWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16;
+
+    auto makeGrid = [&](QWidget *panel) {
+        auto *grid = new QGridLayout(panel);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(5);
+        grid->setColumnMinimumWidth(0, captionWidth);
+        grid->setColumnStretch(3, 1);
+        return grid;
+    };
+    auto caption = [&](QWidget *panel, const QString &text) {
+        auto *l = new QLabel(text, panel);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto numEdit = [&](QWidget *panel, const QString &name) {
+        auto *e = new forms::TNumEdit(panel);
+        e->setObjectName(name);
+        e->setDecimals(0);
+        e->setShowSeparator(false);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setFixedWidth(editWidth);
+        e->setValue(0);
+        return e;
+    };
+    auto button = [&](QWidget *panel, const QString &name) {
+        auto *b = new QToolButton(panel);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setIcon(lookupIcon(this));
+        b->setToolTip(QStringLiteral("Pesquisar (F3)"));
+        return b;
+    };
+    auto nameLabel = [&](QWidget *panel, const QString &name, const QString &text) {
+        auto *l = new QLabel(text, panel);
+        l->setObjectName(name);
+        l->setFont(nameFont);
+        l->setPalette(navy);
+        l->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+        return l;
+    };
+
+    auto *panel1 = new QWidget(clientArea());
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    QGridLayout *g = makeGrid(panel1);
+    int row = 0;
+    auto codeRow = [&](const QString &text, QWidget *edit, QToolButton *b, QLabel *l) {
+        g->addWidget(caption(panel1, text), row, 0);
+        g->addWidget(edit, row, 1);
+        g->addWidget(b, row, 2);
+        g->addWidget(l, row, 3);
+        ++row;
+    };
+
+    edtEmpresa = numEdit(panel1, QStringLiteral("edtEmpresa"));
+    btnEmpresa = button(panel1, QStringLiteral("btnEmpresa"));
+    lblNomeEmpresa = nameLabel(panel1, QStringLiteral("lblNomeEmpresa"), kTodas);
+    codeRow(QStringLiteral("Empresa"), edtEmpresa, btnEmpresa, lblNomeEmpresa);
+
+    auto *dates = new QWidget(panel1);
+    auto *datesBox = new QHBoxLayout(dates);
+    datesBox->setContentsMargins(0, 0, 0, 0);
+    auto dateEdit = [&](const QString &name) {
+        auto *d = new QDateEdit(dates);
+        d->setObjectName(name);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setDate(QDate::currentDate());
+        return d;
+    };
+    edtDataInicial = dateEdit(QStringLiteral("edtDataInicial"));
+    edtDataFinal = dateEdit(QStringLiteral("edtDataFinal"));
+    datesBox->addWidget(edtDataInicial);
+    datesBox->addWidget(new QLabel(QStringLiteral("a"), dates));
+    datesBox->addWidget(edtDataFinal);
+    datesBox->addStretch(1);
+    g->addWidget(caption(panel1, QStringLiteral("Data de Produção")), row, 0);
+    g->addWidget(dates, row, 1, 1, 3);
+    ++row;
+
+    DBLookupComboBox1 = new QComboBox(panel1);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setMinimumContentsLength(40);
+    DBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    g->addWidget(caption(panel1, QStringLiteral("Linha de Produção")), row, 0);
+    g->addWidget(DBLookupComboBox1, row, 1, 1, 3);
+    ++row;
+
+    NumEdit1 = numEdit(panel1, QStringLiteral("NumEdit1"));
+    SpeedButton1 = button(panel1, QStringLiteral("SpeedButton1"));
+    Label3 = nameLabel(panel1, QStringLiteral("Label3"), kTodos);
+    codeRow(QStringLiteral("Lote"), NumEdit1, SpeedButton1, Label3);
+
+    NumEdit3 = numEdit(panel1, QStringLiteral("NumEdit3"));
+    SpeedButton3 = button(panel1, QStringLiteral("SpeedButton3"));
+    Label9 = nameLabel(panel1, QStringLiteral("Label9"), kTodas);
+    codeRow(QStringLiteral("Família"), NumEdit3, SpeedButton3, Label9);
+
+    NumEdit4 = numEdit(panel1, QStringLiteral("NumEdit4"));
+    SpeedButton4 = button(panel1, QStringLiteral("SpeedButton4"));
+    Label10 = nameLabel(panel1, QStringLiteral("Label10"), kTodos);
+    codeRow(QStringLiteral("Grupo"), NumEdit4, SpeedButton4, Label10);
+
+    NumEdit6 = new QLineEdit(QStringLiteral("0"), panel1);
+    NumEdit6->setObjectName(QStringLiteral("NumEdit6"));
+    NumEdit6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    NumEdit6->setFixedWidth(editWidth);
+    NumEdit6->setMaxLength(10);
+    SpeedButton6 = button(panel1, QStringLiteral("SpeedButton6"));
+    Label14 = nameLabel(panel1, QStringLiteral("Label14"), kTodas);
+    codeRow(QStringLiteral("Linha"), NumEdit6, SpeedButton6, Label14);
+
+    NumEdit2 = numEdit(panel1, QStringLiteral("NumEdit2"));
+    SpeedButton2 = button(panel1, QStringLiteral("SpeedButton2"));
+    Label8 = nameLabel(panel1, QStringLiteral("Label8"), kTodos);
+    codeRow(QStringLiteral("Produto"), NumEdit2, SpeedButton2, Label8);
+
+    NumEdit5 = numEdit(panel1, QStringLiteral("NumEdit5"));
+    SpeedButton5 = button(panel1, QStringLiteral("SpeedButton5"));
+    Label12 = nameLabel(panel1, QStringLiteral("Label12"), kTodas);
+    codeRow(QStringLiteral("Ordem Produção"), NumEdit5, SpeedButton5, Label12);
+    outer->addWidget(panel1);
+
+    pnlLocalProducao = new QWidget(clientArea());
+    pnlLocalProducao->setObjectName(QStringLiteral("pnlLocalProducao"));
+    QGridLayout *lg = makeGrid(pnlLocalProducao);
+    edtLocalProducao = numEdit(pnlLocalProducao, QStringLiteral("edtLocalProducao"));
+    btnLocalProducao = button(pnlLocalProducao, QStringLiteral("btnLocalProducao"));
+    lblLocalProducao = nameLabel(pnlLocalProducao, QStringLiteral("lblLocalProducao"), kTodos);
+    lg->addWidget(caption(pnlLocalProducao, QStringLiteral("Local de Produção")), 0, 0);
+    lg->addWidget(edtLocalProducao, 0, 1);
+    lg->addWidget(btnLocalProducao, 0, 2);
+    lg->addWidget(lblLocalProducao, 0, 3);
+    outer->addWidget(pnlLocalProducao);
+
+    auto *panel2 = new QWidget(clientArea());
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *p2 = new QHBoxLayout(panel2);
+    p2->setContentsMargins(0, 4, 0, 0);
+    p2->setSpacing(16);
+    cbListaCaixa = new QCheckBox(QStringLiteral("Listar caixas estornadas pela requisição de produtos"), panel2);
+    cbListaCaixa->setObjectName(QStringLiteral("cbListaCaixa"));
+    cbListaCaixa->setChecked(true);
+    p2->addWidget(cbListaCaixa, 0, Qt::AlignTop);
+    RadioGroup1 = new QGroupBox(QStringLiteral("Opções de Impressão"), panel2);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    auto *radios = new QVBoxLayout(RadioGroup1);
+    m_layoutChoice = new QButtonGroup(this);
+    const QString items[] = {QStringLiteral("Analítico"), QStringLiteral("Sintético por Data"),
+                             QStringLiteral("Sintético por Período")};
+    for (int i = 0; i < 3; ++i) {
+        auto *r = new QRadioButton(items[i], RadioGroup1);
+        r->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
+        m_layoutChoice->addButton(r, i);
+        radios->addWidget(r);
+    }
+    m_layoutChoice->button(0)->setChecked(true);
+    p2->addWidget(RadioGroup1);
+    p2->addStretch(1);
+    outer->addWidget(panel2);
+    outer->addStretch(1);
+
+    // Tab order of the panel; the lookup buttons take no focus.
+    QWidget *order[] = {edtEmpresa, edtDataInicial, edtDataFinal, DBLookupComboBox1, NumEdit1, NumEdit3,
+                        NumEdit4,   NumEdit6,       NumEdit2,     NumEdit5,          edtLocalProducao,
+                        cbListaCaixa, m_layoutChoice->button(0)};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TF_RomaneioProducaoLinha::wire()
+{
+    using forms::guarded;
+    edtEmpresa->onExit = [this](forms::TNumEdit &) { edtEmpresaExit(); };
+    NumEdit1->onExit = [this](forms::TNumEdit &) { NumEdit1Exit(); };
+    NumEdit2->onExit = [this](forms::TNumEdit &) { NumEdit2Exit(); };
+    NumEdit3->onExit = [this](forms::TNumEdit &) { NumEdit3Exit(); };
+    NumEdit4->onExit = [this](forms::TNumEdit &) { NumEdit4Exit(); };
+    NumEdit5->onExit = [this](forms::TNumEdit &) { NumEdit5Exit(); };
+    edtLocalProducao->onExit = [this](forms::TNumEdit &) { edtLocalProducaoExit(); };
+
+    connect(btnEmpresa, &QToolButton::clicked, this, guarded([this] { btnEmpresaClick(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QToolButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
+    connect(SpeedButton5, &QToolButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
+    connect(btnLocalProducao, &QToolButton::clicked, this, guarded([this] { btnLocalProducaoClick(); }));
+
+    // F3 on a code field runs its lookup button; the Linha field's exit check
+    // runs when it loses the focus, as the numeric edits' do.
+    for (QWidget *w : {static_cast<QWidget *>(edtEmpresa), static_cast<QWidget *>(NumEdit1),
+                       static_cast<QWidget *>(NumEdit2), static_cast<QWidget *>(NumEdit3),
+                       static_cast<QWidget *>(NumEdit4), static_cast<QWidget *>(NumEdit5),
+                       static_cast<QWidget *>(NumEdit6), static_cast<QWidget *>(edtLocalProducao)})
+        w->installEventFilter(this);
+}
+
+bool TF_RomaneioProducaoLinha::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+        QToolButton *b = nullptr;
+        if (watched == edtEmpresa)
+            b = btnEmpresa;
+        else if (watched == NumEdit1)
+            b = SpeedButton1;
+        else if (watched == NumEdit2)
+            b = SpeedButton2;
+        else if (watched == NumEdit3)
+            b = SpeedButton3;
+        else if (watched == NumEdit4)
+            b = SpeedButton4;
+        else if (watched == NumEdit5)
+            b = SpeedButton5;
+        else if (watched == NumEdit6)
+            b = SpeedButton6;
+        else if (watched == edtLocalProducao)
+            b = btnLocalProducao;
+        if (b) {
+            b->click();
+            return true;
+        }
+    }
+    if (watched == NumEdit6 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Switching windows or opening a menu is not leaving the field.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            forms::runGuarded([this] { NumEdit6Exit(); });
+    }
+    return forms::TF_Print_Form5::eventFilter(watched, event);
+}
+
+void TF_RomaneioProducaoLinha::changeEvent(QEvent *event)
+{
+    forms::TF_Print_Form5::changeEvent(event);
+    // The base retitles itself in the new language; this screen keeps its name.
+    if (event->type() == QEvent::LanguageChange)
+        setWindowTitle(QStringLiteral("Romaneio de Produção"));
+}
+
+int TF_RomaneioProducaoLinha::radioIndex() const
+{
+    return m_layoutChoice->checkedId();
+}
+
+void TF_RomaneioProducaoLinha::setRadioIndex(int index)
+{
+    if (QAbstractButton *b = m_layoutChoice->button(index))
+        b->setChecked(true);
+}
+
+// ---- defaults and production lines ------------------------------------------
+
+void TF_RomaneioProducaoLinha::FormShow(QObject *sender)
+{
+    forms::TF_Print_Form5::FormShow(sender);
+    pnlLocalProducao->setVisible(UsaProducaoPorLocal());
+    edtEmpresa->setValue(data::GetEmpresaAtual().toDouble());
+    const QVariant nome = data::BuscaValor(QStringLiteral("VELOR_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                                           QStringLiteral("CODIGO_EMPRESA"), QString(),
+                                           codeText(edtEmpresa->value()));
+    lblNomeEmpresa->setText(nome.isNull() ? QString() : nome.toString());
+    CarregaLinhasProducao();
+    edtDataInicial->setDate(data::GetDataHoraServidor().date());
+    edtDataFinal->setDate(data::GetDataHoraServidor().date());
+    selecionaLinhaProducao(0);
+    Q_Linha->close();
+    abreLinhas();
+    sequencial_linha = 0;
+    edtDataInicial->setFocus();
+}
+
+bool TF_RomaneioProducaoLinha::UsaProducaoPorLocal()
+{
+    try {
+        const QVariant empresa = data::Iif(edtEmpresa->value() == 0, data::GetEmpresaAtual(), edtEmpresa->value());
+        data::Query q;
+        q.setSqlText(lookups::producaoPorLocal());
+        q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
+        q.open();
+        return !q.eof() && q.fieldByName(QStringLiteral("producao_por_local")).asInteger() == 1;
+    } catch (...) {
+        // A company without the parameter, or a server that cannot say,
+        // simply has no production places.
+        return false;
+    }
+}
+
+void TF_RomaneioProducaoLinha::CarregaLinhasProducao()
+{
+    Q_Linha->close();
+    Q_Linha->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(edtEmpresa->value());
+    abreLinhas();
+}
+
+void TF_RomaneioProducaoLinha::abreLinhas()
+{
+    const double selected = idLinhaProducaoAtual();
+    Q_Linha->open();
+    m_linhas.clear();
+    const int id = Q_Linha->fieldIndex(QStringLiteral("id_linha_producao"));
+    const int descricao = Q_Linha->fieldIndex(QStringLiteral("descricao"));
+    const int empresa = Q_Linha->fieldIndex(QStringLiteral("codigo_empresa"));
+    for (; !Q_Linha->eof(); Q_Linha->next())
+        m_linhas.push_back({Q_Linha->field(id).asFloat(), Q_Linha->field(descricao).asString(),
+                            Q_Linha->field(empresa).asFloat()});
+
+    const QSignalBlocker block(DBLookupComboBox1);
+    DBLookupComboBox1->clear();
+    int current = 0;
+    for (size_t i = 0; i < m_linhas.size(); ++i) {
+        DBLookupComboBox1->addItem(m_linhas[i].descricao, m_linhas[i].id);
+        if (m_linhas[i].id == selected)
+            current = int(i);
+    }
+    DBLookupComboBox1->setCurrentIndex(m_linhas.empty() ? -1 : current);
+}
+
+void TF_RomaneioProducaoLinha::selecionaLinhaProducao(double idLinhaProducao)
+{
+    const int i = DBLookupComboBox1->findData(idLinhaProducao);
+    DBLookupComboBox1->setCurrentIndex(i >= 0 ? i : (DBLookupComboBox1->count() ? 0 : -1));
+}
+
+double TF_RomaneioProducaoLinha::idLinhaProducaoAtual() const
+{
+    const int i = DBLookupComboBox1->currentIndex();
+    return i >= 0 && size_t(i) < m_linhas.size() ? m_linhas[size_t(i)].id : 0;
+}
+
+double TF_RomaneioProducaoLinha::empresaDaLinhaAtual() const
+{
+    const int i = DBLookupComboBox1->currentIndex();
+    return i >= 0 && size_t(i) < m_linhas.size() ? m_linhas[size_t(i)].codigoEmpresa : 0;
+}
+
+// ---- exit checks -------------------------------------------------------------
+
+void TF_RomaneioProducaoLinha::mostraNome(QLabel *label, const QString &tabela, const QString &campo,
+                                         const QString &chave, const QString &filtro, const QVariant &valor)
+{
+    const QVariant nome = data::BuscaValor(tabela, campo, chave, filtro, valor);
+    label->setText(nome.isNull() ? QString() : nome.toString());
+}
+
+void TF_RomaneioProducaoLinha::edtEmpresaExit()
+{
+    if (edtEmpresa->value() == 0)
+        lblNomeEmpresa->setText(kTodas);
+    else
+        mostraNome(lblNomeEmpresa, QStringLiteral("VELOR_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                   QStringLiteral("CODIGO_EMPRESA"), QString(), codeText(edtEmpresa->value()));
+    pnlLocalProducao->setVisible(UsaProducaoPorLocal());
+    CarregaLinhasProducao();
+}
+
+void TF_RomaneioProducaoLinha::NumEdit1Exit()
+{
+    if (NumEdit1->value() == 0) {
+        Label3->setText(kTodos);
+        return;
+    }
+    // A lot number is unique within a company: with a line of one company
+    // selected, the lot is looked up among that company's lots.
+    const double empresa = empresaDaLinhaAtual();
+    const QString filtro = empresa != 0 ? QStringLiteral(" codigo_empresa = ") + codeText(empresa) : QString();
+    mostraNome(Label3, QStringLiteral("VELOR_PCP.PARAMETRO_LOTE"), QStringLiteral("DESCRICAO"),
+               QStringLiteral("NUMERO_LOTE"), filtro, codeText(NumEdit1->value()));
+}
+
+void TF_RomaneioProducaoLinha::NumEdit3Exit()
+{
+    if (NumEdit3->value() == 0) {
+        Label9->setText(kTodas);
+        return;
+    }
+    mostraNome(Label9, QStringLiteral("VELOR_MAT.FAMILIA"), QStringLiteral("Nome"), QStringLiteral("codigo_familia"),
+               QString(), codeText(NumEdit3->value()));
+    NumEdit4->setEnabled(true);
+    SpeedButton4->setEnabled(true);
+    NumEdit4->setFocus();
+}
+
+void TF_RomaneioProducaoLinha::NumEdit4Exit()
+{
+    if (NumEdit4->value() == 0) {
+        Label10->setText(kTodos);
+        return;
+    }
+    if (NumEdit3->value() == 0) {
+        QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."), kInformeFamilia);
+        NumEdit3->setFocus();
+        forms::abortSilently();
+    }
+    mostraNome(Label10, QStringLiteral("VELOR_MAT.GRUPO"), QStringLiteral("Nome"), QStringLiteral("codigo_grupo"),
+               QStringLiteral("codigo_familia = ") + codeText(NumEdit3->value()), codeText(NumEdit4->value()));
+}
+
+void TF_RomaneioProducaoLinha::NumEdit6Exit()
+{
+    const QString text = NumEdit6->text();
+    if (text.isEmpty()) {
+        Label14->clear();
+        return;
+    }
+    if (text == QStringLiteral("0")) {
+        Label14->setText(kTodas);
+        return;
+    }
+    mostraNome(Label14, QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_LINHA"),
+               QString(), text);
+    if (!Label14->text().isEmpty()) {
+        const QVariant seq = data::BuscaValor(QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("SEQUENCIAL_LINHA"),
+                                              QStringLiteral("CODIGO_LINHA"), QString(), text);
+        sequencial_linha = seq.toDouble();
+    }
+}
+
+void TF_RomaneioProducaoLinha::NumEdit2Exit()
+{
+    if (NumEdit2->value() == 0) {
+        Label8->setText(kTodos);
+        return;
+    }
+    mostraNome(Label8, QStringLiteral("VELOR_VEN.PRODUTO"), QStringLiteral("DESCRICAO"),
+               QStringLiteral("CODIGO_PRODUTO"), QString(), codeText(NumEdit2->value()));
+}
+
+void TF_RomaneioProducaoLinha::NumEdit5Exit()
+{
+    if (NumEdit5->value() == 0) {
+        Label12->setText(kTodas);
+        return;
+    }
+    mostraNome(Label12, QStringLiteral("VELOR_PCP.TABELA_PCP"), QStringLiteral("DESCRICAO"),
+               QStringLiteral("ID_TABELA_PCP"), QString(), codeText(NumEdit5->value()));
+}
+
+void TF_RomaneioProducaoLinha::edtLocalProducaoExit()
+{
+    if (edtLocalProducao->value() == 0) {
+        lblLocalProducao->setText(kTodos);
+        return;
+    }
+    mostraNome(lblLocalProducao, QStringLiteral("velor_pcp.Local_Producao"), QStringLiteral("DESCRICAO"),
+               QStringLiteral("ID_LOCAL_PRODUCAO"), QString(), codeText(edtLocalProducao->value()));
+}
+
+// ---- lookups -------------------------------------------------------------------
+
+QVariant TF_RomaneioProducaoLinha::pesquisa(const QString &sql)
+{
+    std::unique_ptr<lookup::TF_PesquisaGlobal5> own;
+    lookup::TF_PesquisaGlobal5 *dialog = lookup::F_PesquisaGlobal5;
+    if (!dialog) {
+        own = std::make_unique<lookup::TF_PesquisaGlobal5>(this);
+        dialog = own.get();
+    }
+    return dialog->Open(sql, 1, 2, 3, lookup::pgWordSearch, QString());
+}
+
+namespace {
+// Writes a chosen code into a numeric field and runs its exit check, as if
+// the user had typed it and left.
+template <typename Exit>
+void take(forms::TNumEdit *edit, const QVariant &chosen, Exit exit)
+{
+    if (chosen.isNull())
+        return;
+    edit->setValue(chosen.toDouble());
+    exit();
+}
+} // namespace
+
+void TF_RomaneioProducaoLinha::btnEmpresaClick()
+{
+    edtEmpresa->setFocus();
+    take(edtEmpresa, pesquisa(lookups::empresa()), [this] { edtEmpresaExit(); });
+}
+
+void TF_RomaneioProducaoLinha::SpeedButton1Click()
+{
+    NumEdit1->setFocus();
+    take(NumEdit1, pesquisa(lookups::lote()), [this] { NumEdit1Exit(); });
+}
+
+void TF_RomaneioProducaoLinha::SpeedButton3Click()
+{
+    NumEdit3->setFocus();
+    take(NumEdit3, pesquisa(lookups::familia()), [this] { NumEdit3Exit(); });
+}
+
+void TF_RomaneioProducaoLinha::SpeedButton4Click()
+{
+    NumEdit4->setFocus();
+    take(NumEdit4, pesquisa(lookups::grupo(qint64(NumEdit3->value()))), [this] { NumEdit4Exit(); });
+}
+
+void TF_RomaneioProducaoLinha::SpeedButton6Click()
+{
+    // The line is chosen on the way to the product.
+    NumEdit2->setFocus();
+    const QVariant chosen = pesquisa(lookups::linha());
+    if (chosen.isNull())
+        return;
+    NumEdit6->setText(chosen.toString());
+    NumEdit6Exit();
+}
+
+void TF_RomaneioProducaoLinha::SpeedButton2Click()
+{
+    NumEdit2->setFocus();
+    take(NumEdit2,
+         pesquisa(lookups::produto(qint64(NumEdit3->value()), qint64(NumEdit4->value()), qint64(sequencial_linha))),
+         [this] { NumEdit2Exit(); });
+}
+
+void TF_RomaneioProducaoLinha::SpeedButton5Click()
+{
+    NumEdit5->setFocus();
+    take(NumEdit5, pesquisa(lookups::ordemProducao(edtDataInicial->date(), edtDataFinal->date())),
+         [this] { NumEdit5Exit(); });
+}
+
+void TF_RomaneioProducaoLinha::btnLocalProducaoClick()
+{
+    edtLocalProducao->setFocus();
+    take(edtLocalProducao, pesquisa(lookups::localProducao()), [this] { edtLocalProducaoExit(); });
+}
+
+// ---- the run ---------------------------------------------------------------------
+
+void TF_RomaneioProducaoLinha::B_VisualizaClick(QObject *sender)
+{
+    forms::TF_Print_Form5::B_VisualizaClick(sender);
+    run(sender == B_Imprime ? Output::Printer : Output::Screen);
+}
+
+void TF_RomaneioProducaoLinha::B_ImprimeClick(QObject *sender)
+{
+    // Both report buttons lead to the same handler, told apart by the sender.
+    B_VisualizaClick(sender);
+}
+
+void TF_RomaneioProducaoLinha::ImprimeEmArquivo(const QString &pdfFile)
+{
+    m_pdfFile = pdfFile;
+    run(Output::PdfFile);
+}
+
+void TF_RomaneioProducaoLinha::run(Output output)
+{
+    if (NumEdit3->value() == 0 && NumEdit4->value() != 0) {
+        // Nobody is there to answer a message box in a scheduled run.
+        if (output == Output::PdfFile)
+            throw std::runtime_error(kInformeFamilia.trimmed().toStdString());
+        QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."), kInformeFamilia);
+        NumEdit3->setFocus();
+        forms::abortSilently();
+    }
+
+    Q_Relatorio->close();
+    const int layout = radioIndex();
+    {
+        forms::WaitCursor wait;
+        prepareReport(*Q_Relatorio, layout, filterValues());
+        Q_Relatorio->open();
+    }
+
+    report::Report &report = m_layouts->reportFor(layout);
+    m_layouts->fillHeader(layout);
+
+    switch (output) {
+    case Output::Printer:
+        report.setAllowPrintToFile(true);
+        report.setDeviceType(QStringLiteral("Printer"));
+        report.print();
+        break;
+    case Output::PdfFile:
+        report.setDeviceType(QStringLiteral("PDFFile"));
+        report.setShowPrintDialog(false);
+        report.setTextFileName(m_pdfFile);
+        report.print();
+        break;
+    case Output::Screen: {
+        // The preview lives for this run only; the query is closed whether
+        // the preview ends normally or by an error.
+        struct CloseQuery
+        {
+            data::Query &q;
+            ~CloseQuery() { q.close(); }
+        } closeQuery{*Q_Relatorio};
+        report.setDeviceType(QStringLiteral("Screen"));
+        Preview(B_Visualiza, report);
+        break;
+    }
+    }
+}
+
+// ---- what the layouts read ---------------------------------------------------------
+
+Filters TF_RomaneioProducaoLinha::filterValues() const
+{
+    Filters f;
+    f.empresa = edtEmpresa->value();
+    f.dataInicial = edtDataInicial->date();
+    f.dataFinal = edtDataFinal->date();
+    f.linhaProducao = idLinhaProducaoAtual();
+    f.lote = NumEdit1->value();
+    f.familia = NumEdit3->value();
+    f.grupo = NumEdit4->value();
+    f.linha = NumEdit6->text();
+    f.produto = NumEdit2->text();
+    f.ordem = NumEdit5->value();
+    f.local = edtLocalProducao->value();
+    f.listaCaixa = cbListaCaixa->isChecked();
+    return f;
+}
+
+QString TF_RomaneioProducaoLinha::nameLabelText(NameLabel label) const
+{
+    switch (label) {
+    case NameLabel::Lote:
+        return Label3->text();
+    case NameLabel::Familia:
+        return Label9->text();
+    case NameLabel::Grupo:
+        return Label10->text();
+    case NameLabel::Linha:
+        return Label14->text();
+    case NameLabel::Produto:
+        return Label8->text();
+    case NameLabel::Ordem:
+        return Label12->text();
+    }
+    return {};
+}
+
+QString TF_RomaneioProducaoLinha::empresaText() const
+{
+    return codeText(edtEmpresa->value());
+}
+
+QString TF_RomaneioProducaoLinha::empresaNameText() const
+{
+    return lblNomeEmpresa->text();
+}
+
+QString TF_RomaneioProducaoLinha::linhaProducaoDescricao() const
+{
+    const int i = DBLookupComboBox1->currentIndex();
+    return i >= 0 && size_t(i) < m_linhas.size() ? m_linhas[size_t(i)].descricao : QString();
+}
+
+} // namespace romaneio::packinglist

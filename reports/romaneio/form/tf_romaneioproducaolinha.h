@@ -1,0 +1,169 @@
+#pragma once
+// TF_RomaneioProducaoLinha: the production packing list ("Romaneio de
+// Produção"). The filter panel (company, production dates, production line,
+// lot, family, group, commercial line, product, production order and, for
+// companies that produce by place, the production place), the box-list check
+// box and the choice of layout; "&Visualiza" previews and "&Imprime" prints
+// the chosen layout through one handler, B_VisualizaClick.
+//
+// Each code field is looked up when it is left and shows the name found in
+// the bold label beside its button ("<Todos>"/"<Todas>" at 0, empty for a code
+// the table does not have); F3 or the button picks a code through
+// F_PesquisaGlobal5.
+
+#include <romaneio/forms/tf_print_form5.h>
+#include <romaneio/layouts/filter_panel.h>
+#include <romaneio/statements.h>
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace romaneio::data {
+class Query;
+}
+namespace romaneio::forms {
+class TNumEdit;
+class QueryCursor;
+}
+
+namespace romaneio::packinglist {
+
+class PackingListLayouts;
+
+class TF_RomaneioProducaoLinha : public forms::TF_Print_Form5, public FilterPanel
+{
+    Q_OBJECT
+public:
+    explicit TF_RomaneioProducaoLinha(QWidget *parent = nullptr);
+    ~TF_RomaneioProducaoLinha() override;
+
+    // Panel1, in tab order.
+    forms::TNumEdit *edtEmpresa = nullptr;
+    QToolButton *btnEmpresa = nullptr;
+    QLabel *lblNomeEmpresa = nullptr;
+    QDateEdit *edtDataInicial = nullptr;
+    QDateEdit *edtDataFinal = nullptr;
+    QComboBox *DBLookupComboBox1 = nullptr;   // Q_Linha: ID_LINHA_PRODUCAO shown as DESCRICAO
+    forms::TNumEdit *NumEdit1 = nullptr;      // Lote
+    QToolButton *SpeedButton1 = nullptr;
+    QLabel *Label3 = nullptr;
+    forms::TNumEdit *NumEdit3 = nullptr;      // Família
+    QToolButton *SpeedButton3 = nullptr;
+    QLabel *Label9 = nullptr;
+    forms::TNumEdit *NumEdit4 = nullptr;      // Grupo
+    QToolButton *SpeedButton4 = nullptr;
+    QLabel *Label10 = nullptr;
+    QLineEdit *NumEdit6 = nullptr;            // Linha (text)
+    QToolButton *SpeedButton6 = nullptr;
+    QLabel *Label14 = nullptr;
+    forms::TNumEdit *NumEdit2 = nullptr;      // Produto
+    QToolButton *SpeedButton2 = nullptr;
+    QLabel *Label8 = nullptr;
+    forms::TNumEdit *NumEdit5 = nullptr;      // Ordem Produção
+    QToolButton *SpeedButton5 = nullptr;
+    QLabel *Label12 = nullptr;
+    // pnlLocalProducao
+    QWidget *pnlLocalProducao = nullptr;
+    forms::TNumEdit *edtLocalProducao = nullptr;
+    QToolButton *btnLocalProducao = nullptr;
+    QLabel *lblLocalProducao = nullptr;
+    // Panel2
+    QCheckBox *cbListaCaixa = nullptr;
+    QGroupBox *RadioGroup1 = nullptr;
+    int radioIndex() const;
+    void setRadioIndex(int index);
+
+    // The internal sequence of the commercial line chosen in Linha; it only
+    // restricts the product lookup.
+    double sequencial_linha = 0;
+
+    std::unique_ptr<data::Query> Q_Relatorio;
+    std::unique_ptr<data::Query> Q_RelData;      // template, never opened
+    std::unique_ptr<data::Query> Q_RelPeriodo;   // template, never opened
+    std::unique_ptr<data::Query> Q_Linha;
+    PackingListLayouts &layouts() const { return *m_layouts; }
+
+    void FormShow(QObject *sender) override;
+    void B_VisualizaClick(QObject *sender) override;
+    void B_ImprimeClick(QObject *sender) override;
+
+    // The exit checks of the code fields.
+    void edtEmpresaExit();
+    void NumEdit1Exit();
+    void NumEdit2Exit();
+    void NumEdit3Exit();
+    void NumEdit4Exit();
+    void NumEdit5Exit();
+    void NumEdit6Exit();
+    void edtLocalProducaoExit();
+
+    // The lookups.
+    void btnEmpresaClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void btnLocalProducaoClick();
+
+    bool UsaProducaoPorLocal();
+    void CarregaLinhasProducao();
+
+    // The same run as "&Imprime", written to a PDF file without any dialog
+    // (scheduled runs). The filters are those the panel holds.
+    void ImprimeEmArquivo(const QString &pdfFile);
+
+    // FilterPanel, read by the layouts while pages are generated.
+    Filters filterValues() const override;
+    QString nameLabelText(NameLabel label) const override;
+    QString empresaText() const override;
+    QString empresaNameText() const override;
+    QString linhaProducaoDescricao() const override;
+
+    // The current row of Q_Linha (the line selected in DBLookupComboBox1).
+    double idLinhaProducaoAtual() const;
+    double empresaDaLinhaAtual() const;
+    // Selects the production line with this id (0 = "0 - TODAS").
+    void selecionaLinhaProducao(double idLinhaProducao);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    enum class Output { Screen, Printer, PdfFile };
+    void run(Output output);
+    void buildPanel();
+    void wire();
+    void abreLinhas();
+    // Looks a code up and writes the name found (or nothing) into the label.
+    void mostraNome(QLabel *label, const QString &tabela, const QString &campo, const QString &chave,
+                    const QString &filtro, const QVariant &valor);
+    // Runs a lookup; null when the user cancelled.
+    QVariant pesquisa(const QString &sql);
+
+    struct LinhaProducao
+    {
+        double id = 0;
+        QString descricao;
+        double codigoEmpresa = 0;
+    };
+    std::vector<LinhaProducao> m_linhas;
+    QButtonGroup *m_layoutChoice = nullptr;
+    std::unique_ptr<PackingListLayouts> m_layouts;
+    std::unique_ptr<forms::QueryCursor> m_cursor;
+    QString m_pdfFile;
+};
+
+} // namespace romaneio::packinglist
