@@ -387,3 +387,20 @@ TEST(ServerSchema, CommitAcrossSchemasIsAtomic)
     EXPECT_EQ(test::text(db.get(), QStringLiteral("SELECT COUNT(*) FROM VELOR.VELOR_SESSION")), QStringLiteral("0"));
     EXPECT_NE(test::text(db.get(), QStringLiteral("SELECT COUNT(*) FROM VELOR_PCP.INVENTARIO_CANCELADAS")), QStringLiteral("0"));
 }
+
+TEST(ServerFixture, WritableCopiesLeaveTheSharedFolderAlone)
+{
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM VELOR.VELOR_SESSION");
+    auto shared = Fixture::instance().connect();
+    const QString before = test::text(shared.get(), count);
+    {
+        test::WritableCopy copy;
+        auto db = copy.connect();
+        ASSERT_TRUE(test::run(db.get(), QStringLiteral("INSERT INTO VELOR.VELOR_SESSION (NAME, C_VALUE, N_VALUE) "
+                                                       "VALUES ('*BDE*LANGUAGE', '3', 1)")).ok);
+        EXPECT_EQ(test::text(db.get(), count), QString::number(before.toInt() + 1));
+        test::WritableCopy second;
+        EXPECT_EQ(test::text(second.connect().get(), count), before);
+    }
+    EXPECT_EQ(test::text(shared.get(), count), before);
+}
