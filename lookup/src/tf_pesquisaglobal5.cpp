@@ -60,6 +60,9 @@ QAction *item(QMenu *menu, const char *nome, const QKeySequence &atalho)
 
 struct TF_PesquisaGlobal5::Private
 {
+    explicit Private(TF_PesquisaGlobal5 *form) : q(form) {}
+
+    TF_PesquisaGlobal5 *q;
     data::Query Query{QStringLiteral("Data_Base")};
     QueryModel *DataSource1 = nullptr;
     int tag = 0;
@@ -88,6 +91,12 @@ struct TF_PesquisaGlobal5::Private
     QMenu *PopupMenu2 = nullptr;
     QAction *Localizar1 = nullptr;
 
+    void criaBarra();
+    void criaPainel();
+    void criaGrade();
+    void criaMenus();
+    void ligaEventos();
+
     ModoCaixa modoCaixa() const
     {
         if (RadioMaiuscula->isChecked())
@@ -96,221 +105,266 @@ struct TF_PesquisaGlobal5::Private
             return ModoCaixa::Minusculas;
         return ModoCaixa::Identico;
     }
+
+    void B_LocalizaClick();
+    void Localizar1Click();
+    void DBGrid1TitleClick(int coluna);
+    void QueryAfterOpen();
 };
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : QDialog(parent), d(std::make_unique<Private>())
+// The toolbar strip: a white panel with a thin top strip, the buttons and a
+// bottom line.
+void TF_PesquisaGlobal5::Private::criaBarra()
+{
+    Panel_ToolBar = new QWidget(q);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette pal = Panel_ToolBar->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    Panel_ToolBar->setPalette(pal);
+
+    Panel_TopToolBar = new QWidget(Panel_ToolBar);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFixedHeight(3);
+    ToolBar2 = new QWidget(Panel_ToolBar);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    B_OK = botaoRapido(ToolBar2, "B_OK", QStyle::SP_DialogOkButton);
+    B_Cancela = botaoRapido(ToolBar2, "B_Cancela", QStyle::SP_DialogCancelButton);
+    ToolButton2 = new QFrame(ToolBar2);
+    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
+    ToolButton2->setFrameShape(QFrame::VLine);
+    ToolButton2->setFrameShadow(QFrame::Sunken);
+    B_Localiza = botaoRapido(ToolBar2, "B_Localiza", QStyle::SP_FileDialogContentsView);
+    B_Localiza->setEnabled(false);
+    auto *botoes = new QHBoxLayout(ToolBar2);
+    botoes->setContentsMargins(4, 0, 4, 0);
+    botoes->setSpacing(2);
+    botoes->addWidget(B_OK);
+    botoes->addWidget(B_Cancela);
+    botoes->addWidget(ToolButton2);
+    botoes->addWidget(B_Localiza);
+    botoes->addStretch(1);
+
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+
+    auto *faixa = new QVBoxLayout(Panel_ToolBar);
+    faixa->setContentsMargins(0, 0, 0, 0);
+    faixa->setSpacing(0);
+    faixa->addWidget(Panel_TopToolBar);
+    faixa->addWidget(ToolBar2);
+    faixa->addWidget(Bevel_Panel);
+}
+
+// The search panel: column, predicate, text and case mode.
+void TF_PesquisaGlobal5::Private::criaPainel()
+{
+    Panel1 = new QWidget(q);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox1->setMinimumContentsLength(12);
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setEditable(false);
+    ComboBox2->addItems({PredIniciado, PredFinalizado, PredContendo, QStringLiteral("="), QStringLiteral("<"),
+                         QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setMaxLength(32767);
+    Word_Search->setMinimumWidth(Word_Search->fontMetrics().averageCharWidth() * 24);
+    RadioMaiuscula = new QRadioButton(Panel1);
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton(Panel1);
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioIdentico = new QRadioButton(Panel1);
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+
+    auto *painel = new QGridLayout(Panel1);
+    painel->setContentsMargins(6, 6, 6, 4);
+    painel->setHorizontalSpacing(6);
+    painel->setVerticalSpacing(4);
+    painel->addWidget(ComboBox1, 0, 0);
+    painel->addWidget(ComboBox2, 0, 1);
+    painel->addWidget(Word_Search, 0, 2);
+    auto *caixas = new QHBoxLayout;
+    caixas->setSpacing(12);
+    caixas->addWidget(RadioMaiuscula);
+    caixas->addWidget(RadioMinuscula);
+    caixas->addWidget(RadioIdentico);
+    caixas->addStretch(1);
+    painel->addLayout(caixas, 1, 0, 1, 3);
+    painel->setColumnStretch(2, 1);
+}
+
+// The grid: read-only, clickable titles, lines, a row indicator, resizable
+// columns; one column per query column.
+void TF_PesquisaGlobal5::Private::criaGrade()
+{
+    DataSource1 = new QueryModel(Query, q);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DBGrid1 = new QTableView(q);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(DataSource1);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setShowGrid(true);
+    DBGrid1->setTabKeyNavigation(false);
+    DBGrid1->setWordWrap(false);
+    QHeaderView *titulos = DBGrid1->horizontalHeader();
+    titulos->setSectionsClickable(true);
+    titulos->setHighlightSections(false);
+    titulos->setSectionResizeMode(QHeaderView::Interactive);
+    titulos->setStretchLastSection(false);
+    QHeaderView *indicador = DBGrid1->verticalHeader();
+    indicador->setVisible(true);
+    indicador->setSectionResizeMode(QHeaderView::Fixed);
+    indicador->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    indicador->setFixedWidth(DBGrid1->fontMetrics().height() + 4);
+    indicador->setDefaultAlignment(Qt::AlignCenter);
+}
+
+void TF_PesquisaGlobal5::Private::criaMenus()
+{
+    PopupMenu1 = new QMenu(q);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = item(PopupMenu1, "Pesquisar1", QKeySequence(Qt::Key_F3));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    OK1 = item(PopupMenu1, "OK1", QKeySequence(Qt::Key_Return));
+    Cancela1 = item(PopupMenu1, "Cancela1", QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new QMenu(Word_Search);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = item(PopupMenu2, "Localizar1", QKeySequence(Qt::Key_Return));
+
+    // The search box shows its own menu; the grid and every other control
+    // show the form's.
+    q->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(q, &QWidget::customContextMenuRequested, q, [this](const QPoint &p) {
+        forms::runGuarded([&] { PopupMenu1->popup(q->mapToGlobal(p)); });
+    });
+    QObject::connect(DBGrid1, &QWidget::customContextMenuRequested, q, [this](const QPoint &p) {
+        forms::runGuarded([&] { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    });
+    QObject::connect(Word_Search, &QWidget::customContextMenuRequested, q, [this](const QPoint &p) {
+        forms::runGuarded([&] { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+    });
+}
+
+// Every handler runs through the guard.
+void TF_PesquisaGlobal5::Private::ligaEventos()
+{
+    const auto guarda = [](auto f) { return [f] { forms::runGuarded(f); }; };
+    const auto confirma = guarda([this] { q->accept(); });
+    const auto cancela = guarda([this] { q->reject(); });
+    QObject::connect(B_OK, &QToolButton::clicked, q, confirma);
+    QObject::connect(OK1, &QAction::triggered, q, confirma);
+    QObject::connect(DBGrid1, &QAbstractItemView::doubleClicked, q, confirma);
+    QObject::connect(B_Cancela, &QToolButton::clicked, q, cancela);
+    QObject::connect(Cancela1, &QAction::triggered, q, cancela);
+    QObject::connect(B_Localiza, &QToolButton::clicked, q, guarda([this] { B_LocalizaClick(); }));
+    QObject::connect(Pesquisar1, &QAction::triggered, q, guarda([this] { B_LocalizaClick(); }));
+    QObject::connect(Localizar1, &QAction::triggered, q, guarda([this] { Localizar1Click(); }));
+    QObject::connect(Word_Search, &QLineEdit::textChanged, q, [this](const QString &texto) {
+        forms::runGuarded([&] { B_Localiza->setEnabled(!texto.isEmpty()); });
+    });
+    QObject::connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, q, [this](int coluna) {
+        forms::runGuarded([&] { DBGrid1TitleClick(coluna); });
+    });
+    QObject::connect(DataSource1, &QueryModel::opened, q, guarda([this] { QueryAfterOpen(); }));
+    QObject::connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, q,
+                     [this](const QModelIndex &atual) {
+                         forms::runGuarded([&] { DataSource1->setLinhaAtual(atual.isValid() ? atual.row() : -1); });
+                     });
+
+    // Keys: the search box's own menu takes Enter before the form's menu.
+    for (QWidget *w : std::initializer_list<QWidget *>{q, Word_Search, DBGrid1, ComboBox1, ComboBox2,
+                                                       RadioMaiuscula, RadioMinuscula, RadioIdentico})
+        w->installEventFilter(q);
+}
+
+void TF_PesquisaGlobal5::Private::B_LocalizaClick()
+{
+    {
+        forms::WaitCursor ampulheta;
+        QStringList linhas = Query.sql();
+        TrocaFiltro(linhas, MontaWhere(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
+                                       modoCaixa()));
+        Query.setSql(linhas);
+        DataSource1->open();
+    }
+    // Counting stops at two: one row is taken at once; two or more leave the
+    // choice to the user, on the first row, and end the action here.
+    DataSource1->fetchAtLeast(2);
+    const int linhas = qMin(DataSource1->rowCount(), 2);
+    if (linhas >= 2) {
+        DBGrid1->setCurrentIndex(DataSource1->index(0, DBGrid1->currentIndex().column()));
+        forms::abortSilently();
+    }
+    if (linhas == 1)
+        q->accept();
+}
+
+// A search that leaves two or more rows ends the action before the focus
+// move, so the focus then stays in the search box.
+void TF_PesquisaGlobal5::Private::Localizar1Click()
+{
+    B_LocalizaClick();
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_PesquisaGlobal5::Private::DBGrid1TitleClick(int coluna)
+{
+    OrdenaPorTitulo(*DataSource1, DataSource1->fieldNames().value(coluna));
+}
+
+// After every opening: ROWID columns are hidden, the first row is current.
+void TF_PesquisaGlobal5::Private::QueryAfterOpen()
+{
+    const QStringList nomes = DataSource1->fieldNames();
+    int primeiraVisivel = -1;
+    for (int c = 0; c < nomes.size(); ++c) {
+        const bool rowid = nomes.at(c).toUpper() == QLatin1String("ROWID");
+        DBGrid1->setColumnHidden(c, rowid);
+        if (!rowid && primeiraVisivel < 0)
+            primeiraVisivel = c;
+    }
+    DBGrid1->resizeColumnsToContents();
+    const int limite = DBGrid1->fontMetrics().averageCharWidth() * 60;
+    for (int c = 0; c < nomes.size(); ++c) {
+        if (DBGrid1->columnWidth(c) > limite)
+            DBGrid1->setColumnWidth(c, limite);
+    }
+    if (DataSource1->rowCount() > 0 && primeiraVisivel >= 0)
+        DBGrid1->setCurrentIndex(DataSource1->index(0, primeiraVisivel));
+}
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
+    : QDialog(parent), d(std::make_unique<Private>(this))
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setModal(true);
     setSizeGripEnabled(true);
 
-    // Toolbar strip: a white panel with a thin top strip, the buttons and a
-    // bottom line.
-    d->Panel_ToolBar = new QWidget(this);
-    d->Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    d->Panel_ToolBar->setAutoFillBackground(true);
-    {
-        QPalette pal = d->Panel_ToolBar->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        d->Panel_ToolBar->setPalette(pal);
-    }
-    d->Panel_TopToolBar = new QWidget(d->Panel_ToolBar);
-    d->Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    d->Panel_TopToolBar->setFixedHeight(3);
-    d->ToolBar2 = new QWidget(d->Panel_ToolBar);
-    d->ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    d->B_OK = botaoRapido(d->ToolBar2, "B_OK", QStyle::SP_DialogOkButton);
-    d->B_Cancela = botaoRapido(d->ToolBar2, "B_Cancela", QStyle::SP_DialogCancelButton);
-    d->ToolButton2 = new QFrame(d->ToolBar2);
-    d->ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
-    d->ToolButton2->setFrameShape(QFrame::VLine);
-    d->ToolButton2->setFrameShadow(QFrame::Sunken);
-    d->B_Localiza = botaoRapido(d->ToolBar2, "B_Localiza", QStyle::SP_FileDialogContentsView);
-    d->B_Localiza->setEnabled(false);
-    auto *barra = new QHBoxLayout(d->ToolBar2);
-    barra->setContentsMargins(4, 0, 4, 0);
-    barra->setSpacing(2);
-    barra->addWidget(d->B_OK);
-    barra->addWidget(d->B_Cancela);
-    barra->addWidget(d->ToolButton2);
-    barra->addWidget(d->B_Localiza);
-    barra->addStretch(1);
-    d->Bevel_Panel = new QFrame(d->Panel_ToolBar);
-    d->Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    d->Bevel_Panel->setFrameShape(QFrame::HLine);
-    d->Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    auto *faixa = new QVBoxLayout(d->Panel_ToolBar);
-    faixa->setContentsMargins(0, 0, 0, 0);
-    faixa->setSpacing(0);
-    faixa->addWidget(d->Panel_TopToolBar);
-    faixa->addWidget(d->ToolBar2);
-    faixa->addWidget(d->Bevel_Panel);
-
-    // Search panel.
-    d->Panel1 = new QWidget(this);
-    d->Panel1->setObjectName(QStringLiteral("Panel1"));
-    d->ComboBox1 = new QComboBox(d->Panel1);
-    d->ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    d->ComboBox1->setEditable(false);
-    d->ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    d->ComboBox1->setMinimumContentsLength(12);
-    d->ComboBox2 = new QComboBox(d->Panel1);
-    d->ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    d->ComboBox2->setEditable(false);
-    d->ComboBox2->addItems({PredIniciado, PredFinalizado, PredContendo, QStringLiteral("="),
-                            QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                            QStringLiteral(">="), QStringLiteral("<>")});
-    d->Word_Search = new QLineEdit(d->Panel1);
-    d->Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    d->Word_Search->setMaxLength(32767);
-    d->Word_Search->setMinimumWidth(d->Word_Search->fontMetrics().averageCharWidth() * 24);
-    d->RadioMaiuscula = new QRadioButton(d->Panel1);
-    d->RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    d->RadioMaiuscula->setChecked(true);
-    d->RadioMinuscula = new QRadioButton(d->Panel1);
-    d->RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    d->RadioIdentico = new QRadioButton(d->Panel1);
-    d->RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
-    auto *painel = new QGridLayout(d->Panel1);
-    painel->setContentsMargins(6, 6, 6, 4);
-    painel->setHorizontalSpacing(6);
-    painel->setVerticalSpacing(4);
-    painel->addWidget(d->ComboBox1, 0, 0);
-    painel->addWidget(d->ComboBox2, 0, 1);
-    painel->addWidget(d->Word_Search, 0, 2);
-    auto *caixas = new QHBoxLayout;
-    caixas->setSpacing(12);
-    caixas->addWidget(d->RadioMaiuscula);
-    caixas->addWidget(d->RadioMinuscula);
-    caixas->addWidget(d->RadioIdentico);
-    caixas->addStretch(1);
-    painel->addLayout(caixas, 1, 0, 1, 3);
-    painel->setColumnStretch(2, 1);
-
-    // The rows.
-    d->DataSource1 = new QueryModel(d->Query, this);
-    d->DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    d->DBGrid1 = new QTableView(this);
-    d->DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    d->DBGrid1->setModel(d->DataSource1);
-    d->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    d->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    d->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    d->DBGrid1->setShowGrid(true);
-    d->DBGrid1->setTabKeyNavigation(false);
-    d->DBGrid1->setWordWrap(false);
-    d->DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    d->DBGrid1->horizontalHeader()->setHighlightSections(false);
-    d->DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    d->DBGrid1->horizontalHeader()->setStretchLastSection(false);
-    d->DBGrid1->verticalHeader()->setVisible(true);
-    d->DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    d->DBGrid1->verticalHeader()->setDefaultSectionSize(d->DBGrid1->fontMetrics().height() + 6);
-    // The row indicator: a narrow strip that marks the current row.
-    d->DBGrid1->verticalHeader()->setFixedWidth(d->DBGrid1->fontMetrics().height() + 4);
-    d->DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    connect(d->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &atual) { d->DataSource1->setLinhaAtual(atual.isValid() ? atual.row() : -1); });
-
+    d->criaBarra();
+    d->criaPainel();
+    d->criaGrade();
+    d->criaMenus();
     auto *forma = new QVBoxLayout(this);
     forma->setContentsMargins(0, 0, 0, 0);
     forma->setSpacing(0);
     forma->addWidget(d->Panel_ToolBar);
     forma->addWidget(d->Panel1);
     forma->addWidget(d->DBGrid1, 1);
-
-    // Context menus.
-    d->PopupMenu1 = new QMenu(this);
-    d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    d->Pesquisar1 = item(d->PopupMenu1, "Pesquisar1", QKeySequence(Qt::Key_F3));
-    d->N1 = d->PopupMenu1->addSeparator();
-    d->N1->setObjectName(QStringLiteral("N1"));
-    d->OK1 = item(d->PopupMenu1, "OK1", QKeySequence(Qt::Key_Return));
-    d->Cancela1 = item(d->PopupMenu1, "Cancela1", QKeySequence(Qt::Key_Escape));
-    d->PopupMenu2 = new QMenu(d->Word_Search);
-    d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    d->Localizar1 = item(d->PopupMenu2, "Localizar1", QKeySequence(Qt::Key_Return));
-
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    d->DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    d->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu1->popup(mapToGlobal(p)); });
-    connect(d->DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu1->popup(d->DBGrid1->viewport()->mapToGlobal(p)); });
-    connect(d->Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu2->popup(d->Word_Search->mapToGlobal(p)); });
-
-    // Handlers, each run through the guard.
-    const auto guarda = [](auto f) { return [f] { forms::runGuarded(f); }; };
-    const auto confirma = guarda([this] { accept(); });
-    const auto cancela = guarda([this] { reject(); });
-    const auto localiza = [this] {
-        {
-            forms::WaitCursor ampulheta;
-            QStringList linhas = d->Query.sql();
-            TrocaFiltro(linhas, MontaWhere(d->ComboBox1->currentText(), d->ComboBox2->currentText(),
-                                           d->Word_Search->text(), d->modoCaixa()));
-            d->Query.setSql(linhas);
-            d->DataSource1->open();
-        }
-        // Counting stops at two: one row is taken at once, two or more leave
-        // the choice to the user on the first row.
-        d->DataSource1->fetchAtLeast(2);
-        const int linhas = qMin(d->DataSource1->rowCount(), 2);
-        if (linhas >= 2) {
-            d->DBGrid1->setCurrentIndex(d->DataSource1->index(0, d->DBGrid1->currentIndex().column()));
-            forms::abortSilently();
-        }
-        if (linhas == 1)
-            accept();
-    };
-    connect(d->B_OK, &QToolButton::clicked, this, confirma);
-    connect(d->OK1, &QAction::triggered, this, confirma);
-    connect(d->DBGrid1, &QAbstractItemView::doubleClicked, this, confirma);
-    connect(d->B_Cancela, &QToolButton::clicked, this, cancela);
-    connect(d->Cancela1, &QAction::triggered, this, cancela);
-    connect(d->B_Localiza, &QToolButton::clicked, this, guarda(localiza));
-    connect(d->Pesquisar1, &QAction::triggered, this, guarda(localiza));
-    // A search that leaves two or more rows ends the action there, so the
-    // focus then stays in the search box.
-    connect(d->Localizar1, &QAction::triggered, this, guarda([this, localiza] {
-                localiza();
-                d->DBGrid1->setFocus(Qt::OtherFocusReason);
-            }));
-    connect(d->Word_Search, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        forms::runGuarded([&] { d->B_Localiza->setEnabled(!texto.isEmpty()); });
-    });
-    connect(d->DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
-        forms::runGuarded([&] {
-            OrdenaPorTitulo(*d->DataSource1, d->DataSource1->fieldNames().value(coluna));
-        });
-    });
-    // After every opening: ROWID columns are hidden, the first row is current.
-    connect(d->DataSource1, &QueryModel::opened, this, guarda([this] {
-                const QStringList nomes = d->DataSource1->fieldNames();
-                int primeiraVisivel = -1;
-                for (int c = 0; c < nomes.size(); ++c) {
-                    const bool rowid = nomes.at(c).toUpper() == QLatin1String("ROWID");
-                    d->DBGrid1->setColumnHidden(c, rowid);
-                    if (!rowid && primeiraVisivel < 0)
-                        primeiraVisivel = c;
-                }
-                d->DBGrid1->resizeColumnsToContents();
-                const int limite = d->DBGrid1->fontMetrics().averageCharWidth() * 60;
-                for (int c = 0; c < nomes.size(); ++c) {
-                    if (d->DBGrid1->columnWidth(c) > limite)
-                        d->DBGrid1->setColumnWidth(c, limite);
-                }
-                if (d->DataSource1->rowCount() > 0 && primeiraVisivel >= 0)
-                    d->DBGrid1->setCurrentIndex(d->DataSource1->index(0, primeiraVisivel));
-            }));
-
-    // Keys: the search box's own menu takes Enter before the form's menu.
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             this, d->Word_Search, d->DBGrid1, d->ComboBox1, d->ComboBox2, d->RadioMaiuscula,
-             d->RadioMinuscula, d->RadioIdentico})
-        w->installEventFilter(this);
+    d->ligaEventos();
 
     retraduz();
     resize(680, 460);
