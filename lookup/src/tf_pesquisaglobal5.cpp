@@ -431,7 +431,9 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
 
     QVariant valor;
     bool foraDaLista = false;
-    if (resultado == QDialog::Accepted) {
+    // A search the server rejected leaves no list at all; confirming then
+    // chooses nothing, as on an empty list.
+    if (resultado == QDialog::Accepted && d->Query.active()) {
         const int coluna = ResultField - 1;
         if (coluna < 0 || coluna >= d->DataSource1->columnCount()) {
             foraDaLista = true;

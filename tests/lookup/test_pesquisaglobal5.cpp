@@ -584,6 +584,48 @@ TEST_F(PesquisaGlobal5, DefaultFieldForaDasColunasNaoEscolheColuna)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
+// The last of 1,000 rows holds a date the server cannot read; opening reads
+// only the first rows, a search over the whole list meets it.
+TEST_F(PesquisaGlobal5, PesquisaRejeitadaDeixaAGradeVaziaAteAProxima)
+{
+    const QString digitos = QStringLiteral(
+        "(SELECT 0 N FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL "
+        "UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL "
+        "UNION ALL SELECT 6 FROM DUAL UNION ALL SELECT 7 FROM DUAL UNION ALL SELECT 8 FROM DUAL "
+        "UNION ALL SELECT 9 FROM DUAL)");
+    const QString sql = QStringLiteral("SELECT A.N * 100 + B.N * 10 + C.N \"Código\", "
+                                       "TO_DATE(DECODE(A.N * 100 + B.N * 10 + C.N, 999, 'xx', '01/01/2024'), "
+                                       "'DD/MM/YYYY') \"Data\" FROM ")
+                        + digitos + QStringLiteral(" A, ") + digitos + QStringLiteral(" B, ") + digitos
+                        + QStringLiteral(" C");
+    const QVariant r = abre(
+        sql,
+        [this] {
+            ASSERT_GT(dlg->modelo()->rowCount(), 0);
+            pesquisa(QStringLiteral("x"));
+            EXPECT_EQ(erros.size(), 1);
+            EXPECT_EQ(dlg->modelo()->rowCount(), 0);
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+            ASSERT_TRUE(dlg->isVisible());
+            // Confirming now chooses nothing.
+            filho<QToolButton>(dlg.get(), "B_OK")->click();
+        },
+        1, 2, 3);
+    EXPECT_TRUE(r.isNull());
+
+    // A later search that the server accepts lists rows again.
+    abre(sql, [this] {
+        colunas()->setCurrentIndex(1);
+        pesquisa(QStringLiteral("x"));
+        EXPECT_EQ(dlg->modelo()->rowCount(), 0);
+        colunas()->setCurrentIndex(0);
+        predicados()->setCurrentText(QStringLiteral("Iniciado"));
+        pesquisa(QStringLiteral("12"));
+        EXPECT_EQ(dlg->modelo()->rowCount(), 11);
+    }, 1, 2, 3);
+    EXPECT_EQ(erros.size(), 2);
+}
+
 TEST_F(PesquisaGlobal5, CemMilLinhasAbremSemLerTudo)
 {
     const QVariant r = abre(cemMilLinhas(), [this] {
