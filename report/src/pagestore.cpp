@@ -21,6 +21,7 @@ struct PageStore::Private
     QTemporaryFile file;
     std::vector<qint64> offsets;   // page n is at offsets[n - 1]
     std::deque<PagePlan> cache;    // most recent first
+    bool failed = false;           // generation stopped by an error
 
     const PagePlan *cached(int n) const
     {
@@ -53,12 +54,19 @@ const PagePlan &PageStore::page(int n)
     n = std::max(1, n);
     if (const PagePlan *p = d->cached(n))
         return *p;
-    while (int(d->offsets.size()) < n && !d->gen.done()) {
+    while (int(d->offsets.size()) < n && !d->gen.done() && !d->failed) {
         if (onMakingPage)
             onMakingPage(int(d->offsets.size()) + 1);
         PagePlan plan;
-        if (!d->gen.nextPage(plan))
-            break;
+        try {
+            if (!d->gen.nextPage(plan))
+                break;
+        } catch (...) {
+            // The run cannot go on from a half-made page: the pages made so
+            // far stay viewable, nothing more is made.
+            d->failed = true;
+            throw;
+        }
         d->file.seek(d->file.size());
         d->offsets.push_back(d->file.pos());
         QDataStream out(&d->file);
@@ -68,6 +76,8 @@ const PagePlan &PageStore::page(int n)
         if (int(d->offsets.size()) == n)
             return d->keep(std::move(plan));
     }
+    if (d->offsets.empty())
+        throw ReportError(QStringLiteral("O relatório não pôde ser gerado."));
     n = std::min(n, int(d->offsets.size()));
     if (const PagePlan *p = d->cached(n))
         return *p;
@@ -92,7 +102,7 @@ int PageStore::pagesMade() const
 
 bool PageStore::complete() const
 {
-    return d->gen.done();
+    return d->gen.done() || d->failed;
 }
 
 const std::vector<QImage> &PageStore::images() const

@@ -297,7 +297,11 @@ void ViewerPage::paintEvent(QPaintEvent *)
     const QSizeF mm = vd.report->pageSize();
     const double scale = paper.width() / (mm.width() * kUnitsPerMm);
     p.scale(scale, scale);
-    renderPage(*vd.report, vd.store->page(vd.current), vd.store->images(), p);
+    try {
+        renderPage(*vd.report, vd.store->page(vd.current), vd.store->images(), p);
+    } catch (...) {
+        // Painting cannot report an error; the navigation that led here did.
+    }
 }
 
 } // namespace romaneio::report

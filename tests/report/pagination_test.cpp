@@ -364,3 +364,25 @@ TEST_F(Pagination, TitleOnTheFirstPageAndSummaryAfterTheLastFooter)
     EXPECT_EQ(bandNames(r.report, pages[0]).mid(0, 3), (QStringList{"PageHeader", "Title", "LoteHeader"}));
     EXPECT_EQ(bandNames(r.report, pages[1]).mid(3), (QStringList{"LoteFooter", "Summary", "PageFooter"}));
 }
+
+TEST_F(Pagination, AnEventErrorStopsTheRunAndKeepsThePagesMade)
+{
+    std::vector<Row> rows;
+    for (const char *lot : {"A", "B", "C", "D"}) {
+        const auto part = rowsOf(QString::fromLatin1(lot), 2);
+        rows.insert(rows.end(), part.begin(), part.end());
+    }
+    LotReport r(rows);
+    r.lote->setNewPage(true);
+    r.lote->header().beforePrint = [&] {
+        if (r.cursor->value(QStringLiteral("LOTE")).toString() == QLatin1String("C"))
+            throw std::runtime_error("ORA-03113");
+    };
+    PageStore store(r.report);
+    EXPECT_EQ(store.page(1).pageNo, 1);
+    // Page 2 ends where lot C begins: making it meets the error.
+    EXPECT_THROW(store.page(3), std::runtime_error);
+    EXPECT_TRUE(store.complete());
+    EXPECT_EQ(store.page(4).pageNo, store.pagesMade());
+    EXPECT_EQ(textsOf(r.report, store.page(1), QStringLiteral("LoteHeader")), QStringList{"A"});
+}
