@@ -108,19 +108,21 @@ ROMANEIO_API int RomaneioSetCompany(const RomaneioDbHandle *handle, double code)
  * For a host without an event loop of its own after a modeless call. */
 ROMANEIO_API int RomaneioRunEventLoop(void);
 
-/* Filters of a headless report run. Codes of 0 mean "all"; texts may be
- * NULL or "" for "all". Dates are "DD/MM/YYYY". */
+/* Filters of a headless report run, as a user would type them on the form.
+ * Codes of 0 mean "all"; texts may be NULL or "" for "all"; a negative
+ * empresa or linhaProducao keeps what the form proposes when it opens (the
+ * session's current company; the line "0 - TODAS"). Dates are "DD/MM/YYYY". */
 typedef struct RomaneioReportRequest {
     const char *layout;          /* "analitico", "data" or "periodo" */
     const char *dateFrom;
     const char *dateTo;
-    double empresa;              /* 0 keeps the session's current company */
-    double linhaProducao;        /* ID_LINHA_PRODUCAO; 0 keeps the form's default line */
+    double empresa;
+    double linhaProducao;        /* ID_LINHA_PRODUCAO */
     double lote;
     double familia;
     double grupo;
     const char *linha;           /* commercial line code */
-    const char *produto;         /* product code */
+    const char *produto;         /* product code (a number) */
     double ordem;                /* production order */
     double local;                /* production place */
     int semEstornadas;           /* non-zero: untick "Listar caixas estornadas pela requisição

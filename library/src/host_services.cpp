@@ -2,6 +2,7 @@
 
 #include "abi_error.h"
 #include "library.h"
+#include "window_recorder.h"
 
 #include <romaneio/plugin.h>
 
@@ -11,10 +12,15 @@
 #include <romaneio/server/demo_data.h>
 #include <romaneio/server/embedded_server.h>
 #ifdef ROMANEIO_HAVE_PACKINGLIST
-#include <romaneio/tf_romaneioproducaolinha.h>
+#include <romaneio/form/tf_romaneioproducaolinha.h>
+#include <romaneio/forms/tnumedit.h>
 #endif
 
 #include <QAtomicInt>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <sqlite3.h>
@@ -107,10 +113,122 @@ QString exitCaption()
     return form.B_Sair->text();
 }
 
+#ifdef ROMANEIO_HAVE_PACKINGLIST
+namespace {
+
+[[noreturn]] void badRequest(const QString &message)
+{
+    throw AbiError(ROMANEIO_BAD_ARGUMENT, message);
+}
+
+QDate requestDate(const char *text, const char *what)
+{
+    const QDate date = QDate::fromString(QString::fromUtf8(text ? text : ""), QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        badRequest(QStringLiteral("%1: informe uma data no formato DD/MM/AAAA.").arg(QLatin1String(what)));
+    return date;
+}
+
+// Any modal window (a validation's message, the error dialog) during the
+// headless run would wait for a user who is not there: it is closed at once
+// and its text becomes the run's error.
+class UnattendedModals
+{
+public:
+    UnattendedModals(WindowRecorder &recorder) : m_recorder(recorder), m_wasOn(recorder.autoCloseModal())
+    {
+        m_recorder.takeShown();
+        m_recorder.setAutoCloseModal(true);
+    }
+    ~UnattendedModals() { m_recorder.setAutoCloseModal(m_wasOn); }
+    void check()
+    {
+        for (const QString &line : m_recorder.takeShown()) {
+            if (line.startsWith(QLatin1String("modal|")))
+                throw AbiError(ROMANEIO_ERROR, line.section(QLatin1Char('|'), 2));
+        }
+    }
+
+private:
+    WindowRecorder &m_recorder;
+    bool m_wasOn;
+};
+
+} // namespace
+#endif
+
 void runReportPdf(const RomaneioReportRequest &request)
 {
 #ifdef ROMANEIO_HAVE_PACKINGLIST
-#error the headless run needs the interface of the packing-list form
+    const QString layoutName = QString::fromUtf8(request.layout ? request.layout : "");
+    const QStringList layouts{QStringLiteral("analitico"), QStringLiteral("data"), QStringLiteral("periodo")};
+    const int layout = int(layouts.indexOf(layoutName));
+    if (layout < 0)
+        badRequest(QStringLiteral("Layout desconhecido \"%1\": use analitico, data ou periodo.").arg(layoutName));
+    const QDate from = requestDate(request.dateFrom, "Data inicial");
+    const QDate to = requestDate(request.dateTo, "Data final");
+    const QString output = QString::fromUtf8(request.outputPdf ? request.outputPdf : "");
+    if (output.isEmpty())
+        badRequest(QStringLiteral("Informe o arquivo PDF de saída."));
+    double produto = 0;
+    if (request.produto && *request.produto) {
+        bool ok = false;
+        produto = QString::fromUtf8(request.produto).toDouble(&ok);
+        if (!ok)
+            badRequest(QStringLiteral("Produto: informe um código numérico."));
+    }
+    if (request.familia == 0 && request.grupo != 0)
+        badRequest(QStringLiteral("É necessário informar a família!"));
+
+    Library &library = Library::instance();
+    library.ensureStarted();
+    UnattendedModals modals(library.recorder());
+
+    // The form as a user meets it, minus the screen: its show handler fills
+    // the defaults, then each field is typed and left, so its exit check
+    // runs and its name label shows what the report's header prints.
+    packinglist::TF_RomaneioProducaoLinha form(library.applicationWindow());
+    form.FormShow(&form);
+    modals.check();
+    if (request.empresa >= 0) {
+        form.edtEmpresa->setValue(request.empresa);
+        form.edtEmpresaExit();
+    }
+    form.edtDataInicial->setDate(from);
+    form.edtDataFinal->setDate(to);
+    if (request.linhaProducao >= 0) {
+        if (form.DBLookupComboBox1->findData(request.linhaProducao) < 0)
+            badRequest(QStringLiteral("A linha de produção %1 não existe para a empresa %2.")
+                           .arg(request.linhaProducao)
+                           .arg(form.edtEmpresa->value()));
+        form.selecionaLinhaProducao(request.linhaProducao);
+    }
+    // Filters left at "all" keep the form's own proposal untouched.
+    const auto type = [](forms::TNumEdit *field, double value, void (packinglist::TF_RomaneioProducaoLinha::*exit)(),
+                         packinglist::TF_RomaneioProducaoLinha &f) {
+        if (value == 0)
+            return;
+        field->setValue(value);
+        (f.*exit)();
+    };
+    type(form.NumEdit1, request.lote, &packinglist::TF_RomaneioProducaoLinha::NumEdit1Exit, form);
+    type(form.NumEdit3, request.familia, &packinglist::TF_RomaneioProducaoLinha::NumEdit3Exit, form);
+    type(form.NumEdit4, request.grupo, &packinglist::TF_RomaneioProducaoLinha::NumEdit4Exit, form);
+    if (request.linha && *request.linha) {
+        form.NumEdit6->setText(QString::fromUtf8(request.linha));
+        form.NumEdit6Exit();
+    }
+    type(form.NumEdit2, produto, &packinglist::TF_RomaneioProducaoLinha::NumEdit2Exit, form);
+    type(form.NumEdit5, request.ordem, &packinglist::TF_RomaneioProducaoLinha::NumEdit5Exit, form);
+    if (request.local != 0 && form.pnlLocalProducao->isHidden())
+        badRequest(QStringLiteral("A empresa %1 não trabalha por local de produção.").arg(form.edtEmpresa->value()));
+    type(form.edtLocalProducao, request.local, &packinglist::TF_RomaneioProducaoLinha::edtLocalProducaoExit, form);
+    form.cbListaCaixa->setChecked(request.semEstornadas == 0);
+    form.setRadioIndex(layout);
+    modals.check();
+
+    form.ImprimeEmArquivo(output);
+    modals.check();
 #else
     Q_UNUSED(request)
     throw AbiError(ROMANEIO_BAD_STATE,

@@ -17,7 +17,7 @@
 #include <romaneio/errors/tf_erro.h>
 #endif
 #ifdef ROMANEIO_HAVE_PACKINGLIST
-#include <romaneio/tf_romaneioproducaolinha.h>
+#include <romaneio/form/tf_romaneioproducaolinha.h>
 #endif
 
 #include <QApplication>
@@ -139,6 +139,9 @@ void Library::createSingletons()
     errors::F_Erro = new errors::TF_Erro();
 #endif
     DataModule_Library = new TDataModule_Library();
+    // Last, the short date format: "dd/MM/yyyy" is the one format of every
+    // conversion between a date and text in the layers below, fixed there, so
+    // nothing is left to set here.
 }
 
 QWidget *Library::applicationWindow()
@@ -197,7 +200,7 @@ void Library::openPackingList(bool modal)
 {
     ensureStarted();
 #ifdef ROMANEIO_HAVE_PACKINGLIST
-    std::unique_ptr<QWidget> form(new reports::TF_RomaneioProducaoLinha(applicationWindow()));
+    std::unique_ptr<QWidget> form(new packinglist::TF_RomaneioProducaoLinha(applicationWindow()));
     abreFormulario(std::move(form), modal);
 #else
     Q_UNUSED(modal)
