@@ -1,0 +1,346 @@
+// The packing-list form on the test plant, driven with real keys and clicks:
+// its defaults, the exit check of every code field, the lookups, the
+// Grupo-without-Família refusal and complete runs to a PDF file.
+#include <romaneio/data/database.h>
+#include <romaneio/data/query.h>
+#include <romaneio/data/u_velor.h>
+#include <romaneio/form/tf_romaneioproducaolinha.h>
+#include <romaneio/layouts/packing_list_layouts.h>
+#include <romaneio/forms/tnumedit.h>
+#include <romaneio/lookup/tf_pesquisaglobal5.h>
+#include <romaneio/report/report.h>
+
+#include "fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace romaneio;
+using packinglist::TF_RomaneioProducaoLinha;
+
+namespace {
+
+// Runs body and hands every modal window opening meanwhile to act (which must
+// close it); returns their object names.
+QStringList whileModals(const std::function<void()> &body, const std::function<void(QWidget *)> &act)
+{
+    QStringList seen;
+    QPointer<QWidget> current;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == current)
+            return;
+        current = w;
+        seen << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text() : w->objectName());
+        act(w);
+    });
+    timer.start();
+    body();
+    timer.stop();
+    return seen;
+}
+
+void closeWindow(QWidget *w)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(w))
+        box->accept();
+    else if (auto *dialog = qobject_cast<QDialog *>(w))
+        dialog->reject();
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+const server::Plant &plant()
+{
+    return test::Fixture::instance().plant();
+}
+
+// The first visible company that has a production line.
+int companyWithLines()
+{
+    const QList<int> visible = plant().visibleCompanies();
+    for (const server::ProductionLine &l : plant().lines)
+        if (visible.contains(l.empresa))
+            return l.empresa;
+    return visible.value(0);
+}
+
+class ScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        connection = test::Fixture::instance().connect();
+        database.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, connection.get()});
+        exec(QStringLiteral("BEGIN VELOR.PKG_VELOR.SET_EMPRESA(%1); END;").arg(companyWithLines()));
+        lookupDialog = std::make_unique<lookup::TF_PesquisaGlobal5>();
+        lookup::F_PesquisaGlobal5 = lookupDialog.get();
+        form = std::make_unique<TF_RomaneioProducaoLinha>();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        lookup::F_PesquisaGlobal5 = nullptr;
+        lookupDialog.reset();
+        database.release();
+    }
+    static void exec(const QString &sql)
+    {
+        data::Query q;
+        q.setSqlText(sql);
+        q.execSql();
+    }
+    // Types a code into a field (which has the focus) and leaves it with Tab.
+    void typeAndLeave(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    server::Connection connection;
+    data::Database database{QStringLiteral("Data_Base")};
+    std::unique_ptr<lookup::TF_PesquisaGlobal5> lookupDialog;
+    std::unique_ptr<TF_RomaneioProducaoLinha> form;
+};
+
+} // namespace
+
+TEST_F(ScreenTest, ShowFillsTheDefaults)
+{
+    const int empresa = companyWithLines();
+    const server::Company *company = nullptr;
+    for (const server::Company &c : plant().companies)
+        if (c.codigo == empresa)
+            company = &c;
+    ASSERT_NE(company, nullptr);
+
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Romaneio de Produção"));
+    EXPECT_EQ(form->edtEmpresa->value(), empresa);
+    EXPECT_EQ(form->lblNomeEmpresa->text(), company->razaoSocial);
+    const QDate today = data::GetDataHoraServidor().date();
+    EXPECT_EQ(form->edtDataInicial->date(), today);
+    EXPECT_EQ(form->edtDataFinal->date(), today);
+    EXPECT_EQ(form->DBLookupComboBox1->currentText(), QStringLiteral("0 - TODAS"));
+    EXPECT_EQ(form->idLinhaProducaoAtual(), 0);
+    for (forms::TNumEdit *e : {form->NumEdit1, form->NumEdit2, form->NumEdit3, form->NumEdit4, form->NumEdit5})
+        EXPECT_EQ(e->value(), 0) << e->objectName().toStdString();
+    EXPECT_EQ(form->NumEdit6->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(form->Label9->text(), QStringLiteral("<Todas>"));
+    EXPECT_EQ(form->Label10->text(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(form->Label14->text(), QStringLiteral("<Todas>"));
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(form->Label12->text(), QStringLiteral("<Todas>"));
+    EXPECT_TRUE(form->cbListaCaixa->isChecked());
+    EXPECT_EQ(form->radioIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtDataInicial);
+    // The line list holds the company's lines after "0 - TODAS".
+    int lines = 0;
+    for (const server::ProductionLine &l : plant().lines)
+        lines += l.empresa == empresa;
+    EXPECT_EQ(form->DBLookupComboBox1->count(), lines + 1);
+    // Only a company that works by place shows the place filter.
+    EXPECT_EQ(form->pnlLocalProducao->isVisible(), company->producaoPorLocal.value_or(0) == 1);
+}
+
+TEST_F(ScreenTest, LeavingACodeFieldShowsItsName)
+{
+    const server::Product &product = plant().products.first();
+    const server::Family &family = plant().families.first();
+    const server::CommercialLine &line = plant().commercialLines.first();
+    const server::ProductionOrder &order = plant().orders.first();
+
+    struct Case
+    {
+        const char *what;
+        QLineEdit *edit;
+        QLabel *label;
+        QString code;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"product found", form->NumEdit2, form->Label8, QString::number(product.codigo), product.descricao},
+        {"product 0", form->NumEdit2, form->Label8, QStringLiteral("0"), QStringLiteral("<Todos>")},
+        {"product unknown", form->NumEdit2, form->Label8, QStringLiteral("987654"), QString()},
+        {"family found", form->NumEdit3, form->Label9, QString::number(family.codigo), family.nome},
+        {"family 0", form->NumEdit3, form->Label9, QStringLiteral("0"), QStringLiteral("<Todas>")},
+        {"line found", form->NumEdit6, form->Label14, line.codigo, line.descricao},
+        {"line 0", form->NumEdit6, form->Label14, QStringLiteral("0"), QStringLiteral("<Todas>")},
+        {"line emptied", form->NumEdit6, form->Label14, QString(), QString()},
+        {"order found", form->NumEdit5, form->Label12, QString::number(order.id), order.descricao},
+        {"order unknown", form->NumEdit5, form->Label12, QStringLiteral("99999"), QString()},
+        {"company 0", form->edtEmpresa, form->lblNomeEmpresa, QStringLiteral("0"), QStringLiteral("<Todas>")},
+    };
+    for (const Case &c : cases) {
+        typeAndLeave(c.edit, c.code);
+        EXPECT_EQ(c.label->text(), c.expected) << c.what;
+    }
+}
+
+TEST_F(ScreenTest, EmptiedLineKeepsTheLastSequence)
+{
+    const server::CommercialLine &line = plant().commercialLines.last();
+    typeAndLeave(form->NumEdit6, line.codigo);
+    EXPECT_EQ(form->sequencial_linha, line.sequencial);
+    typeAndLeave(form->NumEdit6, QString());
+    EXPECT_TRUE(form->Label14->text().isEmpty());
+    EXPECT_EQ(form->sequencial_linha, line.sequencial);
+}
+
+TEST_F(ScreenTest, FamilyMovesTheFocusToGroup)
+{
+    typeAndLeave(form->NumEdit3, QString::number(plant().families.first().codigo));
+    EXPECT_EQ(QApplication::focusWidget(), form->NumEdit4);
+}
+
+TEST_F(ScreenTest, GroupWithoutFamilyWarnsOnceAndFocusesFamily)
+{
+    const QString group = QString::number(plant().groups.first().codigo);
+    // From the field's own exit.
+    QStringList shown = whileModals([&] { typeAndLeave(form->NumEdit4, group); }, closeWindow);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("É necessário informar a família! ")});
+    EXPECT_EQ(form->focusWidget(), form->NumEdit3);
+
+    // From "&Visualiza" with the focus still in Grupo: one warning, no report.
+    form->NumEdit4->setFocus();
+    shown = whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("É necessário informar a família! ")});
+    EXPECT_EQ(form->focusWidget(), form->NumEdit3);
+    EXPECT_FALSE(form->Q_Relatorio->active());
+    EXPECT_FALSE(form->actionRunning());
+}
+
+TEST_F(ScreenTest, F3InLineLeavesTheFocusInProduct)
+{
+    form->NumEdit6->setFocus();
+    const QStringList shown = whileModals([&] { QTest::keyClick(form->NumEdit6, Qt::Key_F3); }, closeWindow);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(form->focusWidget(), form->NumEdit2);
+    EXPECT_EQ(form->NumEdit6->text(), QStringLiteral("0"));
+}
+
+TEST_F(ScreenTest, LotIsLookedUpAmongTheSelectedLinesCompany)
+{
+    // A lot, a line of its company, and a line of a company without a lot of
+    // that number.
+    const server::Lot *lot = nullptr;
+    const server::ProductionLine *own = nullptr;
+    const server::ProductionLine *other = nullptr;
+    for (const server::Lot &l : plant().lots) {
+        for (const server::ProductionLine &line : plant().lines) {
+            if (line.empresa == l.empresa && !own)
+                own = &line;
+            bool sameNumberThere = false;
+            for (const server::Lot &m : plant().lots)
+                sameNumberThere |= m.empresa == line.empresa && m.numero == l.numero;
+            if (line.empresa != l.empresa && !sameNumberThere && !other)
+                other = &line;
+        }
+        if (own && other) {
+            lot = &l;
+            break;
+        }
+        own = other = nullptr;
+    }
+    ASSERT_NE(lot, nullptr);
+    typeAndLeave(form->edtEmpresa, QStringLiteral("0"));
+
+    form->selecionaLinhaProducao(own->id);
+    ASSERT_EQ(form->empresaDaLinhaAtual(), lot->empresa);
+    typeAndLeave(form->NumEdit1, QString::number(lot->numero));
+    EXPECT_EQ(form->Label3->text(), lot->descricao);
+
+    form->selecionaLinhaProducao(other->id);
+    ASSERT_EQ(form->empresaDaLinhaAtual(), other->empresa);
+    typeAndLeave(form->NumEdit1, QString::number(lot->numero));
+    EXPECT_EQ(form->Label3->text(), QString());
+}
+
+TEST_F(ScreenTest, EachRunStartsFromAFreshTemplate)
+{
+    QTemporaryDir out;
+    // First run with a product filter: its section is on.
+    typeAndLeave(form->NumEdit2, QString::number(plant().products.first().codigo));
+    form->ImprimeEmArquivo(out.filePath(QStringLiteral("a.pdf")));
+    const QString first = form->Q_Relatorio->sql().join(QLatin1Char('\n'));
+    EXPECT_TRUE(first.contains(QStringLiteral("/*PRODUTO(I)*/")));
+    // Back at 0: the second run has the section off again.
+    typeAndLeave(form->NumEdit2, QStringLiteral("0"));
+    form->ImprimeEmArquivo(out.filePath(QStringLiteral("b.pdf")));
+    const QString second = form->Q_Relatorio->sql().join(QLatin1Char('\n'));
+    EXPECT_FALSE(second.contains(QStringLiteral("/*PRODUTO(I)*/")));
+    EXPECT_TRUE(second.contains(QStringLiteral("/*PRODUTO(R)")));
+}
+
+TEST_F(ScreenTest, CompanyZeroPrintsAllCompanies)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("todas.pdf"));
+    typeAndLeave(form->edtEmpresa, QStringLiteral("0"));
+    form->ImprimeEmArquivo(pdf);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("0 - <Todas>"))) << text.left(2000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Romaneio de Produção - Analítico")));
+}
+
+TEST_F(ScreenTest, PrintButtonGivesTheSameTextAsTheFileRun)
+{
+    QTemporaryDir out;
+    const QString viaFile = out.filePath(QStringLiteral("arquivo.pdf"));
+    const QString viaPrinter = out.filePath(QStringLiteral("impressora.pdf"));
+    form->setRadioIndex(1);
+    // A range that holds every day of the plant.
+    form->edtDataInicial->setDate(QDate(2000, 1, 1));
+    form->edtDataFinal->setDate(QDate(2100, 1, 1));
+    form->ImprimeEmArquivo(viaFile);
+
+    report::Report &r = form->layouts().reportFor(1);
+    r.setShowPrintDialog(false);
+    r.printer().setOutputFormat(QPrinter::PdfFormat);
+    r.printer().setOutputFileName(viaPrinter);
+    QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
+    // Printing leaves the query open for the next run to close.
+    EXPECT_TRUE(form->Q_Relatorio->active());
+
+    const QString a = pdfText(viaFile);
+    const QString b = pdfText(viaPrinter);
+    EXPECT_TRUE(a.contains(QStringLiteral("Romaneio de Produção - Sintético por Data")));
+    EXPECT_TRUE(a.contains(QStringLiteral("Total Caixas:")));
+    // The print time aside, both runs print the same pages.
+    auto withoutTimes = [](QString t) {
+        static const QRegularExpression stamp(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d(:\\d\\d)?"));
+        return t.remove(stamp);
+    };
+    EXPECT_EQ(withoutTimes(a), withoutTimes(b));
+}
