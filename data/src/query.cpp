@@ -94,6 +94,7 @@ struct Query::Private
     std::unique_ptr<Cursor> cursor;
     QStringList fieldNames;
     bool moved = false;                   // next() ran since the first row
+    bool empty = true;                    // the result has no row at all
 };
 
 Query::Query(const QString &databaseName) : d(std::make_unique<Private>())
@@ -236,6 +237,7 @@ void Query::open()
     d->cursor = backend.openCursor(d->text, paramList(d->params));
     d->fieldNames = oracleFieldNames(*d->cursor, d->text);
     d->moved = false;
+    d->empty = !d->cursor->hasRow();
     d->db = &db;
     db.attach(this);
 }
@@ -273,6 +275,7 @@ void Query::first()
     if (d->moved) {
         d->cursor->rewind();
         d->moved = false;
+        d->empty = !d->cursor->hasRow();
     }
 }
 
@@ -291,7 +294,7 @@ bool Query::eof() const
 
 bool Query::isEmpty() const
 {
-    return !d->cursor || (!d->moved && !d->cursor->hasRow());
+    return !d->cursor || d->empty;
 }
 
 int Query::fieldCount() const { return int(d->fieldNames.size()); }

@@ -79,6 +79,9 @@ TEST_F(QuerySqlite, EmptyResultIsEofAndEmpty)
     EXPECT_TRUE(q.eof());
     EXPECT_TRUE(q.isEmpty());
     EXPECT_TRUE(q.field(0).isNull());
+    q.next();
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.isEmpty()) << "moving on an empty result leaves it empty";
 }
 
 TEST_F(QuerySqlite, RepeatedParameterFillsEveryOccurrence)
