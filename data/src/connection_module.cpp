@@ -46,16 +46,15 @@ ConnectionModule::ConnectionModule() : d(std::make_unique<Private>())
         d->settingsError = e.message();
     }
     d->rolePassword = settings.rolePassword;
-    d->database = std::make_unique<Database>(QString::fromLatin1(kAlias));
+    d->database = std::make_unique<Database>(QString::fromLatin1(kAlias), settings.driver);
     d->database->setParams(defaultParams(settings));
     d->database->afterConnect = [this](Database &db) { Database1AfterConnect(db); };
 }
 
-ConnectionModule::ConnectionModule(const ConnectionSettings &settings, const QString &driver)
-    : d(std::make_unique<Private>())
+ConnectionModule::ConnectionModule(const ConnectionSettings &settings) : d(std::make_unique<Private>())
 {
     d->rolePassword = settings.rolePassword;
-    d->database = std::make_unique<Database>(QString::fromLatin1(kAlias), driver);
+    d->database = std::make_unique<Database>(QString::fromLatin1(kAlias), settings.driver);
     d->database->setParams(defaultParams(settings));
     d->database->afterConnect = [this](Database &db) { Database1AfterConnect(db); };
 }

@@ -47,6 +47,7 @@ ConnectionSettings readConnectionSettings()
         s.userName = file.value(QStringLiteral("user_name")).toString();
         s.password = file.value(QStringLiteral("password")).toString();
         s.rolePassword = file.value(QStringLiteral("role_password")).toString();
+        s.driver = file.value(QStringLiteral("driver"), s.driver).toString();
         file.endGroup();
         const bool holdsSecret = !s.password.isEmpty() || !s.rolePassword.isEmpty();
         const QFileDevice::Permissions exposed = QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -59,6 +60,12 @@ ConnectionSettings readConnectionSettings()
     overrideFromEnvironment(s.userName, "ROMANEIO_USER_NAME");
     overrideFromEnvironment(s.password, "ROMANEIO_PASSWORD");
     overrideFromEnvironment(s.rolePassword, "ROMANEIO_ROLE_PASSWORD");
+    overrideFromEnvironment(s.driver, "ROMANEIO_DRIVER");
+    s.driver = s.driver.trimmed().toLower();
+    if (s.driver.isEmpty())
+        s.driver = QStringLiteral("sqlite");
+    if (s.driver != QLatin1String("sqlite") && s.driver != QLatin1String("odbc"))
+        throw SettingsError(QStringLiteral("Unknown database driver '%1' in the settings (sqlite or odbc)").arg(s.driver));
     return s;
 }
 

@@ -22,7 +22,12 @@ namespace {
 data::ConnectionSettings plantSettings(const QString &folder)
 {
     const test::Fixture &f = test::Fixture::instance();
-    return {folder, f.login().user, f.login().password, f.rolePassword()};
+    data::ConnectionSettings s;
+    s.serverName = folder;
+    s.userName = f.login().user;
+    s.password = f.login().password;
+    s.rolePassword = f.rolePassword();
+    return s;
 }
 
 QStringList withParam(QStringList params, const QString &name, const QString &value)
@@ -58,7 +63,12 @@ protected:
 
 TEST_F(Connection, DefaultParametersCarryTheSettingsInTheirPlaces)
 {
-    const QStringList params = ConnectionModule::defaultParams({"srv", "usr", "pw", "role"});
+    data::ConnectionSettings s;
+    s.serverName = QStringLiteral("srv");
+    s.userName = QStringLiteral("usr");
+    s.password = QStringLiteral("pw");
+    s.rolePassword = QStringLiteral("role");
+    const QStringList params = ConnectionModule::defaultParams(s);
     ASSERT_EQ(params.size(), 21);
     EXPECT_EQ(params.first(), QStringLiteral("SERVER NAME=srv"));
     EXPECT_EQ(params.at(18), QStringLiteral("USER NAME=usr"));

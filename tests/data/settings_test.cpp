@@ -14,7 +14,7 @@ using romaneio::data::SettingsError;
 namespace {
 
 const char *const kVars[] = {"ROMANEIO_CONFIG", "ROMANEIO_SERVER_NAME", "ROMANEIO_USER_NAME", "ROMANEIO_PASSWORD",
-                             "ROMANEIO_ROLE_PASSWORD"};
+                             "ROMANEIO_ROLE_PASSWORD", "ROMANEIO_DRIVER"};
 
 class Settings : public ::testing::Test
 {
@@ -101,6 +101,16 @@ TEST_F(Settings, AFileExposingAPasswordIsRefused)
             EXPECT_FALSE(e.message().contains(QLatin1String("papel"))) << "the secret is never shown";
         }
     }
+}
+
+TEST_F(Settings, DriverDefaultsToTheEmbeddedServerAndRejectsUnknownOnes)
+{
+    EXPECT_EQ(readConnectionSettings().driver, QStringLiteral("sqlite"));
+    qputenv("ROMANEIO_DRIVER", "ODBC");
+    EXPECT_EQ(readConnectionSettings().driver, QStringLiteral("odbc"));
+    qputenv("ROMANEIO_DRIVER", "oracle8");
+    EXPECT_THROW(readConnectionSettings(), SettingsError);
+    qunsetenv("ROMANEIO_DRIVER");
 }
 
 TEST_F(Settings, NoFileLeavesTheEnvironmentAlone)

@@ -19,7 +19,7 @@ public:
     // leaves the connection settings empty and its message in settingsError(),
     // so that start-up goes on and the first connect fails with that reason.
     ConnectionModule();
-    explicit ConnectionModule(const ConnectionSettings &settings, const QString &driver = QStringLiteral("sqlite"));
+    explicit ConnectionModule(const ConnectionSettings &settings);
     ~ConnectionModule();
     ConnectionModule(const ConnectionModule &) = delete;
     ConnectionModule &operator=(const ConnectionModule &) = delete;

@@ -6,6 +6,7 @@
 // folder) with the environment overriding each value:
 //
 //   [connection]            environment
+//   driver=sqlite|odbc      ROMANEIO_DRIVER       (sqlite when not given)
 //   server_name=...         ROMANEIO_SERVER_NAME
 //   user_name=...           ROMANEIO_USER_NAME
 //   password=...            ROMANEIO_PASSWORD
@@ -31,10 +32,11 @@ private:
 
 struct ConnectionSettings
 {
-    QString serverName;
+    QString serverName;     // the database folder (sqlite) or ODBC data source / connection string
     QString userName;
     QString password;
     QString rolePassword;
+    QString driver = QStringLiteral("sqlite");
 };
 
 // The config file path in use: ROMANEIO_CONFIG, else the user's config dir.
