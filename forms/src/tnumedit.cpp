@@ -196,7 +196,8 @@ bool TNumEdit::allSelected() const
 void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
     QString k = characterOf(event);
-    if (k.isEmpty()) {
+    // A read-only field changes by no key, the minus included; copying works.
+    if (k.isEmpty() || isReadOnly()) {
         QLineEdit::keyPressEvent(event);
         return;
     }

@@ -353,6 +353,16 @@ TEST(NumEdit, TypingStopsWhenTheTextFillsTheEdit)
     EXPECT_LE(s.edit->fontMetrics().horizontalAdvance(typed), s.edit->width());
 }
 
+TEST(NumEdit, ReadOnlyChangesByNoKey)
+{
+    LocaleScope locale("pt_BR");
+    Screen s;
+    s.edit->setReadOnly(true);
+    s.place(QStringLiteral("12,00"), 2);
+    type(s.edit, QStringLiteral("-,5\b"));
+    EXPECT_EQ(s.edit->text(), QStringLiteral("12,00"));
+}
+
 TEST(NumEdit, ClipboardKeysPassInFullDecimals)
 {
     LocaleScope locale("pt_BR");
