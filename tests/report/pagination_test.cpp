@@ -386,3 +386,37 @@ TEST_F(Pagination, AnEventErrorStopsTheRunAndKeepsThePagesMade)
     EXPECT_EQ(store.page(4).pageNo, store.pagesMade());
     EXPECT_EQ(textsOf(r.report, store.page(1), QStringLiteral("LoteHeader")), QStringList{"A"});
 }
+
+TEST_F(Pagination, APictureIsKeptOncePerRunHoweverManyPagesShowIt)
+{
+    LotReport r(concat({rowsOf(QStringLiteral("A"), 1), rowsOf(QStringLiteral("B"), 1), rowsOf(QStringLiteral("C"), 1)}));
+    r.lote->setNewPage(true);
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    auto *image = r.report.pageHeader().add<Image>(QStringLiteral("Logo"));
+    image->setGeometry(150, 0, 30, 10);
+    image->setPicture(logo);
+    // The detail swaps its own picture on the last row only.
+    auto *stamp = r.report.detail().add<Image>(QStringLiteral("Carimbo"));
+    stamp->setGeometry(120, 0, 10, 5);
+    r.report.detail().beforePrint = [&] {
+        if (r.cursor->value(QStringLiteral("LOTE")).toString() == QLatin1String("C")) {
+            QImage other(10, 10, QImage::Format_RGB32);
+            other.fill(Qt::blue);
+            stamp->setPicture(other);
+        }
+    };
+    Generator gen(r.report);
+    PagePlan page;
+    std::vector<int> logoIds, stampIds;
+    while (gen.nextPage(page)) {
+        for (const PlacedBand &pb : page.bands)
+            for (const Piece &pc : pb.pieces)
+                if (pc.image >= 0)
+                    (r.report.bands()[size_t(pb.band)]->name() == QLatin1String("PageHeader") ? logoIds : stampIds).push_back(pc.image);
+    }
+    EXPECT_EQ(logoIds, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(stampIds, std::vector<int>{1}) << "no picture, no piece image; the swapped one is new";
+    ASSERT_EQ(gen.images().size(), 2u);
+    EXPECT_EQ(gen.images()[0].pixel(0, 0), QColor(Qt::red).rgb());
+}
