@@ -64,8 +64,8 @@ report::Shape *frame(Band &b, const QString &name, double top, double height)
 void dateHeader(Band &b, const QString &inicio, const QString &termino)
 {
     b.setHeight(8);
-    caption(b, QStringLiteral("ppCapDataProducao"), QStringLiteral("Data de Produção:"), 0, 1.5, 33);
-    field(b, QStringLiteral("ppDataProducao"), QStringLiteral("DATA_PRODUCAO"), QString(), 33, 1.5, 40,
+    caption(b, QStringLiteral("ppCapDataProducao"), QStringLiteral("Data de Produção:"), 0, 1.5, 35);
+    field(b, QStringLiteral("ppDataProducao"), QStringLiteral("DATA_PRODUCAO"), QString(), 35, 1.5, 40,
           Align::Left, true);
     caption(b, QStringLiteral("ppCapInicio"), QStringLiteral("Início:"), 78, 1.5, 13);
     valueLabel(b, inicio, 91, 1.5, 42);
@@ -167,12 +167,12 @@ void buildPageHeader(Report &r, const HeaderNames &n)
     auto *title = b.addLabel(QStringLiteral("ppTitulo"), n.title, 42, 1, kWidth - 42, 7);
     title->setFont(font(14, true));
 
-    caption(b, QStringLiteral("ppCapLinhaProducao"), QStringLiteral("Linha de Produção:"), 42, 11, 34);
-    valueLabel(b, n.linhaProducao, 76, 11, kWidth - 76);
+    caption(b, QStringLiteral("ppCapLinhaProducao"), QStringLiteral("Linha de Produção:"), 42, 11, 37);
+    valueLabel(b, n.linhaProducao, 79, 11, kWidth - 79);
 
     // Two columns of filters under the title.
     const double capL = 0, valL = 28, valW = 82;
-    const double capR = 112, valR = 142, valRW = kWidth - 142;
+    const double capR = 108, valR = 142, valRW = kWidth - 142;
 
     caption(b, QStringLiteral("ppCapEmpresa"), QStringLiteral("Empresa:"), capL, 21, 28);
     valueLabel(b, n.empresa, valL, 21, valW);
@@ -192,17 +192,17 @@ void buildPageHeader(Report &r, const HeaderNames &n)
 
     caption(b, QStringLiteral("ppCapLote"), QStringLiteral("Lote:"), capL, 26, 28);
     valueLabel(b, n.lote, valL, 26, valW);
-    caption(b, QStringLiteral("ppCapFamilia"), QStringLiteral("Família:"), capR, 26, 30);
+    caption(b, QStringLiteral("ppCapFamilia"), QStringLiteral("Família:"), capR, 26, 34);
     valueLabel(b, n.familia, valR, 26, valRW);
 
     caption(b, QStringLiteral("ppCapGrupo"), QStringLiteral("Grupo:"), capL, 31, 28);
     valueLabel(b, n.grupo, valL, 31, valW);
-    caption(b, QStringLiteral("ppCapLinha"), QStringLiteral("Linha:"), capR, 31, 30);
+    caption(b, QStringLiteral("ppCapLinha"), QStringLiteral("Linha:"), capR, 31, 34);
     valueLabel(b, n.linha, valR, 31, valRW);
 
     caption(b, QStringLiteral("ppCapProduto"), QStringLiteral("Produto:"), capL, 36, 28);
     valueLabel(b, n.produto, valL, 36, valW);
-    caption(b, QStringLiteral("ppCapOrdem"), QStringLiteral("Ordem Produção:"), capR, 36, 30);
+    caption(b, QStringLiteral("ppCapOrdem"), QStringLiteral("Ordem Produção:"), capR, 36, 34);
     valueLabel(b, n.ordem, valR, 36, valRW);
 
     auto *check = b.add<report::CheckBox>(n.checkBox,

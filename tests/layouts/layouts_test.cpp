@@ -1,0 +1,613 @@
+// The three packing-list layouts printed to PDF from the test plant and read
+// back as text: headers, page breaks, group texts, figures and box lists are
+// checked against what the plant's boxes add up to.
+#include "fixture.h"
+#include "plant_figures.h"
+#include "report_run.h"
+
+#include <romaneio/report/report.h>
+#include <romaneio/server/day_count.h>
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace romaneio::test {
+namespace {
+
+using packinglist::NameLabel;
+
+const QString kShortDate = QStringLiteral("dd/MM/yyyy");
+
+// Texts separated by any run of blanks (pdftotext lays columns out with them).
+QRegularExpression spaced(const QStringList &parts)
+{
+    // After a caption's colon the value may follow without a blank.
+    QString pattern;
+    for (const QString &p : parts) {
+        if (!pattern.isEmpty())
+            pattern += pattern.endsWith(QLatin1Char(':')) ? QStringLiteral("\\s*") : QStringLiteral("\\s+");
+        pattern += QRegularExpression::escape(p.trimmed());
+    }
+    return QRegularExpression(pattern);
+}
+
+bool has(const QString &text, const QStringList &parts)
+{
+    return spaced(parts).match(text).hasMatch();
+}
+
+// One lot group of a by-date layout: a production date and a LOTE text.
+struct LotKey
+{
+    QDate day;
+    QString lote;
+    bool operator<(const LotKey &o) const
+    {
+        return day != o.day ? day < o.day : QString::compare(lote, o.lote, Qt::CaseSensitive) < 0;
+    }
+};
+
+struct LotGroup
+{
+    int numero = 0;
+    Sums total;
+    std::map<QString, Sums> products;             // by PRODUTO text, in report order
+    std::map<QString, QSet<int>> sequences;       // PRODUTO text -> SEQUENCIAL_PRODUTO
+};
+
+// The pages of a layout by the lot group they print: the date comes from the
+// last date header seen (by-date layouts), the lot from the lot group's own
+// header, the last "Lote:" of a page (the page header's comes first). A page
+// without a lot header continues the lot before it; pages before the first
+// lot header are kept under an empty key.
+std::map<LotKey, QString> pagesByLot(const PdfText &pdf)
+{
+    static const QRegularExpression dateRe(QStringLiteral("Data de Produção:\\s*(\\d\\d/\\d\\d/\\d{4})"));
+    static const QRegularExpression loteRe(QStringLiteral("^\\s*Lote:\\s*(.+?)\\s*$"),
+                                           QRegularExpression::MultilineOption);
+    std::map<LotKey, QString> out;
+    LotKey current;
+    for (const QString &page : pdf.pages) {
+        const auto date = dateRe.match(page);
+        if (date.hasMatch()) {
+            current.day = QDate::fromString(date.captured(1), kShortDate);
+            current.lote.clear();
+        }
+        QString lote;
+        for (auto it = loteRe.globalMatch(page); it.hasNext();)
+            lote = it.next().captured(1);
+        if (!lote.isEmpty() && !lote.contains(QStringLiteral("Família:")))
+            current.lote = lote;
+        out[current] += page;
+    }
+    return out;
+}
+
+class LayoutsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+    const server::Plant &plant = Fixture::instance().plant();
+    PlantFigures fig{plant};
+
+    RunFilters filtersOf(const TestPanel &panel) const
+    {
+        RunFilters f;
+        f.de = panel.values.dataInicial;
+        f.ate = panel.values.dataFinal;
+        f.local = int(panel.values.local);
+        f.listaCaixa = panel.values.listaCaixa;
+        return f;
+    }
+
+    std::map<LotKey, LotGroup> byDate(const RunFilters &f) const
+    {
+        std::map<LotKey, LotGroup> groups;
+        for (const server::Box *b : fig.countedBoxes(f)) {
+            LotGroup &g = groups[{fig.day(*b), fig.lotText(*b)}];
+            g.numero = fig.lotNumber(*b);
+            g.total.add(*b);
+            g.products[fig.productText(*b)].add(*b);
+            g.sequences[fig.productText(*b)].insert(b->sequencialProduto);
+        }
+        return groups;
+    }
+
+    // The boxes Q_Peso lists for one report row.
+    QVector<const server::Box *> listedFor(const RunFilters &f, const QDate &day, int numero, int sequencial) const
+    {
+        QVector<const server::Box *> out;
+        for (const auto &b : plant.boxes)
+            if (fig.listed(b, f) && fig.day(b) == day && fig.lotNumber(b) == numero
+                && b.sequencialProduto == sequencial)
+                out << &b;
+        return out;
+    }
+
+    // "Início:" and "Término:" for the first row of a date, as Q_Horario
+    // answers for it: first and last label time of its listed boxes.
+    std::pair<QString, QString> labelTimes(const RunFilters &f, const QDate &day, int numero, int sequencial) const
+    {
+        double lo = 0, hi = 0;
+        bool any = false;
+        for (const server::Box *b : listedFor(f, day, numero, sequencial)) {
+            lo = any ? std::min(lo, b->dataEtiqueta) : b->dataEtiqueta;
+            hi = any ? std::max(hi, b->dataEtiqueta) : b->dataEtiqueta;
+            any = true;
+        }
+        if (!any)
+            return {};
+        const QString fmt = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+        return {server::fromDayCount(lo).toString(fmt), server::fromDayCount(hi).toString(fmt)};
+    }
+};
+
+// ---- pagination -------------------------------------------------------------
+
+struct PagingCase
+{
+    int layoutIndex;
+    bool byDate;
+};
+
+class PaginationTest : public LayoutsTest, public ::testing::WithParamInterface<PagingCase>
+{
+};
+
+// Each lot group opens a page of its own; in the by-date layouts the date
+// header opens the first page of its date, on the page of the date's first
+// lot, never on a page of its own.
+TEST_P(PaginationTest, StartsAPageForEachLotGroupAndNoneForADateAlone)
+{
+    const PagingCase &c = GetParam();
+    ReportRun run;
+    const PdfText pdf = run.print(c.layoutIndex);
+    const RunFilters f = filtersOf(run.panel);
+
+    std::vector<LotKey> expected;
+    if (c.byDate) {
+        for (const auto &[key, g] : byDate(f))
+            expected.push_back(key);
+    } else {
+        std::set<QString> lots;
+        for (const server::Box *b : fig.countedBoxes(f))
+            lots.insert(fig.lotText(*b));
+        for (const QString &lote : lots)
+            expected.push_back({QDate(), lote});
+    }
+
+    ASSERT_EQ(pdf.pages.size(), int(expected.size()));
+    static const QRegularExpression lotHeader(QStringLiteral("^\\s*Lote:\\s*(.+?)\\s*$"),
+                                              QRegularExpression::MultilineOption);
+    QDate day;
+    for (int i = 0; i < pdf.pages.size(); ++i) {
+        const QString &page = pdf.pages.at(i);
+        const LotKey &key = expected.at(size_t(i));
+        SCOPED_TRACE(QStringLiteral("page %1: %2 lot %3").arg(i + 1).arg(key.day.toString(kShortDate), key.lote).toStdString());
+        QString lote;
+        for (auto it = lotHeader.globalMatch(page); it.hasNext();)
+            lote = it.next().captured(1);
+        EXPECT_EQ(lote, key.lote) << page.toStdString();
+        if (c.byDate) {
+            EXPECT_EQ(has(page, {QStringLiteral("Data de Produção:"), key.day.toString(kShortDate)}), key.day != day);
+            day = key.day;
+        }
+        EXPECT_FALSE(page.contains(QStringLiteral("Data de Produção:")) && !c.byDate);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PaginationTest,
+                         ::testing::Values(PagingCase{0, true}, PagingCase{1, true}, PagingCase{2, false}),
+                         [](const auto &info) { return std::string("ppReport") + std::to_string(info.param.layoutIndex + 1); });
+
+// ---- "Analítico" -----------------------------------------------------------
+
+// The text of one product group on a page: from its "Produto" header up to
+// the next product's header (or the lot totals).
+struct ProductSegments
+{
+    std::map<QString, QString> text;   // PRODUTO -> its part of the page
+    QStringList missing;
+};
+
+ProductSegments splitByProduct(const QString &page, const std::map<QString, Sums> &products)
+{
+    ProductSegments out;
+    std::vector<std::pair<int, QString>> starts;
+    int from = 0;
+    for (const auto &[produto, sums] : products) {
+        const auto m = spaced({QStringLiteral("Produto"), produto}).match(page, from);
+        if (!m.hasMatch()) {
+            out.missing << produto;
+            continue;
+        }
+        starts.emplace_back(int(m.capturedStart()), produto);
+        from = int(m.capturedEnd());
+    }
+    const int totals = page.indexOf(QStringLiteral("Total Peso:"));
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const int end = i + 1 < starts.size() ? starts[i + 1].first : (totals >= 0 ? totals : int(page.size()));
+        out.text[starts[i].second] = page.mid(starts[i].first, end - starts[i].first);
+    }
+    return out;
+}
+
+TEST_F(LayoutsTest, AnaliticoPrintsEachProductsAndEachLotsTotals)
+{
+    ReportRun run;
+    const auto pages = pagesByLot(run.print(0));
+    const auto groups = byDate(filtersOf(run.panel));
+
+    for (const auto &[key, g] : groups) {
+        SCOPED_TRACE(QStringLiteral("%1 lot %2").arg(key.day.toString(kShortDate), key.lote).toStdString());
+        ASSERT_TRUE(pages.count(key)) << "no page for the lot";
+        const QString &page = pages.at(key);
+        const Sums &lot = g.total;
+        EXPECT_TRUE(has(page, {QStringLiteral("Total Peso:"), weightText(lot.peso), QStringLiteral("Total Peças:"),
+                               countText(lot.pecas), QStringLiteral("Total Caixas:"), countText(lot.caixas)}))
+            << page.toStdString();
+
+        const ProductSegments seg = splitByProduct(page, g.products);
+        EXPECT_TRUE(seg.missing.isEmpty()) << seg.missing.join(QStringLiteral(", ")).toStdString();
+        for (const auto &[produto, text] : seg.text) {
+            const Sums &p = g.products.at(produto);
+            // Pieces are printed without a display format.
+            EXPECT_TRUE(has(text, {QStringLiteral("Peso:"), weightText(p.peso), QStringLiteral("Peças:"),
+                                   QString::number(p.pecas), QStringLiteral("Caixas:"), countText(p.caixas)}))
+                << produto.toStdString() << "\n" << text.toStdString();
+        }
+    }
+}
+
+TEST_F(LayoutsTest, AnaliticoListsEachRowsBoxesInTheBrazilianFormat)
+{
+    ReportRun run;
+    const auto pages = pagesByLot(run.print(0));
+    const RunFilters f = filtersOf(run.panel);
+    const auto groups = byDate(f);
+
+    int listsChecked = 0;
+    for (const auto &[key, g] : groups) {
+        ASSERT_TRUE(pages.count(key)) << key.lote.toStdString();
+        const ProductSegments seg = splitByProduct(pages.at(key), g.products);
+        for (const auto &[produto, text] : seg.text) {
+            // Every row of the group lists its boxes; two sequences under one
+            // product code are two rows of one group. The box list finds a
+            // row's boxes by lot number, so twin lots list each other's too.
+            QMap<QString, int> expected;
+            int entries = 0;
+            for (int sequencial : g.sequences.at(produto))
+                for (const server::Box *b : listedFor(f, key.day, g.numero, sequencial)) {
+                    ++expected[boxEntry(b->peso, b->quantidade).simplified()];
+                    ++entries;
+                }
+            const QString flat = QLatin1Char(' ') + text.simplified() + QLatin1Char(' ');
+            EXPECT_EQ(flat.count(QLatin1Char('|')), entries) << produto.toStdString() << "\n" << text.toStdString();
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                EXPECT_EQ(flat.count(QLatin1Char(' ') + it.key() + QLatin1Char(' ')), it.value())
+                    << "entry '" << it.key().toStdString() << "' of " << produto.toStdString() << "\n"
+                    << text.toStdString();
+            listsChecked += entries > 0;
+        }
+    }
+    EXPECT_GT(listsChecked, 0);
+}
+
+TEST_F(LayoutsTest, AnaliticoCountsBoxesCancelledAfterProductionWithAnEmptyList)
+{
+    ReportRun run;
+    const auto pages = pagesByLot(run.print(0));
+    const RunFilters f = filtersOf(run.panel);
+    const auto groups = byDate(f);
+
+    // Products that the report counts while the box list shows none of their
+    // boxes: cancelled on a later day, or cancelled with a deboning weighing.
+    int found = 0;
+    for (const auto &[key, g] : groups) {
+        ASSERT_TRUE(pages.count(key)) << key.lote.toStdString();
+        const ProductSegments seg = splitByProduct(pages.at(key), g.products);
+        for (const auto &[produto, text] : seg.text) {
+            int listed = 0;
+            for (int sequencial : g.sequences.at(produto))
+                listed += listedFor(f, key.day, g.numero, sequencial).size();
+            if (listed > 0)
+                continue;
+            ++found;
+            const Sums &p = g.products.at(produto);
+            EXPECT_GT(p.caixas, 0);
+            EXPECT_FALSE(text.contains(QLatin1Char('|'))) << text.toStdString();
+            EXPECT_TRUE(has(text, {QStringLiteral("Caixas:"), countText(p.caixas)})) << text.toStdString();
+        }
+    }
+    EXPECT_GT(found, 0) << "the test plant should hold a product whose boxes were all cancelled after production";
+}
+
+// ---- label times of the by-date layouts -----------------------------------
+
+class LabelTimesTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(LabelTimesTest, ShowTheFirstAndLastLabelOfTheDatesFirstRow)
+{
+    ReportRun run;
+    const PdfText pdf = run.print(GetParam());
+    const RunFilters f = filtersOf(run.panel);
+    const auto groups = byDate(f);
+
+    QDate previous;
+    int dates = 0;
+    for (const auto &[key, g] : groups) {
+        if (key.day == previous)
+            continue;
+        previous = key.day;
+        ++dates;
+        // The date's first row: its first lot, first product; two sequences
+        // of that product tie, and either may come first.
+        const QString &produto = g.products.begin()->first;
+        QStringList candidates;
+        for (int sequencial : g.sequences.at(produto)) {
+            const auto [inicio, termino] = labelTimes(f, key.day, g.numero, sequencial);
+            candidates << QStringLiteral("Início: %1 Término: %2").arg(inicio, termino).simplified();
+        }
+        const QRegularExpression header(QStringLiteral("Data de Produção:\\s*%1\\s+(Início:.*Término:[^\\n]*)")
+                                            .arg(QRegularExpression::escape(key.day.toString(kShortDate))));
+        const auto m = header.match(pdf.all());
+        ASSERT_TRUE(m.hasMatch()) << "no header for " << key.day.toString(kShortDate).toStdString();
+        EXPECT_TRUE(candidates.contains(m.captured(1).simplified()))
+            << m.captured(1).toStdString() << " not in " << candidates.join(QStringLiteral(" / ")).toStdString();
+    }
+    EXPECT_EQ(dates, Fixture::options().days);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByDateLayouts, LabelTimesTest, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "Analitico" : "SinteticoPorData"; });
+
+// ---- "Sintético por Data" ---------------------------------------------------
+
+TEST_F(LayoutsTest, SinteticoPorDataPrintsOneLinePerProductRowAndTheLotTotals)
+{
+    ReportRun run;
+    const auto pages = pagesByLot(run.print(1));
+    const auto groups = byDate(filtersOf(run.panel));
+
+    for (const auto &[key, g] : groups) {
+        SCOPED_TRACE(QStringLiteral("%1 lot %2").arg(key.day.toString(kShortDate), key.lote).toStdString());
+        ASSERT_TRUE(pages.count(key)) << "no page for the lot";
+        const QString &page = pages.at(key);
+        EXPECT_TRUE(has(page, {QStringLiteral("Produto"), QStringLiteral("Peso"), QStringLiteral("Peças"),
+                               QStringLiteral("Caixas")}));
+        EXPECT_FALSE(page.contains(QLatin1Char('|'))) << "no box list in this layout";
+
+        const Sums &lot = g.total;
+        EXPECT_TRUE(has(page, {QStringLiteral("Total Peso:"), weightText(lot.peso), QStringLiteral("Total Peças:"),
+                               countText(lot.pecas), QStringLiteral("Total Caixas:"), countText(lot.caixas)}))
+            << page.toStdString();
+        for (const auto &[produto, p] : g.products) {
+            // Each row of the product prints the product's total: a product
+            // with two sequences shows the same line twice.
+            const QRegularExpression line = spaced({produto, weightText(p.peso), QString::number(p.pecas),
+                                                    countText(p.caixas)});
+            EXPECT_EQ(int(page.count(line)), int(g.sequences.at(produto).size()))
+                << produto.toStdString() << "\n" << page.toStdString();
+        }
+    }
+}
+
+// ---- "Sintético por Período" ------------------------------------------------
+
+TEST_F(LayoutsTest, SinteticoPorPeriodoSumsEachLotOverTheWholePeriod)
+{
+    ReportRun run;
+    const auto pages = pagesByLot(run.print(2));
+    const RunFilters f = filtersOf(run.panel);
+
+    // One group per LOTE text over every date; one line per product sequence.
+    std::map<QString, std::map<std::pair<QString, int>, Sums>> lots;
+    std::map<QString, QSet<QDate>> days;
+    for (const server::Box *b : fig.countedBoxes(f)) {
+        lots[fig.lotText(*b)][{fig.productText(*b), b->sequencialProduto}].add(*b);
+        days[fig.lotText(*b)].insert(fig.day(*b));
+    }
+
+    const QString periodo = f.de.toString(kShortDate) + QStringLiteral(" à ") + f.ate.toString(kShortDate);
+    bool someLotOnTwoDates = false;
+    for (const auto &[lote, rows] : lots) {
+        SCOPED_TRACE(QStringLiteral("lot %1").arg(lote).toStdString());
+        ASSERT_TRUE(pages.count({QDate(), lote})) << "no page for the lot";
+        const QString &page = pages.at({QDate(), lote});
+        EXPECT_TRUE(has(page, {QStringLiteral("Período da Produção:"), periodo})) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("Período:")));
+
+        Sums total;
+        for (const auto &[row, s] : rows) {
+            total.peso += s.peso;
+            total.pecas += s.pecas;
+            total.caixas += s.caixas;
+            EXPECT_TRUE(has(page, {row.first, weightText(s.peso), countText(s.pecas), countText(s.caixas)}))
+                << row.first.toStdString() << "\n" << page.toStdString();
+        }
+        EXPECT_TRUE(has(page, {QStringLiteral("Total Peso:"), weightText(total.peso), QStringLiteral("Total Peças:"),
+                               countText(total.pecas), QStringLiteral("Total Caixas:"), countText(total.caixas)}))
+            << page.toStdString();
+        someLotOnTwoDates = someLotOnTwoDates || days.at(lote).size() > 1;
+    }
+    EXPECT_TRUE(someLotOnTwoDates) << "the plant should have a lot produced on two dates";
+}
+
+// ---- header and footer ------------------------------------------------------
+
+struct HeaderCase
+{
+    int layoutIndex;
+    const char *title;
+    bool byDate;
+};
+
+class HeaderTest : public LayoutsTest, public ::testing::WithParamInterface<HeaderCase>
+{
+};
+
+TEST_P(HeaderTest, CarriesTheFilterPanelOnEveryPageAndTheFooter)
+{
+    const HeaderCase &c = GetParam();
+    ReportRun run;
+    // Distinct texts, so that a label printed in another's place shows.
+    run.panel.labels = {
+        {NameLabel::Lote, QStringLiteral("Lote-L3")},       {NameLabel::Familia, QStringLiteral("Familia-L9")},
+        {NameLabel::Grupo, QStringLiteral("Grupo-L10")},    {NameLabel::Linha, QStringLiteral("Linha-L14")},
+        {NameLabel::Produto, QStringLiteral("Produto-L8")}, {NameLabel::Ordem, QStringLiteral("Ordem-L12")},
+    };
+    run.panel.empresa = QStringLiteral("0");
+    run.panel.empresaNome = QStringLiteral("<Todas>");
+    run.panel.linhaProducao = QStringLiteral("0 - TODAS");
+    run.panel.values.listaCaixa = false;
+    const PdfText pdf = run.print(c.layoutIndex);
+    ASSERT_FALSE(pdf.pages.isEmpty());
+
+    const QString today = QDate::currentDate().toString(kShortDate);
+    const QString de = run.panel.values.dataInicial.toString(kShortDate);
+    const QString ate = run.panel.values.dataFinal.toString(kShortDate);
+    for (int i = 0; i < pdf.pages.size(); ++i) {
+        const QString &page = pdf.pages.at(i);
+        SCOPED_TRACE(QStringLiteral("page %1").arg(i + 1).toStdString());
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.title))) << page.toStdString();
+        EXPECT_TRUE(has(page, {QStringLiteral("Linha de Produção:"), QStringLiteral("0 - TODAS")}));
+        EXPECT_TRUE(has(page, {QStringLiteral("Empresa:"), QStringLiteral("0 - <Todas>")}));
+        EXPECT_EQ(has(page, {QStringLiteral("Período:"), de, QStringLiteral("à"), ate}), c.byDate);
+        EXPECT_TRUE(has(page, {QStringLiteral("Lote:"), QStringLiteral("Lote-L3")}));
+        EXPECT_TRUE(has(page, {QStringLiteral("Família:"), QStringLiteral("Familia-L9")}));
+        EXPECT_TRUE(has(page, {QStringLiteral("Grupo:"), QStringLiteral("Grupo-L10")}));
+        EXPECT_TRUE(has(page, {QStringLiteral("Linha:"), QStringLiteral("Linha-L14")}));
+        EXPECT_TRUE(has(page, {QStringLiteral("Produto:"), QStringLiteral("Produto-L8")}));
+        EXPECT_TRUE(has(page, {QStringLiteral("Ordem Produção:"), QStringLiteral("Ordem-L12")}));
+        EXPECT_TRUE(page.contains(QStringLiteral("Listar Caixas Estornadas pela Requisição de Produtos")));
+
+        EXPECT_TRUE(page.contains(QStringLiteral("BRENDOLA Software")));
+        EXPECT_TRUE(has(page, {QStringLiteral("Usuário:"), Fixture::instance().login().user.toUpper()}));
+        EXPECT_TRUE(has(page, {QStringLiteral("Emissão"), today}));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Pagina\\s+%1\\s*$").arg(i + 1)).match(page.trimmed()).hasMatch())
+            << page.toStdString();
+    }
+    const QString box = QStringLiteral("myCheckBox%1").arg(c.layoutIndex + 1);
+    auto &report = run.layouts().reportFor(c.layoutIndex);
+    EXPECT_FALSE(report.element<report::CheckBox>(box).checked()) << "cbListaCaixa was not ticked";
+    run.panel.values.listaCaixa = true;
+    run.layouts().fillHeader(c.layoutIndex);
+    EXPECT_TRUE(report.element<report::CheckBox>(box).checked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HeaderTest,
+    ::testing::Values(HeaderCase{0, "Romaneio de Produção - Analítico", true},
+                      HeaderCase{1, "Romaneio de Produção - Sintético por Data", true},
+                      HeaderCase{2, "Romaneio de Produção - Sintético por Período", false}),
+    [](const auto &info) { return std::string("ppReport") + std::to_string(info.param.layoutIndex + 1); });
+
+TEST_F(LayoutsTest, HeaderNamesTheChosenCompanyAndProductionLine)
+{
+    ReportRun run;
+    const server::Company &company = plant.companies.first();
+    const server::ProductionLine &line = plant.lines.first();
+    run.panel.values.empresa = company.codigo;
+    run.panel.empresa = QString::number(company.codigo);
+    run.panel.empresaNome = company.razaoSocial;
+    run.panel.values.linhaProducao = line.id;
+    run.panel.linhaProducao = QStringLiteral("%1 - %2").arg(line.id).arg(line.descricao);
+    const PdfText pdf = run.print(1);
+    ASSERT_FALSE(pdf.pages.isEmpty());
+    EXPECT_TRUE(has(pdf.pages.first(), {QStringLiteral("Empresa:"), run.panel.empresa + QStringLiteral(" - ")
+                                                                         + company.razaoSocial}))
+        << pdf.pages.first().toStdString();
+    EXPECT_TRUE(has(pdf.pages.first(), {QStringLiteral("Linha de Produção:"), run.panel.linhaProducao}));
+}
+
+// ---- the place band ---------------------------------------------------------
+
+class PlaceBandTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PlaceBandTest, ShowsOnlyWithAPlaceFilter)
+{
+    // A place that has counted boxes.
+    const server::Box *placed = nullptr;
+    {
+        TestPanel all;
+        for (const server::Box *b : fig.countedBoxes(filtersOf(all)))
+            if (b->localProducao) {
+                placed = b;
+                break;
+            }
+    }
+    ASSERT_NE(placed, nullptr) << "the plant should have boxes made at a production place";
+
+    ReportRun without;
+    const PdfText plain = without.print(GetParam());
+    ASSERT_FALSE(plain.pages.isEmpty());
+    EXPECT_FALSE(plain.all().contains(QStringLiteral("Local Produção:")));
+
+    ReportRun with;
+    with.panel.values.local = *placed->localProducao;
+    const auto pages = pagesByLot(with.print(GetParam()));
+    ASSERT_FALSE(pages.empty());
+    for (const auto &[key, page] : pages) {
+        if (key.lote.isEmpty())
+            continue;   // a date header left alone on its page
+        EXPECT_TRUE(has(page, {QStringLiteral("Local Produção:"), fig.placeText(*placed)}))
+            << key.lote.toStdString() << "\n" << page.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PlaceBandTest, ::testing::Values(0, 1, 2), [](const auto &info) {
+    return std::string("ppReport") + std::to_string(info.param + 1);
+});
+
+// ---- the logo ---------------------------------------------------------------
+
+TEST_F(LayoutsTest, LogoLoadsOncePerLayoutAndAFailedLoadIsNotRetried)
+{
+    const server::Company *withLogo = nullptr, *withoutLogo = nullptr;
+    for (const auto &c : plant.companies) {
+        if (!c.visivel)
+            continue;
+        (c.logotipo.isEmpty() ? withoutLogo : withLogo) = &c;
+    }
+    ASSERT_TRUE(withLogo && withoutLogo);
+    const auto setCompany = [](ReportRun &run, int codigo) {
+        run.exec(QStringLiteral("BEGIN VELOR.PKG_VELOR.SET_EMPRESA(%1); END;").arg(codigo));
+    };
+
+    ReportRun failed;
+    setCompany(failed, withoutLogo->codigo);
+    failed.print(1);
+    auto &image2 = failed.layouts().ppReport2().element<report::Image>(QStringLiteral("ppImage2"));
+    EXPECT_EQ(image2.tag(), 1);
+    EXPECT_TRUE(image2.picture().isNull());
+    setCompany(failed, withLogo->codigo);
+    failed.print(1);
+    EXPECT_TRUE(image2.picture().isNull()) << "a failed load is not tried again";
+
+    ReportRun loaded;
+    setCompany(loaded, withLogo->codigo);
+    loaded.print(0);
+    auto &image1 = loaded.layouts().ppReport1().element<report::Image>(QStringLiteral("ppImage1"));
+    ASSERT_FALSE(image1.picture().isNull());
+    EXPECT_EQ(image1.picture().size(), QImage::fromData(withLogo->logotipo, "BMP").size());
+    // Each layout loads its own image.
+    EXPECT_EQ(loaded.layouts().ppReport3().element<report::Image>(QStringLiteral("ppImage3")).tag(), 0);
+    const qint64 key = image1.picture().cacheKey();
+    setCompany(loaded, withoutLogo->codigo);
+    loaded.print(0);
+    EXPECT_EQ(image1.picture().cacheKey(), key) << "loaded once for the life of the layouts";
+}
+
+} // namespace
+} // namespace romaneio::test

@@ -1,0 +1,65 @@
+#pragma once
+// Runs a packing-list layout on the fixture's database the way the form does
+// (the report statement prepared and opened, the header filled, the chosen
+// report printed) into a PDF file, and reads the file back with pdftotext.
+
+#include <romaneio/layouts/filter_panel.h>
+#include <romaneio/layouts/packing_list_layouts.h>
+#include <romaneio/statements.h>
+
+#include <QMap>
+#include <QStringList>
+#include <memory>
+
+namespace romaneio::test {
+
+// The filter panel as the user left it.
+class TestPanel : public packinglist::FilterPanel
+{
+public:
+    TestPanel();
+
+    packinglist::Filters values;
+    QMap<packinglist::NameLabel, QString> labels;
+    QString empresa = QStringLiteral("0");
+    QString empresaNome = QStringLiteral("<Todas>");
+    QString linhaProducao = QStringLiteral("0 - TODAS");
+
+    packinglist::Filters filterValues() const override { return values; }
+    QString nameLabelText(packinglist::NameLabel label) const override { return labels.value(label); }
+    QString empresaText() const override { return empresa; }
+    QString empresaNameText() const override { return empresaNome; }
+    QString linhaProducaoDescricao() const override { return linhaProducao; }
+};
+
+struct PdfText
+{
+    QStringList pages;   // one text per page, as pdftotext -layout lays it out
+    QString all() const { return pages.join(QLatin1Char('\f')); }
+};
+
+QString pdfToText(const QString &pdfPath);
+
+// A connection to the fixture's database under the alias the queries name,
+// the report query and the layouts, for the life of a test.
+class ReportRun
+{
+public:
+    ReportRun();
+    ~ReportRun();
+
+    TestPanel panel;
+    packinglist::PackingListLayouts &layouts();
+
+    // Opens the report statement of `layoutIndex` with the panel's filters,
+    // fills the header and prints the layout to a PDF.
+    PdfText print(int layoutIndex);
+    // Runs a statement on the session (e.g. setting the current company).
+    void exec(const QString &sql);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace romaneio::test
