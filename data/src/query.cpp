@@ -46,29 +46,54 @@ void Param::setValue(const QVariant &v)
         m_value = QVariant();
         return;
     }
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    // A declared type stays, and the value is converted to it; only a
+    // parameter of unknown type takes the type of the variant.
+    FieldType type = m_type;
+    if (type == FieldType::Unknown) {
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            type = FieldType::Float;
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            type = FieldType::Integer;
+            break;
+        case QMetaType::QDate:
+            type = FieldType::Date;
+            break;
+        case QMetaType::QDateTime:
+            type = FieldType::DateTime;
+            break;
+        case QMetaType::QByteArray:
+            type = FieldType::Blob;
+            break;
+        default:
+            type = FieldType::String;
+            break;
+        }
+    }
+    switch (type) {
+    case FieldType::Float:
         setAsFloat(v.toDouble());
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
+    case FieldType::Integer:
         setAsInteger(v.toLongLong());
         break;
-    case QMetaType::QDate:
-        setAsDate(v.toDate());
+    case FieldType::Date:
+        setAsDate(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate());
         break;
-    case QMetaType::QDateTime:
-        setAsDateTime(v.toDateTime());
+    case FieldType::DateTime:
+        setAsDateTime(v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime());
         break;
-    case QMetaType::QByteArray:
+    case FieldType::Blob:
         m_type = FieldType::Blob;
-        m_value = v;
+        m_value = v.toByteArray();
         break;
     default:
         setAsString(v.toString());

@@ -105,13 +105,30 @@ TEST(QueryParams, SettersRecordTypeAndEmptyTextIsNull)
     p.setAsString(QString());
     EXPECT_TRUE(p.isNull());
     EXPECT_EQ(p.dataType(), romaneio::data::FieldType::String);
-    p.setValue(QVariant(QDate(2026, 3, 2)));
-    EXPECT_EQ(p.dataType(), romaneio::data::FieldType::Date);
-    p.setValue(QVariant(qint64(3)));
-    EXPECT_EQ(p.dataType(), romaneio::data::FieldType::Integer);
-    p.setValue(QVariant(2.5));
+    // Only a parameter of unknown type takes the variant's type.
+    struct Case { QVariant value; romaneio::data::FieldType type; };
+    const Case cases[] = {
+        {QVariant(QDate(2026, 3, 2)), romaneio::data::FieldType::Date},
+        {QVariant(qint64(3)), romaneio::data::FieldType::Integer},
+        {QVariant(2.5), romaneio::data::FieldType::Float},
+        {QVariant(QStringLiteral("x")), romaneio::data::FieldType::String},
+    };
+    for (const Case &c : cases) {
+        p.setDataType(romaneio::data::FieldType::Unknown);
+        p.setValue(c.value);
+        EXPECT_EQ(p.dataType(), c.type) << c.value.typeName();
+    }
+    // A declared type stays and converts the value.
+    p.setDataType(romaneio::data::FieldType::Float);
+    p.setValue(QVariant(QStringLiteral("7")));
     EXPECT_EQ(p.dataType(), romaneio::data::FieldType::Float);
+    EXPECT_EQ(p.value(), QVariant(7.0));
+    p.setDataType(romaneio::data::FieldType::String);
+    p.setValue(QVariant(12));
+    EXPECT_EQ(p.value(), QVariant(QStringLiteral("12")));
+    p.setValue(QVariant(2.5));
+    EXPECT_EQ(p.dataType(), romaneio::data::FieldType::String);
     p.clear();
     EXPECT_TRUE(p.isNull());
-    EXPECT_EQ(p.dataType(), romaneio::data::FieldType::Float) << "clear keeps the type";
+    EXPECT_EQ(p.dataType(), romaneio::data::FieldType::String) << "clear keeps the type";
 }

@@ -33,7 +33,9 @@ public:
     void setAsInteger(qint64 v);
     void setAsDate(const QDate &v);
     void setAsDateTime(const QDateTime &v);
-    void setValue(const QVariant &v);     // type taken from the variant
+    // The type is taken from the variant only while it is Unknown; a declared
+    // type stays and the value is converted to it.
+    void setValue(const QVariant &v);
     void clear();                         // NULL, type kept
 
 private:
