@@ -1,0 +1,466 @@
+// The packing list's "Analítico" layout over a month of a large plant, written
+// to PDF by the report engine, against a floor program that writes the same
+// pages of text straight to QPdfWriter. Also the statements' own time (the
+// report statement read to its end, the box list of every row and the label
+// times of every date) and the time from the statement having opened until
+// the preview window shows its first page.
+//
+//   bench_report [--days N] [--boxes-per-day N] [--companies N] [--seed N] [--keep DIR]
+//
+// Each figure is measured in a process of its own (this program started again
+// with --measure), so that the peak memory of one does not hide in another's.
+// The plant is the one bench_statements writes for the same options, in the
+// same cached folder; it is written here when missing.
+//
+// Targets: engine PDF time <= 2 x floor + statements; peak memory < 300 MB;
+// first preview page < 1 s after the statement has opened.
+
+#include <romaneio/data/connection_module.h>
+#include <romaneio/data/database.h>
+#include <romaneio/data/query.h>
+#include <romaneio/data/settings.h>
+#include <romaneio/forms/querycursor.h>
+#include <romaneio/forms/tf_preview.h>
+#include <romaneio/layouts/filter_panel.h>
+#include <romaneio/layouts/packing_list_layouts.h>
+#include <romaneio/report/report.h>
+#include <romaneio/report/viewer.h>
+#include <romaneio/server/demo_data.h>
+#include <romaneio/server/embedded_server.h>
+#include <romaneio/statements.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+using namespace romaneio;
+
+namespace {
+
+struct Options
+{
+    int days = 30;
+    int boxesPerDay = 20000;
+    int companies = 3;
+    quint32 seed = 7852;
+    QDate firstDay = QDate(2026, 3, 2);
+};
+
+// The folder bench_statements uses for the same options, so both share it.
+QString cacheFolder(const Options &o)
+{
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("romaneio-bench-statements-s%1-d%2-b%3-c%4")
+                      .arg(o.seed)
+                      .arg(o.days)
+                      .arg(o.boxesPerDay)
+                      .arg(o.companies));
+}
+
+QString confPath(const Options &o)
+{
+    return QDir(cacheFolder(o)).filePath(QStringLiteral("romaneio.conf"));
+}
+
+// The throwaway login of the cached plant lives in an owner-only config file
+// beside it, read by the data layer like any deployment's settings.
+data::ConnectionSettings useLogin(const Options &o)
+{
+    qputenv("ROMANEIO_CONFIG", confPath(o).toLocal8Bit());
+    for (const char *v : {"ROMANEIO_SERVER_NAME", "ROMANEIO_USER_NAME", "ROMANEIO_PASSWORD", "ROMANEIO_ROLE_PASSWORD"})
+        qunsetenv(v);
+    return data::readConnectionSettings();
+}
+
+void preparePlant(const Options &o)
+{
+    const QString dir = QDir(cacheFolder(o)).filePath(QStringLiteral("velor"));
+    if (server::isDatabaseFolder(dir) && QFile::exists(confPath(o))) {
+        std::printf("plant: %s (cached)\n", qPrintable(dir));
+        return;
+    }
+    QDir().mkpath(cacheFolder(o));
+    QFile::remove(confPath(o));
+    {
+        QFile f(confPath(o));
+        if (!f.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write " + confPath(o).toStdString());
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    {
+        QSettings s(confPath(o), QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("connection"));
+        s.setValue(QStringLiteral("server_name"), dir);
+        s.setValue(QStringLiteral("user_name"), QStringLiteral("BENCH"));
+        s.setValue(QStringLiteral("password"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        s.setValue(QStringLiteral("role_password"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        s.endGroup();
+    }
+    const data::ConnectionSettings login = useLogin(o);
+    server::DemoOptions d;
+    d.seed = o.seed;
+    d.days = o.days;
+    d.boxesPerDay = o.boxesPerDay;
+    d.companies = o.companies;
+    d.firstDay = o.firstDay;
+    QElapsedTimer t;
+    t.start();
+    const server::Plant plant = server::generatePlant(d);
+    server::WriteOptions w;
+    w.force = true;
+    w.progress = [](qint64 done, qint64 total) {
+        std::fprintf(stderr, "\rwriting the plant: %lld of %lld rows", static_cast<long long>(done),
+                     static_cast<long long>(total));
+        if (done >= total)
+            std::fprintf(stderr, "\n");
+    };
+    server::createDatabase(dir, plant, {login.userName, login.password, login.rolePassword}, w);
+    std::printf("plant: %s (%lld boxes written in %.1f s)\n", qPrintable(dir),
+                static_cast<long long>(plant.boxes.size()), t.elapsed() / 1000.0);
+}
+
+long peakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The filter panel left at its defaults over the month.
+class BenchPanel : public packinglist::FilterPanel
+{
+public:
+    explicit BenchPanel(const Options &o)
+    {
+        m_values.dataInicial = o.firstDay;
+        m_values.dataFinal = o.firstDay.addDays(o.days - 1);
+    }
+    packinglist::Filters filterValues() const override { return m_values; }
+    QString nameLabelText(packinglist::NameLabel label) const override
+    {
+        using packinglist::NameLabel;
+        return label == NameLabel::Familia || label == NameLabel::Linha || label == NameLabel::Ordem
+                   ? QStringLiteral("<Todas>")
+                   : QStringLiteral("<Todos>");
+    }
+    QString empresaText() const override { return QStringLiteral("0"); }
+    QString empresaNameText() const override { return QStringLiteral("<Todas>"); }
+    QString linhaProducaoDescricao() const override { return QStringLiteral("0 - TODAS"); }
+
+private:
+    packinglist::Filters m_values;
+};
+
+// What one measuring process reports, as "name=value" lines on stdout.
+using Figures = QMap<QString, double>;
+
+void printFigures(const Figures &f)
+{
+    for (auto it = f.cbegin(); it != f.cend(); ++it)
+        std::printf("%s=%.3f\n", qPrintable(it.key()), it.value());
+    std::fflush(stdout);
+}
+
+// A connection of the library's own, the report query and the layouts.
+struct Session
+{
+    explicit Session(const Options &o) : module(useLogin(o)), panel(o), layouts(panel), cursor(relatorio)
+    {
+        module.Database1().open();
+        layouts.setDataCursor(&cursor);
+    }
+    void openStatement()
+    {
+        packinglist::prepareReport(relatorio, 0, panel.filterValues());
+        relatorio.open();
+        layouts.fillHeader(0);
+    }
+
+    data::ConnectionModule module;
+    BenchPanel panel;
+    packinglist::PackingListLayouts layouts;
+    data::Query relatorio;
+    forms::QueryCursor cursor;
+};
+
+// The report statement read to its end, the box list of each row and the
+// label times of each date: what the statements cost whatever prints them.
+Figures measureStatements(const Options &o)
+{
+    Session s(o);
+    const packinglist::Filters f = s.panel.filterValues();
+    QElapsedTimer t;
+    t.start();
+    s.openStatement();
+    const double openMs = t.nsecsElapsed() / 1e6;
+
+    data::Query &peso = s.layouts.Q_Peso();
+    data::Query &horario = s.layouts.Q_Horario();
+    const auto assign = [&](data::Query &q) {
+        q.paramByName(QStringLiteral("P_NUMERO_LOTE")).setAsFloat(s.relatorio.fieldByName(QStringLiteral("NUMERO_LOTE")).asFloat());
+        q.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(s.relatorio.fieldByName(QStringLiteral("DATA_PRODUCAO")).asDateTime());
+        q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(s.relatorio.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat());
+        q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);
+        q.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(f.familia);
+        q.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(f.grupo);
+        q.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(f.ordem);
+        q.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsFloat(f.local);
+        q.paramByName(QStringLiteral("LISTA_CAIXA")).setAsInteger(f.listaCaixa ? 1 : 0);
+    };
+    double rows = 0, boxes = 0, dates = 0;
+    QDateTime lastDate;
+    for (; !s.relatorio.eof(); s.relatorio.next()) {
+        ++rows;
+        const QDateTime day = s.relatorio.fieldByName(QStringLiteral("DATA_PRODUCAO")).asDateTime();
+        if (day != lastDate) {
+            lastDate = day;
+            ++dates;
+            horario.close();
+            assign(horario);
+            horario.open();
+        }
+        peso.close();
+        assign(peso);
+        peso.open();
+        for (; !peso.eof(); peso.next())
+            ++boxes;
+    }
+    return {{QStringLiteral("statement_open_ms"), openMs},
+            {QStringLiteral("statements_ms"), t.nsecsElapsed() / 1e6},
+            {QStringLiteral("rows"), rows},
+            {QStringLiteral("listed_boxes"), boxes},
+            {QStringLiteral("dates"), dates},
+            {QStringLiteral("peak_kb"), double(peakRssKb())}};
+}
+
+Figures measureEngine(const Options &o, const QString &pdf)
+{
+    Session s(o);
+    QElapsedTimer t;
+    t.start();
+    s.openStatement();
+    const double openMs = t.nsecsElapsed() / 1e6;
+    report::Report &r = s.layouts.ppReport1();
+    r.setDeviceType(QStringLiteral("PDFFile"));
+    r.setTextFileName(pdf);
+    r.setShowPrintDialog(false);
+    r.print();
+    return {{QStringLiteral("statement_open_ms"), openMs},
+            {QStringLiteral("engine_ms"), t.nsecsElapsed() / 1e6},
+            {QStringLiteral("peak_kb"), double(peakRssKb())}};
+}
+
+// The same pages of text, line by line at the layout's line pitch, painted
+// straight onto QPdfWriter: what writing the PDF costs without the engine.
+Figures measureFloor(const QString &textFile, const QString &pdf)
+{
+    QFile in(textFile);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + textFile.toStdString());
+    const QStringList pages = QString::fromUtf8(in.readAll()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    in.close();
+
+    QElapsedTimer t;
+    t.start();
+    QPdfWriter w(pdf);
+    w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(6.35, 6.35, 6.35, 6.35),
+                                QPageLayout::Millimeter));
+    w.setResolution(1200);
+    QPainter p(&w);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    p.setFont(font);
+    const double pitch = 1200 * 4.0 / 25.4;   // 4 mm a line
+    bool first = true;
+    for (const QString &page : pages) {
+        if (!first)
+            w.newPage();
+        first = false;
+        double y = pitch;
+        for (const QString &line : page.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                p.drawText(QPointF(0, y), line);
+            y += pitch;
+        }
+    }
+    p.end();
+    return {{QStringLiteral("floor_ms"), t.nsecsElapsed() / 1e6},
+            {QStringLiteral("pages"), double(pages.size())},
+            {QStringLiteral("peak_kb"), double(peakRssKb())}};
+}
+
+// From the statement having opened until the preview has shown page 1.
+Figures measurePreview(const Options &o)
+{
+    Session s(o);
+    s.openStatement();
+    report::Report &r = s.layouts.ppReport1();
+    r.setDeviceType(QStringLiteral("Screen"));
+
+    QElapsedTimer t;
+    t.start();
+    double firstPageMs = -1;
+    forms::TF_Preview preview;
+    QObject::connect(preview.ppViewer1, &report::Viewer::pageChanged, &preview, [&] {
+        if (firstPageMs < 0 && preview.ppViewer1->absolutePageNo() >= 1) {
+            firstPageMs = t.nsecsElapsed() / 1e6;
+            QTimer::singleShot(0, &preview, [&] { preview.close(); });
+        }
+    });
+    QTimer::singleShot(120000, &preview, [&] { preview.close(); });
+    preview.Execute(r);
+    return {{QStringLiteral("first_page_ms"), firstPageMs}, {QStringLiteral("peak_kb"), double(peakRssKb())}};
+}
+
+// Runs this program again for one measurement and reads its figures.
+Figures measureIn(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("measurement failed: " + args.join(QLatin1Char(' ')).toStdString());
+    Figures f;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            f.insert(QString::fromUtf8(line.left(eq)), line.mid(eq + 1).toDouble());
+    }
+    return f;
+}
+
+QString pdfToText(const QString &pdf, const QString &txt)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, txt});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        throw std::runtime_error("pdftotext failed");
+    return txt;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    QCommandLineParser cl;
+    cl.addHelpOption();
+    cl.addOptions({
+        {QStringLiteral("days"), QStringLiteral("Days of production."), QStringLiteral("N")},
+        {QStringLiteral("boxes-per-day"), QStringLiteral("Boxes per day."), QStringLiteral("N")},
+        {QStringLiteral("companies"), QStringLiteral("Companies."), QStringLiteral("N")},
+        {QStringLiteral("seed"), QStringLiteral("Generator seed."), QStringLiteral("N")},
+        {QStringLiteral("keep"), QStringLiteral("Keep the PDFs and the page text in DIR."), QStringLiteral("DIR")},
+        {QStringLiteral("measure"), QStringLiteral("Internal: one measurement in this process."), QStringLiteral("WHAT")},
+        {QStringLiteral("pdf"), QStringLiteral("Internal: the PDF to write."), QStringLiteral("FILE")},
+        {QStringLiteral("text"), QStringLiteral("Internal: the page text of the floor."), QStringLiteral("FILE")},
+    });
+    cl.process(app);
+    Options o;
+    const auto intOpt = [&](const char *name, int &target) {
+        if (cl.isSet(QLatin1String(name)))
+            target = std::max(1, cl.value(QLatin1String(name)).toInt());
+    };
+    intOpt("days", o.days);
+    intOpt("boxes-per-day", o.boxesPerDay);
+    intOpt("companies", o.companies);
+    if (cl.isSet(QStringLiteral("seed")))
+        o.seed = cl.value(QStringLiteral("seed")).toUInt();
+
+    try {
+        const QString what = cl.value(QStringLiteral("measure"));
+        if (what == QLatin1String("statements")) {
+            printFigures(measureStatements(o));
+            return 0;
+        }
+        if (what == QLatin1String("engine")) {
+            printFigures(measureEngine(o, cl.value(QStringLiteral("pdf"))));
+            return 0;
+        }
+        if (what == QLatin1String("floor")) {
+            printFigures(measureFloor(cl.value(QStringLiteral("text")), cl.value(QStringLiteral("pdf"))));
+            return 0;
+        }
+        if (what == QLatin1String("preview")) {
+            printFigures(measurePreview(o));
+            return 0;
+        }
+        if (!what.isEmpty())
+            throw std::runtime_error("unknown measurement " + what.toStdString());
+
+        preparePlant(o);
+        QTemporaryDir tmp;
+        const QString dir = cl.isSet(QStringLiteral("keep")) ? cl.value(QStringLiteral("keep")) : tmp.path();
+        QDir().mkpath(dir);
+        const QString enginePdf = QDir(dir).filePath(QStringLiteral("analitico.pdf"));
+        const QString pageText = QDir(dir).filePath(QStringLiteral("analitico.txt"));
+        const QString floorPdf = QDir(dir).filePath(QStringLiteral("floor.pdf"));
+        QStringList common;
+        for (const char *opt : {"days", "boxes-per-day", "companies", "seed"})
+            if (cl.isSet(QLatin1String(opt)))
+                common << QStringLiteral("--") + QLatin1String(opt) << cl.value(QLatin1String(opt));
+
+        const Figures st = measureIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("statements")});
+        const Figures en = measureIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("engine"),
+                                                          QStringLiteral("--pdf"), enginePdf});
+        pdfToText(enginePdf, pageText);
+        const Figures fl = measureIn({QStringLiteral("--measure"), QStringLiteral("floor"), QStringLiteral("--text"),
+                                      pageText, QStringLiteral("--pdf"), floorPdf});
+        const Figures pv = measureIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("preview")});
+
+        const double pages = fl.value(QStringLiteral("pages"));
+        const double engineS = en.value(QStringLiteral("engine_ms")) / 1000;
+        const double floorS = fl.value(QStringLiteral("floor_ms")) / 1000;
+        const double statementsS = st.value(QStringLiteral("statements_ms")) / 1000;
+        const auto mb = [](const Figures &f) { return f.value(QStringLiteral("peak_kb")) / 1024; };
+        std::printf("report rows: %.0f, listed boxes: %.0f, dates: %.0f\n", st.value(QStringLiteral("rows")),
+                    st.value(QStringLiteral("listed_boxes")), st.value(QStringLiteral("dates")));
+        std::printf("%-34s %10s %10s %12s %10s\n", "", "pages", "seconds", "pages/s", "peak MB");
+        std::printf("%-34s %10.0f %10.2f %12.1f %10.1f\n", "engine, Analitico to PDF", pages, engineS,
+                    engineS > 0 ? pages / engineS : 0, mb(en));
+        std::printf("%-34s %10.0f %10.2f %12.1f %10.1f\n", "floor, same text to QPdfWriter", pages, floorS,
+                    floorS > 0 ? pages / floorS : 0, mb(fl));
+        std::printf("%-34s %10s %10.2f %12s %10.1f\n", "statements (report, boxes, times)", "", statementsS, "",
+                    mb(st));
+        std::printf("  of which the report statement opening: %.2f s\n",
+                    st.value(QStringLiteral("statement_open_ms")) / 1000);
+        std::printf("%-34s %10s %10.3f %12s %10.1f\n", "preview, first page after open", "",
+                    pv.value(QStringLiteral("first_page_ms")) / 1000, "", mb(pv));
+        const double budget = 2 * floorS + statementsS;
+        std::printf("target engine <= 2 x floor + statements: %.2f s <= %.2f s: %s\n", engineS, budget,
+                    engineS <= budget ? "met" : "MISSED");
+        const double peak = std::max({mb(en), mb(pv)});
+        std::printf("target peak memory < 300 MB: %.1f MB: %s\n", peak, peak < 300 ? "met" : "MISSED");
+        const double firstS = pv.value(QStringLiteral("first_page_ms")) / 1000;
+        std::printf("target first preview page < 1 s: %.3f s: %s\n", firstS,
+                    firstS >= 0 && firstS < 1 ? "met" : "MISSED");
+    } catch (const data::DatabaseError &e) {
+        std::fprintf(stderr, "bench_report: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_report: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
