@@ -163,6 +163,13 @@ int run(const QStringList &args)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
+    // Without a display Qt would abort the process when the plug-in creates
+    // its application: say what to do instead.
+    if (!pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        throw HostError(QStringLiteral("no display to show the packing list on: run it under a desktop session or "
+                                       "xvfb-run, or write the report with --pdf"));
+
     host::HostSettings settings = host::loadOrCreateSettings(host::defaultSettingsPath());
     if (settings.created)
         std::fprintf(stderr, "romaneio-host: first run: new passwords were generated and stored in %s\n",
