@@ -169,6 +169,7 @@ public:
 
     int columnCount() const override { return int(m_columns.size()); }
     QString columnName(int i) const override { return m_columns[size_t(i)].name; }
+    void renameColumn(int i, const QString &name) { m_columns[size_t(i)].name = name; }
     FieldType columnType(int i) const override
     {
         const Column &c = m_columns[size_t(i)];
@@ -358,7 +359,19 @@ public:
         if (sqlite3_column_count(stmt.get()) == 0)
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
         bindAll(m_db, stmt.get(), st, params);
-        return std::make_unique<SqliteCursor>(m_db, std::move(stmt));
+        auto cursor = std::make_unique<SqliteCursor>(m_db, std::move(stmt));
+        // A parameter in the select list is a column SQLite names "?"; Oracle
+        // names it after the parameter. They are the statement's first
+        // placeholders, in order.
+        size_t nextBind = 0;
+        for (int i = 0; i < cursor->columnCount(); ++i) {
+            if (cursor->columnName(i) != QLatin1String("?") || nextBind >= st.binds.size())
+                continue;
+            const detail::BindSource &src = st.binds[nextBind++];
+            if (src.param >= 0)
+                cursor->renameColumn(i, QLatin1Char(':') + params.at(size_t(src.param))->name().toUpper());
+        }
+        return cursor;
     }
 
     void execute(const QString &sql, const std::vector<const Param *> &params) override

@@ -70,6 +70,17 @@ TEST_F(QuerySqlite, CursorWalksRowsAndReadsTypedFields)
     EXPECT_THROW(q.fieldByName(QStringLiteral("nao_existe")), DatabaseError);
 }
 
+TEST_F(QuerySqlite, ParameterInTheSelectListIsNamedAfterIt)
+{
+    Query q;
+    q.setSqlText(QStringLiteral("select :Codigo_Grupo, ID, :Data from VELOR.T_QUERY where ID = :id"));
+    q.paramByName(QStringLiteral("codigo_grupo")).setAsFloat(4);
+    q.paramByName(QStringLiteral("id")).setAsInteger(1);
+    q.open();
+    EXPECT_EQ(q.fieldNames(), (QStringList{":CODIGO_GRUPO", "ID", ":DATA"}));
+    EXPECT_EQ(q.fieldByName(QStringLiteral(":codigo_grupo")).asFloat(), 4.0);
+}
+
 TEST_F(QuerySqlite, EmptyResultIsEofAndEmpty)
 {
     Query q;
