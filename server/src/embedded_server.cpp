@@ -155,6 +155,11 @@ sqlite3 *open(const QString &dir, const Login &login)
         fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // A double-quoted name is always an identifier, as in Oracle: SQLite's
+    // fallback to a string literal would let ORDER BY "MISSING" sort by a
+    // constant instead of failing.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     exec(raw, QStringLiteral("PRAGMA foreign_keys = ON"));
     {
         Stmt attach = prepare(raw, QStringLiteral("ATTACH DATABASE ? AS ?"));
