@@ -104,6 +104,11 @@ public:
     bool eof() const;
     bool isEmpty() const;
 
+    // Field names as Oracle gives them: unquoted names in upper case, a
+    // quoted alias as written, a parameter of the select list as ":NAME".
+    // DATE columns (by declared type) read as date-times; an expression
+    // without a declared type reads as its stored value, and asDateTime()
+    // still turns a day count into a date-time.
     int fieldCount() const;
     Field field(int index) const;
     Field fieldByName(const QString &name) const;   // throws for an unknown name
