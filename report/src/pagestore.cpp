@@ -22,6 +22,7 @@ struct PageStore::Private
     std::vector<qint64> offsets;   // page n is at offsets[n - 1]
     std::deque<PagePlan> cache;    // most recent first
     bool failed = false;           // generation stopped by an error
+    bool making = false;           // inside the generation loop
 
     const PagePlan *cached(int n) const
     {
@@ -54,7 +55,17 @@ const PagePlan &PageStore::page(int n)
     n = std::max(1, n);
     if (const PagePlan *p = d->cached(n))
         return *p;
-    while (int(d->offsets.size()) < n && !d->gen.done() && !d->failed) {
+    // Asked again from inside onMakingPage (a repaint while the status line
+    // is updated): only the pages already made are handed out.
+    const bool reentered = d->making;
+    d->making = true;
+    struct Leave
+    {
+        Private *p;
+        bool was;
+        ~Leave() { p->making = was; }
+    } leave{d.get(), reentered};
+    while (!reentered && int(d->offsets.size()) < n && !d->gen.done() && !d->failed) {
         if (onMakingPage)
             onMakingPage(int(d->offsets.size()) + 1);
         PagePlan plan;

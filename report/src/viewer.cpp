@@ -3,6 +3,7 @@
 #include "romaneio/report/pagestore.h"
 #include "romaneio/report/report.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScrollArea>
@@ -102,6 +103,10 @@ void Viewer::startRun()
     d->store->onMakingPage = [this](int n) {
         if (n == 1 || n % 25 == 0)
             setStatus(tr("Gerando página %1 ...").arg(n));
+        // Long runs (the last page of a long report) keep the status line
+        // painted; the user's input waits until the pages are made.
+        if (n % 25 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     applyZoom();
     showPage(1);

@@ -24,13 +24,13 @@ using romaneio::forms::TF_Preview;
 
 namespace {
 
-// Five lots, each on its own page, twelve rows per lot.
+// Five lots (or as many as asked), each on its own page, twelve rows per lot.
 struct FivePages
 {
-    FivePages()
+    explicit FivePages(int lots = 5)
     {
         cursor.setFields({QStringLiteral("LOTE"), QStringLiteral("PRODUTO"), QStringLiteral("PESO")});
-        for (int lot = 1; lot <= 5; ++lot)
+        for (int lot = 1; lot <= lots; ++lot)
             for (int i = 1; i <= 12; ++i)
                 cursor.addRow({QStringLiteral("LOTE-%1").arg(lot), QStringLiteral("PRODUTO %1.%2").arg(lot).arg(i), 10.5 * i});
         report.setDataCursor(&cursor);
@@ -309,4 +309,23 @@ TEST_F(Preview, PrintFormPreviewHoldsTheWindowWhileOpenAndReleasesIt)
     form.Preview(&form, data.report);
     EXPECT_NE(during, nullptr);
     EXPECT_EQ(forms::F_Preview, nullptr);
+}
+
+TEST_F(Preview, LastPageOfALongReportKeepsTheStatusLineGoing)
+{
+    FivePages longer(80);
+    QStringList statuses;
+    QObject::connect(window.ppViewer1, &report::Viewer::statusChanged, &window,
+                     [&] { statuses << window.L_Status->text(); });
+    QTimer::singleShot(0, &window, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 1; }, 5000));
+        QTest::keyClick(window.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 80);
+        EXPECT_EQ(window.NumEdit1->value(), 80.0);
+        window.close();
+    });
+    window.Execute(longer.report);
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Gerando página 50 ..."))) << statuses.join(u',').toStdString();
+    EXPECT_EQ(statuses.last(), QStringLiteral("Página 80 de 80"));
+    EXPECT_EQ(longer.details, 80 * 12);
 }

@@ -6,6 +6,11 @@
 // newPage: each group after the first starts on a new page.
 // keepTogether: a group that does not fit in what is left of the page, but
 // fits on a page of its own, starts on the next page.
+//
+// The header's fields and events see the group's first row. The footer's
+// fields print the group's last row; when its events run the cursor has
+// already moved on to the next group's first row (that is how the break was
+// found).
 
 #include "romaneio/report/band.h"
 
