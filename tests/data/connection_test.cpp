@@ -51,7 +51,7 @@ int *countRuns(Database &db)
     return runs.get();   // kept alive by the handler
 }
 
-class Connection : public ::testing::Test
+class DataConnection : public ::testing::Test
 {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -61,7 +61,7 @@ protected:
 
 } // namespace
 
-TEST_F(Connection, DefaultParametersCarryTheSettingsInTheirPlaces)
+TEST_F(DataConnection, DefaultParametersCarryTheSettingsInTheirPlaces)
 {
     data::ConnectionSettings s;
     s.serverName = QStringLiteral("srv");
@@ -78,7 +78,7 @@ TEST_F(Connection, DefaultParametersCarryTheSettingsInTheirPlaces)
         << "the role password is no connection parameter";
 }
 
-TEST_F(Connection, AfterConnectMakesTheDefaultCompanyCurrent)
+TEST_F(DataConnection, AfterConnectMakesTheDefaultCompanyCurrent)
 {
     struct Case { const char *value; int expected; };
     const Case cases[] = {{"12", 12}, {"", 1}, {"letras", 1}, {" 2 ", 2}};
@@ -92,7 +92,7 @@ TEST_F(Connection, AfterConnectMakesTheDefaultCompanyCurrent)
     }
 }
 
-TEST_F(Connection, MissingDefaultCompanyMeansCompanyOne)
+TEST_F(DataConnection, MissingDefaultCompanyMeansCompanyOne)
 {
     ConnectionModule module(plantSettings(copy.folder()));
     QStringList params = module.Database1().params();
@@ -101,7 +101,7 @@ TEST_F(Connection, MissingDefaultCompanyMeansCompanyOne)
     EXPECT_EQ(data::GetEmpresaAtual().toInt(), 1);
 }
 
-TEST_F(Connection, FailingRoleLeavesTheConnectionOpenAndStopsTheLaterSteps)
+TEST_F(DataConnection, FailingRoleLeavesTheConnectionOpenAndStopsTheLaterSteps)
 {
     data::ConnectionSettings s = plantSettings(copy.folder());
     s.rolePassword = QStringLiteral("errada");
@@ -122,7 +122,7 @@ TEST_F(Connection, FailingRoleLeavesTheConnectionOpenAndStopsTheLaterSteps)
     EXPECT_EQ(*runs, 1);
 }
 
-TEST_F(Connection, SetEmpresaChangesTheSessionCompany)
+TEST_F(DataConnection, SetEmpresaChangesTheSessionCompany)
 {
     ConnectionModule module(plantSettings(copy.folder()));
     EXPECT_EQ(data::GetEmpresaAtual().toInt(), 1);
@@ -130,7 +130,7 @@ TEST_F(Connection, SetEmpresaChangesTheSessionCompany)
     EXPECT_EQ(data::GetEmpresaAtual().toInt(), 3);
 }
 
-TEST_F(Connection, BadLoginsAndFoldersFailAndChangeNothing)
+TEST_F(DataConnection, BadLoginsAndFoldersFailAndChangeNothing)
 {
     QTemporaryDir notOurs;
     QFile stray(QDir(notOurs.path()).filePath(QStringLiteral("velor.db")));
@@ -169,7 +169,7 @@ TEST_F(Connection, BadLoginsAndFoldersFailAndChangeNothing)
         << "a foreign folder is left as it was";
 }
 
-TEST_F(Connection, ParametersChangeOnlyWhileClosed)
+TEST_F(DataConnection, ParametersChangeOnlyWhileClosed)
 {
     Database db(QStringLiteral("Data_Base"));
     const QStringList params = test::plantParams(copy.folder(), test::Fixture::instance().login());
@@ -182,7 +182,7 @@ TEST_F(Connection, ParametersChangeOnlyWhileClosed)
     EXPECT_NO_THROW(db.setParams({}));
 }
 
-TEST_F(Connection, ParameterListReadsTheFirstLineOfAName)
+TEST_F(DataConnection, ParameterListReadsTheFirstLineOfAName)
 {
     Database db(QStringLiteral("Lista"));
     db.setParams({QStringLiteral("LANGUAGE=3"), QStringLiteral("language=2"), QStringLiteral("EMPTY="),
@@ -194,7 +194,7 @@ TEST_F(Connection, ParameterListReadsTheFirstLineOfAName)
     EXPECT_FALSE(db.hasParam(QStringLiteral("MISSING")));
 }
 
-TEST_F(Connection, AdoptedHandleSkipsAfterConnectAndSurvivesRelease)
+TEST_F(DataConnection, AdoptedHandleSkipsAfterConnectAndSurvivesRelease)
 {
     server::Connection host = copy.connect();
     Database db(QStringLiteral("Data_Base"));

@@ -36,7 +36,7 @@ bool sqliteOdbcDriverInstalled()
     return found;
 }
 
-class Odbc : public ::testing::Test
+class OdbcDriver : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(Odbc, SameContractOnAnOdbcSource)
+TEST_F(OdbcDriver, SameContractOnAnOdbcSource)
 {
     Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
     db.setParams({QStringLiteral("SERVER NAME=") + connection});
@@ -91,7 +91,7 @@ TEST_F(Odbc, SameContractOnAnOdbcSource)
     EXPECT_THROW(q.open(), DatabaseError);
 }
 
-TEST_F(Odbc, AdoptsAHandleOpenedElsewhere)
+TEST_F(OdbcDriver, AdoptsAHandleOpenedElsewhere)
 {
     SQLHENV env = nullptr;
     SQLHDBC dbc = nullptr;

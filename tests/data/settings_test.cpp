@@ -16,7 +16,7 @@ namespace {
 const char *const kVars[] = {"ROMANEIO_CONFIG", "ROMANEIO_SERVER_NAME", "ROMANEIO_USER_NAME", "ROMANEIO_PASSWORD",
                              "ROMANEIO_ROLE_PASSWORD", "ROMANEIO_DRIVER"};
 
-class Settings : public ::testing::Test
+class DeploymentSettings : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -57,7 +57,7 @@ const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice
 
 } // namespace
 
-TEST_F(Settings, ReadsTheOwnersFileAndTheEnvironmentWins)
+TEST_F(DeploymentSettings, ReadsTheOwnersFileAndTheEnvironmentWins)
 {
     writeConfig("[connection]\nserver_name=/srv/planta\nuser_name=velor\npassword=s3nha\nrole_password=papel\n",
                 kOwnerOnly);
@@ -75,7 +75,7 @@ TEST_F(Settings, ReadsTheOwnersFileAndTheEnvironmentWins)
     EXPECT_EQ(s.userName, QStringLiteral("velor"));
 }
 
-TEST_F(Settings, AFileExposingAPasswordIsRefused)
+TEST_F(DeploymentSettings, AFileExposingAPasswordIsRefused)
 {
     struct Case { const char *why; QByteArray body; QFileDevice::Permissions perms; bool refused; };
     const Case cases[] = {
@@ -103,7 +103,7 @@ TEST_F(Settings, AFileExposingAPasswordIsRefused)
     }
 }
 
-TEST_F(Settings, DriverDefaultsToTheEmbeddedServerAndRejectsUnknownOnes)
+TEST_F(DeploymentSettings, DriverDefaultsToTheEmbeddedServerAndRejectsUnknownOnes)
 {
     EXPECT_EQ(readConnectionSettings().driver, QStringLiteral("sqlite"));
     qputenv("ROMANEIO_DRIVER", "ODBC");
@@ -113,7 +113,7 @@ TEST_F(Settings, DriverDefaultsToTheEmbeddedServerAndRejectsUnknownOnes)
     qunsetenv("ROMANEIO_DRIVER");
 }
 
-TEST_F(Settings, NoFileLeavesTheEnvironmentAlone)
+TEST_F(DeploymentSettings, NoFileLeavesTheEnvironmentAlone)
 {
     qputenv("ROMANEIO_USER_NAME", "so_ambiente");
     const ConnectionSettings s = readConnectionSettings();
