@@ -83,12 +83,6 @@ const char *keep(const QString &s)
     return t_text.c_str();
 }
 
-// The start-up block: runs once when the library is loaded.
-__attribute__((constructor)) void romaneioOnLoad()
-{
-    guardedCall([] { Library::instance().onLoad(); });
-}
-
 } // namespace
 
 extern "C" {
