@@ -136,6 +136,15 @@ void preparePlant(const Options &o)
                 static_cast<long long>(plant.boxes.size()), t.elapsed() / 1000.0);
 }
 
+// Processor time of this process so far (user and system), in ms: on a
+// machine shared with other work it moves far less than the wall clock.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 long peakRssKb()
 {
     rusage u{};
@@ -206,6 +215,7 @@ Figures measureStatements(const Options &o)
 {
     Session s(o);
     const packinglist::Filters f = s.panel.filterValues();
+    const double cpu0 = cpuMs();
     QElapsedTimer t;
     t.start();
     s.openStatement();
@@ -244,6 +254,7 @@ Figures measureStatements(const Options &o)
     }
     return {{QStringLiteral("statement_open_ms"), openMs},
             {QStringLiteral("statements_ms"), t.nsecsElapsed() / 1e6},
+            {QStringLiteral("statements_cpu_ms"), cpuMs() - cpu0},
             {QStringLiteral("rows"), rows},
             {QStringLiteral("listed_boxes"), boxes},
             {QStringLiteral("dates"), dates},
@@ -253,6 +264,7 @@ Figures measureStatements(const Options &o)
 Figures measureEngine(const Options &o, const QString &pdf)
 {
     Session s(o);
+    const double cpu0 = cpuMs();
     QElapsedTimer t;
     t.start();
     s.openStatement();
@@ -264,6 +276,7 @@ Figures measureEngine(const Options &o, const QString &pdf)
     r.print();
     return {{QStringLiteral("statement_open_ms"), openMs},
             {QStringLiteral("engine_ms"), t.nsecsElapsed() / 1e6},
+            {QStringLiteral("engine_cpu_ms"), cpuMs() - cpu0},
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
@@ -277,6 +290,7 @@ Figures measureFloor(const QString &textFile, const QString &pdf)
     const QStringList pages = QString::fromUtf8(in.readAll()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     in.close();
 
+    const double cpu0 = cpuMs();
     QElapsedTimer t;
     t.start();
     QPdfWriter w(pdf);
@@ -302,6 +316,7 @@ Figures measureFloor(const QString &textFile, const QString &pdf)
     }
     p.end();
     return {{QStringLiteral("floor_ms"), t.nsecsElapsed() / 1e6},
+            {QStringLiteral("floor_cpu_ms"), cpuMs() - cpu0},
             {QStringLiteral("pages"), double(pages.size())},
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
@@ -448,8 +463,15 @@ int main(int argc, char **argv)
         std::printf("%-34s %10s %10.3f %12s %10.1f\n", "preview, first page after open", "",
                     pv.value(QStringLiteral("first_page_ms")) / 1000, "", mb(pv));
         const double budget = 2 * floorS + statementsS;
-        std::printf("target engine <= 2 x floor + statements: %.2f s <= %.2f s: %s\n", engineS, budget,
+        std::printf("target engine <= 2 x floor + statements, wall clock: %.2f s <= %.2f s: %s\n", engineS, budget,
                     engineS <= budget ? "met" : "MISSED");
+        const double engineCpu = en.value(QStringLiteral("engine_cpu_ms")) / 1000;
+        const double cpuBudget = 2 * fl.value(QStringLiteral("floor_cpu_ms")) / 1000
+                                 + st.value(QStringLiteral("statements_cpu_ms")) / 1000;
+        std::printf("target engine <= 2 x floor + statements, processor time: %.2f s <= %.2f s (floor %.2f s, "
+                    "statements %.2f s): %s\n",
+                    engineCpu, cpuBudget, fl.value(QStringLiteral("floor_cpu_ms")) / 1000,
+                    st.value(QStringLiteral("statements_cpu_ms")) / 1000, engineCpu <= cpuBudget ? "met" : "MISSED");
         const double peak = std::max({mb(en), mb(pv)});
         std::printf("target peak memory < 300 MB: %.1f MB: %s\n", peak, peak < 300 ? "met" : "MISSED");
         const double firstS = pv.value(QStringLiteral("first_page_ms")) / 1000;
