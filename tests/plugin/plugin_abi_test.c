@@ -304,6 +304,34 @@ static void scenarioHandOff(void)
     disconnect(&h);
 }
 
+/* A hand-off that cannot be read fails DBSync with the server's error and
+ * leaves the parameter list and the language of the last DBSync alone. */
+static void scenarioFailedRead(void)
+{
+    static const struct Row rows[] = {{1, "*BDE*LANGUAGE", "3"}, {2, "*BDE*DEFAULT COMPANY", "12"}};
+    RomaneioDbHandle h = connectCopy();
+    int rc;
+    storeRows(&h, rows, 2);
+    if (sync(&h) != ROMANEIO_OK) {
+        unloadPlugin();
+        disconnect(&h);
+        return;
+    }
+    storeRows(&h, rows, 1);
+    if (sqlite3_exec(raw(&h), "alter table velor.velor_session rename to velor_session_gone", NULL, NULL, NULL)
+        != SQLITE_OK)
+        fatal("rename velor_session", sqlite3_errmsg(raw(&h)));
+
+    rc = P.DBSync(NULL, &h, NULL);
+    check(rc == ROMANEIO_ERROR, "DBSync without the table returned %d", rc);
+    check(strstr(P.LastError(), "velor_session") != NULL, "the error does not name the table: \"%s\"", P.LastError());
+    check(strcmp(P.Parameters(), "LANGUAGE=3\nDEFAULT COMPANY=12") == 0, "parameter list changed to \"%s\"",
+          P.Parameters());
+    check(P.Language() == 3, "language changed to %d", P.Language());
+    unloadPlugin();
+    disconnect(&h);
+}
+
 /* LANGUAGE values and the language (and caption) they select. */
 static void scenarioLanguage(void)
 {
@@ -506,7 +534,7 @@ int main(int argc, char **argv)
     } scenarios[] = {
         {"handoff", scenarioHandOff},       {"language", scenarioLanguage}, {"own-connection", scenarioOwnConnection},
         {"clock", scenarioClock},           {"modeless", scenarioModeless}, {"bad-arguments", scenarioBadArguments},
-        {"session", scenarioSession},
+        {"session", scenarioSession},       {"failed-read", scenarioFailedRead},
     };
     size_t i;
     if (argc != 5) {
