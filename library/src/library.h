@@ -4,7 +4,6 @@
 // check, and LibExit. One instance per loaded library; everything runs on the
 // thread of the QApplication.
 
-#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -62,7 +61,6 @@ private:
     std::unique_ptr<QApplication> m_ownApp;
     std::unique_ptr<QWidget> m_appWindow;
     std::vector<QPointer<QWidget>> m_forms;
-    int m_modalForms = 0;
     std::unique_ptr<WindowRecorder> m_recorder;
 };
 
