@@ -49,6 +49,11 @@ ConnectionModule::ConnectionModule() : d(std::make_unique<Private>())
     d->database = std::make_unique<Database>(QString::fromLatin1(kAlias), settings.driver);
     d->database->setParams(defaultParams(settings));
     d->database->afterConnect = [this](Database &db) { Database1AfterConnect(db); };
+    // The reason the settings could not be used beats "no server name".
+    d->database->beforeConnect = [this](Database &) {
+        if (!d->settingsError.isEmpty())
+            throw DatabaseError(d->settingsError);
+    };
 }
 
 ConnectionModule::ConnectionModule(const ConnectionSettings &settings) : d(std::make_unique<Private>())
@@ -94,8 +99,6 @@ QStringList ConnectionModule::defaultParams(const ConnectionSettings &s)
 
 void ConnectionModule::Database1AfterConnect(Database &sender)
 {
-    if (!d->settingsError.isEmpty() && d->rolePassword.isEmpty())
-        throw DatabaseError(d->settingsError);
     // One query for all steps, freed on every path by its owner.
     Query q(sender.aliasName());
     q.setSql({QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY ") + quotedPassword(d->rolePassword)});

@@ -103,6 +103,8 @@ void Database::open()
 {
     if (connected())
         return;
+    if (beforeConnect)
+        beforeConnect(*this);
     const QString server = paramValue(QStringLiteral("SERVER NAME"));
     const QString user = paramValue(QStringLiteral("USER NAME"));
     const QString password = paramValue(QStringLiteral("PASSWORD"));

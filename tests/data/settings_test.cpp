@@ -1,5 +1,6 @@
 // Deployment settings of the library's own connection: config file, the
 // environment over it, and a file that exposes a password.
+#include "romaneio/data/connection_module.h"
 #include "romaneio/data/settings.h"
 
 #include <QDir>
@@ -120,4 +121,20 @@ TEST_F(DeploymentSettings, NoFileLeavesTheEnvironmentAlone)
     EXPECT_EQ(s.userName, QStringLiteral("so_ambiente"));
     EXPECT_TRUE(s.password.isEmpty()) << "nothing is compiled in";
     EXPECT_TRUE(s.rolePassword.isEmpty());
+}
+
+TEST_F(DeploymentSettings, RefusedFileStopsTheOwnConnectWithItsReason)
+{
+    writeConfig("[connection]\nserver_name=/srv/planta\npassword=s3nha\n", kOwnerOnly | QFileDevice::ReadOther);
+    romaneio::data::ConnectionModule module;   // start-up goes on
+    EXPECT_FALSE(module.settingsError().isEmpty());
+    EXPECT_EQ(module.Database1().paramValue(QStringLiteral("PASSWORD")), QString()) << "nothing of the file is used";
+    try {
+        module.Database1().open();
+        FAIL() << "the connect must fail";
+    } catch (const romaneio::data::DatabaseError &e) {
+        EXPECT_EQ(e.message(), module.settingsError());
+        EXPECT_FALSE(e.message().contains(QLatin1String("s3nha")));
+    }
+    EXPECT_FALSE(module.Database1().connected());
 }

@@ -76,6 +76,9 @@ public:
     NativeHandle nativeHandle() const;
 
     std::function<void(Database &)> afterConnect;
+    // Runs before a connect of its own (never on adoption); an exception
+    // stops the connect and reaches the caller.
+    std::function<void(Database &)> beforeConnect;
 
     // Internal: the live backend, connecting first when needed.
     Backend &backend();
