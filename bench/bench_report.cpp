@@ -261,9 +261,12 @@ Figures measureStatements(const Options &o)
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
-Figures measureEngine(const Options &o, const QString &pdf)
+Figures measureEngine(const Options &o, const QString &pdf, bool leftMemo)
 {
     Session s(o);
+    // Diagnosis: what the fully justified box lists cost against plain ones.
+    if (leftMemo)
+        s.layouts.ppReport1().element<report::Memo>(QStringLiteral("ppMemo1")).setAlignment(report::Align::Left);
     const double cpu0 = cpuMs();
     QElapsedTimer t;
     t.start();
@@ -387,7 +390,9 @@ int main(int argc, char **argv)
         {QStringLiteral("companies"), QStringLiteral("Companies."), QStringLiteral("N")},
         {QStringLiteral("seed"), QStringLiteral("Generator seed."), QStringLiteral("N")},
         {QStringLiteral("keep"), QStringLiteral("Keep the PDFs and the page text in DIR."), QStringLiteral("DIR")},
-        {QStringLiteral("measure"), QStringLiteral("Internal: one measurement in this process."), QStringLiteral("WHAT")},
+        {QStringLiteral("measure"), QStringLiteral("One measurement in this process: statements, engine, floor or preview."),
+         QStringLiteral("WHAT")},
+        {QStringLiteral("left-memo"), QStringLiteral("With --measure engine: box lists aligned left, not justified.")},
         {QStringLiteral("pdf"), QStringLiteral("Internal: the PDF to write."), QStringLiteral("FILE")},
         {QStringLiteral("text"), QStringLiteral("Internal: the page text of the floor."), QStringLiteral("FILE")},
     });
@@ -410,7 +415,7 @@ int main(int argc, char **argv)
             return 0;
         }
         if (what == QLatin1String("engine")) {
-            printFigures(measureEngine(o, cl.value(QStringLiteral("pdf"))));
+            printFigures(measureEngine(o, cl.value(QStringLiteral("pdf")), cl.isSet(QStringLiteral("left-memo"))));
             return 0;
         }
         if (what == QLatin1String("floor")) {
