@@ -171,6 +171,9 @@ int main(int argc, char **argv)
                     withDate ? "integer + real + text + DATE as QDateTime" : "integer + real + text",
                     raw.front(), rawMed, query.front(), queryMed, queryMed / rawMed, query.front() / raw.front());
     }
+    if (dates && !qEnvironmentVariableIsSet("TZ"))
+        std::printf("note: TZ is not set; the C library then reads /etc/localtime again for every local date-time,\n"
+                    "      which dominates the date-time pass (run with TZ=:/etc/localtime to compare)\n");
     db.release();
     return 0;
 }
