@@ -157,6 +157,11 @@ struct PagingCase
     bool byDate;
 };
 
+void PrintTo(const PagingCase &c, std::ostream *os)
+{
+    *os << "ppReport" << c.layoutIndex + 1;
+}
+
 class PaginationTest : public LayoutsTest, public ::testing::WithParamInterface<PagingCase>
 {
 };
@@ -450,6 +455,11 @@ struct HeaderCase
     const char *title;
     bool byDate;
 };
+
+void PrintTo(const HeaderCase &c, std::ostream *os)
+{
+    *os << "ppReport" << c.layoutIndex + 1;
+}
 
 class HeaderTest : public LayoutsTest, public ::testing::WithParamInterface<HeaderCase>
 {
