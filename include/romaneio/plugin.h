@@ -104,7 +104,7 @@ ROMANEIO_API int RomaneioStoreSessionParameter(const RomaneioDbHandle *handle, c
  * (VELOR.PKG_VELOR.SET_EMPRESA). */
 ROMANEIO_API int RomaneioSetCompany(const RomaneioDbHandle *handle, double code);
 
-/* Runs the application's event loop until the last library window closes.
+/* Runs the event loop until no packing-list form is on screen any more.
  * For a host without an event loop of its own after a modeless call. */
 ROMANEIO_API int RomaneioRunEventLoop(void);
 

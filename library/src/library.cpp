@@ -73,6 +73,44 @@ private:
     QEventLoop m_loop;
 };
 
+// Quits its loop once none of the watched forms is visible. The forms are
+// owned by the library's hidden window, so Qt does not count them as primary
+// windows and would never end the loop by itself.
+class FormsLoop : public QObject
+{
+public:
+    explicit FormsLoop(const std::vector<QPointer<QWidget>> &forms) : m_forms(forms)
+    {
+        for (const auto &f : m_forms)
+            if (f)
+                f->installEventFilter(this);
+    }
+    void exec()
+    {
+        if (anyVisible())
+            m_loop.exec();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Hide || event->type() == QEvent::Destroy) && !anyVisible())
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    bool anyVisible() const
+    {
+        for (const auto &f : m_forms)
+            if (f && f->isVisible())
+                return true;
+        return false;
+    }
+    std::vector<QPointer<QWidget>> m_forms;
+    QEventLoop m_loop;
+};
+
 } // namespace
 
 void showModal(QWidget *form)
@@ -167,6 +205,13 @@ int Library::liveForms() const
     for (const auto &f : m_forms)
         n += f ? 1 : 0;
     return n;
+}
+
+void Library::runUntilFormsClosed()
+{
+    ensureStarted();
+    FormsLoop loop(m_forms);
+    loop.exec();
 }
 
 void Library::dbSync(const data::NativeHandle &handle)

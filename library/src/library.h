@@ -45,6 +45,8 @@ public:
 
     // Modeless packing-list forms alive (kept until LibExit).
     int liveForms() const;
+    // Serves the modeless forms until none of them is on screen any more.
+    void runUntilFormsClosed();
     WindowRecorder &recorder();
 
     // Shows `form` the way AbreFormulario does: modeless at once (the library

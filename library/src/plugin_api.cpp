@@ -160,11 +160,7 @@ ROMANEIO_API int RomaneioSetCompany(const RomaneioDbHandle *handle, double code)
 
 ROMANEIO_API int RomaneioRunEventLoop(void)
 {
-    return guardedCall([] {
-        Library::instance().ensureStarted();
-        if (Library::instance().liveForms() > 0)
-            QCoreApplication::exec();
-    });
+    return guardedCall([] { Library::instance().runUntilFormsClosed(); });
 }
 
 ROMANEIO_API int RomaneioRunReportPdf(const RomaneioReportRequest *request)
