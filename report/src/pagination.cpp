@@ -315,13 +315,16 @@ struct Generator::Private : ResolveContext
         }
     }
 
-    void startGroup(size_t g, bool isBreak)
+    // pageBreak: false when an outer group restarting with this one has
+    // already started a new page, so the two breaks make one page, not a
+    // page holding only the outer header.
+    void startGroup(size_t g, bool isBreak, bool pageBreak = true)
     {
         Group &grp = *groups[g];
         for (size_t c = 0; c < calcs.size(); ++c)
             if (calcGroup[c] == int(g))
                 calcValues[c] = 0;
-        if (isBreak && grp.newPage()) {
+        if (isBreak && pageBreak && grp.newPage()) {
             Item pb;
             pb.kind = Item::PageBreak;
             sink(std::move(pb));
@@ -388,8 +391,11 @@ struct Generator::Private : ResolveContext
                     endGroup(g);
                 row.swap(nextRow);
                 breakValues.swap(nextBreak);
-                for (size_t g = b; g < groups.size(); ++g)
-                    startGroup(g, true);
+                bool newPageStarted = false;
+                for (size_t g = b; g < groups.size(); ++g) {
+                    startGroup(g, true, !newPageStarted);
+                    newPageStarted = newPageStarted || groups[g]->newPage();
+                }
             }
             accumulate();
             emitBand(report.detail());

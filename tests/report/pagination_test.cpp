@@ -77,6 +77,23 @@ TEST_F(Pagination, NewPageIsTakenFromTheBreakOfAnOuterGroupToo)
     EXPECT_TRUE(textsOf(r.report, pages[1], QStringLiteral("LoteHeader")).isEmpty());
 }
 
+TEST_F(Pagination, OuterAndInnerNewPageGroupsRestartingTogetherMakeOnePage)
+{
+    // Lot outside and a group inside, both with a new page at each break: a
+    // new lot restarts the inner group too, and the two breaks must give one
+    // new page, with the lot header on the page of its first row.
+    std::vector<Row> rows{{"A", "a1", 1}, {"A", "a2", 1}, {"B", "b1", 1}};
+    LotReport r(rows);
+    r.lote->setNewPage(true);
+    Group &inner = r.report.addGroup(QStringLiteral("Produto"), QStringLiteral("PRODUTO"));
+    inner.setNewPage(true);
+    const auto pages = allPages(r.report);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(textsOf(r.report, pages[1], QStringLiteral("Detail")), QStringList{"a2"});
+    EXPECT_EQ(textsOf(r.report, pages[2], QStringLiteral("LoteHeader")), QStringList{"B"});
+    EXPECT_EQ(textsOf(r.report, pages[2], QStringLiteral("Detail")), QStringList{"b1"});
+}
+
 TEST_F(Pagination, BreakExpressionDecidesTheGroups)
 {
     std::vector<Row> rows{{"A1", "x", 1}, {"A2", "y", 1}, {"B1", "z", 1}};
