@@ -329,3 +329,22 @@ TEST_F(Preview, LastPageOfALongReportKeepsTheStatusLineGoing)
     EXPECT_EQ(statuses.last(), QStringLiteral("Página 80 de 80"));
     EXPECT_EQ(longer.details, 80 * 12);
 }
+
+TEST_F(Preview, PrintOnTheScreenDeviceOpensThePreviewWindow)
+{
+    forms::installScreenPreview();
+    int shownPages = 0;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return forms::F_Preview && forms::F_Preview->executed(); }, 5000));
+
+        if (TF_Preview *w = forms::F_Preview) {
+            QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+            shownPages = w->ppViewer1->absolutePageNo();
+            QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+        }
+    });
+    data.report.print();
+    report::Report::setScreenPreview({});
+    EXPECT_EQ(shownPages, 5);
+    EXPECT_EQ(forms::F_Preview, nullptr);
+}

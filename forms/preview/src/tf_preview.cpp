@@ -410,6 +410,11 @@ void installScreenPreview()
 {
     report::Report::setScreenPreview([](report::Report &report) {
         TF_Preview window;
+        struct Release
+        {
+            ~Release() { F_Preview = nullptr; }
+        } release;
+        F_Preview = &window;
         window.Execute(report);
     });
 }
