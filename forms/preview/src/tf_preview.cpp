@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -215,6 +216,10 @@ void TF_Preview::Execute(report::Report &report)
         ~Detach() { viewer->setReport(nullptr); }
     } detach{ppViewer1};
     ppViewer1->setReport(&report);
+    // Fill the screen even where no window manager honours the maximised
+    // state (a bare X server, a kiosk session).
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }

@@ -167,8 +167,8 @@ void buildPageHeader(Report &r, const HeaderNames &n)
     auto *title = b.addLabel(QStringLiteral("ppTitulo"), n.title, 42, 1, kWidth - 42, 7);
     title->setFont(font(14, true));
 
-    caption(b, QStringLiteral("ppCapLinhaProducao"), QStringLiteral("Linha de Produção:"), 42, 11, 37);
-    valueLabel(b, n.linhaProducao, 79, 11, kWidth - 79);
+    caption(b, QStringLiteral("ppCapLinhaProducao"), QStringLiteral("Linha de Produção:"), 42, 11, 40);
+    valueLabel(b, n.linhaProducao, 83, 11, kWidth - 83);
 
     // Two columns of filters under the title.
     const double capL = 0, valL = 28, valW = 82;
