@@ -12,6 +12,7 @@
 #include <romaneio/data/u_velor.h>
 #include <romaneio/forms/guard.h>
 #include <romaneio/forms/language_dispatcher.h>
+#include <romaneio/forms/tf_preview.h>
 #include <romaneio/lookup/tf_pesquisaglobal5.h>
 #ifdef ROMANEIO_HAVE_ERRORS
 #include <romaneio/errors/tf_erro.h>
@@ -169,6 +170,9 @@ void Library::ensureStarted()
 void Library::createSingletons()
 {
     m_started = true;
+    // A report printed to "Screen" without a viewer of its own opens the
+    // library's preview window.
+    forms::installScreenPreview();
     // The lookup dialogs, in their fixed order. F_PesquisaGlobal and
     // F_PesquisaGlobal2 (first and second) and F_PesquisaGlobal5Report
     // (fourth) are not part of this library's build; their places stay empty.
