@@ -29,6 +29,8 @@
 #include <romaneio/server/embedded_server.h>
 #include <romaneio/statements.h>
 
+#include "bench_plant.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -54,86 +56,12 @@ using namespace romaneio;
 
 namespace {
 
-struct Options
-{
-    int days = 30;
-    int boxesPerDay = 20000;
-    int companies = 3;
-    quint32 seed = 7852;
-    QDate firstDay = QDate(2026, 3, 2);
-};
+using Options = bench::PlantOptions;
+using bench::preparePlant;
 
-// The folder bench_statements uses for the same options, so both share it.
-QString cacheFolder(const Options &o)
-{
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("romaneio-bench-statements-s%1-d%2-b%3-c%4")
-                      .arg(o.seed)
-                      .arg(o.days)
-                      .arg(o.boxesPerDay)
-                      .arg(o.companies));
-}
-
-QString confPath(const Options &o)
-{
-    return QDir(cacheFolder(o)).filePath(QStringLiteral("romaneio.conf"));
-}
-
-// The throwaway login of the cached plant lives in an owner-only config file
-// beside it, read by the data layer like any deployment's settings.
 data::ConnectionSettings useLogin(const Options &o)
 {
-    qputenv("ROMANEIO_CONFIG", confPath(o).toLocal8Bit());
-    for (const char *v : {"ROMANEIO_SERVER_NAME", "ROMANEIO_USER_NAME", "ROMANEIO_PASSWORD", "ROMANEIO_ROLE_PASSWORD"})
-        qunsetenv(v);
-    return data::readConnectionSettings();
-}
-
-void preparePlant(const Options &o)
-{
-    const QString dir = QDir(cacheFolder(o)).filePath(QStringLiteral("velor"));
-    if (server::isDatabaseFolder(dir) && QFile::exists(confPath(o))) {
-        std::printf("plant: %s (cached)\n", qPrintable(dir));
-        return;
-    }
-    QDir().mkpath(cacheFolder(o));
-    QFile::remove(confPath(o));
-    {
-        QFile f(confPath(o));
-        if (!f.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write " + confPath(o).toStdString());
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    {
-        QSettings s(confPath(o), QSettings::IniFormat);
-        s.beginGroup(QStringLiteral("connection"));
-        s.setValue(QStringLiteral("server_name"), dir);
-        s.setValue(QStringLiteral("user_name"), QStringLiteral("BENCH"));
-        s.setValue(QStringLiteral("password"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-        s.setValue(QStringLiteral("role_password"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-        s.endGroup();
-    }
-    const data::ConnectionSettings login = useLogin(o);
-    server::DemoOptions d;
-    d.seed = o.seed;
-    d.days = o.days;
-    d.boxesPerDay = o.boxesPerDay;
-    d.companies = o.companies;
-    d.firstDay = o.firstDay;
-    QElapsedTimer t;
-    t.start();
-    const server::Plant plant = server::generatePlant(d);
-    server::WriteOptions w;
-    w.force = true;
-    w.progress = [](qint64 done, qint64 total) {
-        std::fprintf(stderr, "\rwriting the plant: %lld of %lld rows", static_cast<long long>(done),
-                     static_cast<long long>(total));
-        if (done >= total)
-            std::fprintf(stderr, "\n");
-    };
-    server::createDatabase(dir, plant, {login.userName, login.password, login.rolePassword}, w);
-    std::printf("plant: %s (%lld boxes written in %.1f s)\n", qPrintable(dir),
-                static_cast<long long>(plant.boxes.size()), t.elapsed() / 1000.0);
+    return bench::benchLogin(o);
 }
 
 // Processor time of this process so far (user and system), in ms: on a

@@ -16,6 +16,8 @@
 #include <romaneio/server/embedded_server.h>
 #include <romaneio/statements.h>
 
+#include "bench_plant.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,85 +34,10 @@ using namespace romaneio;
 
 namespace {
 
-struct Options
+struct Options : bench::PlantOptions
 {
-    int days = 30;
-    int boxesPerDay = 20000;
-    int companies = 3;
-    quint32 seed = 7852;
     int repetitions = 3;
-    // Fixed, so that a cached plant covers the same month on every run.
-    QDate firstDay = QDate(2026, 3, 2);
 };
-
-QString cacheFolder(const Options &o)
-{
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("romaneio-bench-statements-s%1-d%2-b%3-c%4")
-                      .arg(o.seed).arg(o.days).arg(o.boxesPerDay).arg(o.companies));
-}
-
-// The login of the cached plant: made up when the plant is written, kept in
-// an owner-only config file that the data layer reads like any other.
-data::ConnectionSettings benchLogin(const QString &cache, bool create)
-{
-    const QString conf = QDir(cache).filePath(QStringLiteral("romaneio.conf"));
-    if (create) {
-        QFile::remove(conf);
-        {
-            QFile f(conf);
-            if (!f.open(QIODevice::WriteOnly))
-                qFatal("cannot write %s", qPrintable(conf));
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-        QSettings s(conf, QSettings::IniFormat);
-        s.beginGroup(QStringLiteral("connection"));
-        s.setValue(QStringLiteral("server_name"), QDir(cache).filePath(QStringLiteral("velor")));
-        s.setValue(QStringLiteral("user_name"), QStringLiteral("BENCH"));
-        s.setValue(QStringLiteral("password"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-        s.setValue(QStringLiteral("role_password"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-        s.endGroup();
-        s.sync();
-    }
-    // Only this file counts: no variable of the person running the bench.
-    qputenv("ROMANEIO_CONFIG", conf.toLocal8Bit());
-    for (const char *v : {"ROMANEIO_SERVER_NAME", "ROMANEIO_USER_NAME", "ROMANEIO_PASSWORD", "ROMANEIO_ROLE_PASSWORD"})
-        qunsetenv(v);
-    return data::readConnectionSettings();
-}
-
-data::ConnectionSettings preparePlant(const Options &o)
-{
-    const QString cache = cacheFolder(o);
-    const QString dir = QDir(cache).filePath(QStringLiteral("velor"));
-    if (server::isDatabaseFolder(dir) && QFile::exists(QDir(cache).filePath(QStringLiteral("romaneio.conf")))) {
-        std::printf("plant: %s (cached)\n", qPrintable(dir));
-        return benchLogin(cache, false);
-    }
-    QDir().mkpath(cache);
-    const data::ConnectionSettings login = benchLogin(cache, true);
-    server::DemoOptions d;
-    d.seed = o.seed;
-    d.days = o.days;
-    d.boxesPerDay = o.boxesPerDay;
-    d.companies = o.companies;
-    d.firstDay = o.firstDay;
-    QElapsedTimer t;
-    t.start();
-    const server::Plant plant = server::generatePlant(d);
-    server::WriteOptions w;
-    w.force = true;
-    w.progress = [](qint64 done, qint64 total) {
-        std::fprintf(stderr, "\rwriting the plant: %lld of %lld rows", static_cast<long long>(done),
-                     static_cast<long long>(total));
-        if (done >= total)
-            std::fprintf(stderr, "\n");
-    };
-    server::createDatabase(dir, plant, {login.userName, login.password, login.rolePassword}, w);
-    std::printf("plant: %s (%lld boxes written in %.1f s)\n", qPrintable(dir),
-                static_cast<long long>(plant.boxes.size()), t.elapsed() / 1000.0);
-    return login;
-}
 
 struct Reading
 {
@@ -210,7 +137,7 @@ int main(int argc, char **argv)
         o.seed = p.value(QStringLiteral("seed")).toUInt();
 
     try {
-        const data::ConnectionSettings login = preparePlant(o);
+        const data::ConnectionSettings login = bench::preparePlant(o);
         data::ConnectionModule module(login);
         module.Database1().open();
 

@@ -141,13 +141,13 @@ int runCreate(const QStringList &args)
 // "NAME=VALUE" or "NAME:TYPE=VALUE" (TYPE: text, float, integer, date).
 // Without a type, a number binds as a float, DD/MM/YYYY [HH:MM[:SS]] as a date
 // and anything else as text; an empty value binds as NULL.
-void bindParam(data::Query &q, const QString &spec)
+void bindParam(data::Query &q, const QString &assignment)
 {
-    const int eq = spec.indexOf(QLatin1Char('='));
+    const int eq = assignment.indexOf(QLatin1Char('='));
     if (eq <= 0)
-        usage(QStringLiteral("--param needs NAME=VALUE, not \"%1\"").arg(spec));
-    QString name = spec.left(eq).trimmed();
-    const QString value = spec.mid(eq + 1);
+        usage(QStringLiteral("--param needs NAME=VALUE, not \"%1\"").arg(assignment));
+    QString name = assignment.left(eq).trimmed();
+    const QString value = assignment.mid(eq + 1);
     QString type;
     const int colon = name.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
@@ -239,8 +239,8 @@ int runSql(const QStringList &args)
     data::Query q(session.aliasName());
     q.setSqlText(statement);
     const QStringList params = p.values(QStringLiteral("param"));
-    for (const QString &spec : params)
-        bindParam(q, spec);
+    for (const QString &assignment : params)
+        bindParam(q, assignment);
 
     session.connect();
     if (cli::returnsRows(statement)) {

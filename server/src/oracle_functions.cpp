@@ -4,6 +4,7 @@
 // ORA- error Oracle would raise.
 
 #include "oracle_format.h"
+#include "function_values.h"
 #include "session.h"
 
 #include "romaneio/server/day_count.h"
@@ -16,28 +17,6 @@
 namespace romaneio::server::detail {
 
 namespace {
-
-Session *sessionOf(sqlite3_context *ctx)
-{
-    return static_cast<Session *>(sqlite3_user_data(ctx));
-}
-
-QString textOf(sqlite3_value *v)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-}
-
-void resultText(sqlite3_context *ctx, const QString &s)
-{
-    const QByteArray u = s.toUtf8();
-    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
-
-void resultError(sqlite3_context *ctx, const QString &s)
-{
-    const QByteArray u = s.toUtf8();
-    sqlite3_result_error(ctx, u.constData(), int(u.size()));
-}
 
 bool isNumeric(sqlite3_value *v)
 {

@@ -12,6 +12,7 @@
 #include <romaneio/report/report.h>
 
 #include "fixture.h"
+#include "modal_windows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,46 +41,9 @@ using errors::TF_ProcessarContabilizacaoInconsistencia;
 
 namespace {
 
-// Runs body and hands every modal window that opens meanwhile to `act`
-// (which must close it); returns the object names of those windows in order.
-QStringList whileModals(const std::function<void()> &body, const std::function<void(QWidget *)> &act)
-{
-    QStringList seen;
-    QPointer<QWidget> current;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == current)
-            return;
-        current = w;
-        seen << w->objectName();
-        act(w);
-    });
-    timer.start();
-    body();
-    timer.stop();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return seen;
-}
-
-void closeWindow(QWidget *w)
-{
-    if (auto *box = qobject_cast<QMessageBox *>(w))
-        box->accept();
-    else if (auto *dialog = qobject_cast<QDialog *>(w))
-        dialog->reject();
-    else
-        w->close();
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test::closeWindow;
+using test::pdfText;
+using test::whileModals;
 
 // A report form whose view button runs a statement on the server.
 class FailingForm : public forms::TF_Print_Form5

@@ -11,6 +11,7 @@
 #include <romaneio/report/report.h>
 
 #include "fixture.h"
+#include "modal_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,43 +37,9 @@ using packinglist::TF_RomaneioProducaoLinha;
 
 namespace {
 
-// Runs body and hands every modal window opening meanwhile to act (which must
-// close it); returns their object names.
-QStringList whileModals(const std::function<void()> &body, const std::function<void(QWidget *)> &act)
-{
-    QStringList seen;
-    QPointer<QWidget> current;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == current)
-            return;
-        current = w;
-        seen << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text() : w->objectName());
-        act(w);
-    });
-    timer.start();
-    body();
-    timer.stop();
-    return seen;
-}
-
-void closeWindow(QWidget *w)
-{
-    if (auto *box = qobject_cast<QMessageBox *>(w))
-        box->accept();
-    else if (auto *dialog = qobject_cast<QDialog *>(w))
-        dialog->reject();
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test::closeWindow;
+using test::pdfText;
+using test::whileModals;
 
 const server::Plant &plant()
 {

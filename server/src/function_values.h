@@ -1,0 +1,37 @@
+#pragma once
+// Reading arguments and setting results of the server's SQLite functions:
+// text travels as UTF-8 both ways, and each function's user data is the
+// connection's session.
+
+#include "session.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QString>
+
+namespace romaneio::server::detail {
+
+inline Session *sessionOf(sqlite3_context *ctx)
+{
+    return static_cast<Session *>(sqlite3_user_data(ctx));
+}
+
+inline QString textOf(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+inline void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+inline void resultError(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+} // namespace romaneio::server::detail
