@@ -60,7 +60,7 @@ if run 0 --pdf "$work/analitico.pdf" --layout analitico --from "$weekago" --to "
   [ -f "$XDG_DATA_HOME/romaneio/db/velor.db" ] && ok || fail "no demo database"
   text=$(pdftotext -layout "$work/analitico.pdf" - 2>/dev/null)
   grep -q "Romaneio de Produção - Analítico" <<<"$text" && ok || fail "PDF lacks its title"
-  grep -q "Período: *$weekago à $today" <<<"$text" && ok || fail "PDF lacks the period $weekago à $today"
+  grep -q "Período: *$weekago *à *$today" <<<"$text" && ok || fail "PDF lacks the period $weekago à $today"
 fi
 
 # Later runs reuse the settings: the same passwords, no new message.
