@@ -12,6 +12,9 @@
 #include <QHash>
 #include <sqlite3.h>
 
+#include <map>
+#include <memory>
+
 namespace romaneio::data {
 
 namespace {
@@ -149,10 +152,61 @@ void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const detail::SqliteStatement &st,
     }
 }
 
+// Prepared statements kept for reuse: a query opened again with the same text
+// (a side query run for every row of a report) is bound and stepped again
+// instead of being compiled anew. Closing the connection finalizes them all;
+// a statement handed back after that is finalized at once.
+class StatementCache
+{
+public:
+    explicit StatementCache(sqlite3 *db) : m_db(db) {}
+
+    Stmt take(const QString &sql)
+    {
+        auto it = m_idle.find(sql);
+        if (it != m_idle.end() && !it->second.empty()) {
+            Stmt s = std::move(it->second.back());
+            it->second.pop_back();
+            --m_count;
+            return s;
+        }
+        return prepare(m_db, sql);
+    }
+
+    void give(const QString &sql, Stmt stmt)
+    {
+        if (!stmt || m_closed)
+            return;
+        sqlite3_reset(stmt.get());
+        sqlite3_clear_bindings(stmt.get());
+        if (m_count >= kMaxIdle) {
+            m_idle.clear();
+            m_count = 0;
+        }
+        m_idle[sql].push_back(std::move(stmt));
+        ++m_count;
+    }
+
+    void close()
+    {
+        m_idle.clear();
+        m_count = 0;
+        m_closed = true;
+    }
+
+private:
+    static constexpr int kMaxIdle = 32;
+    sqlite3 *m_db;
+    std::map<QString, std::vector<Stmt>> m_idle;
+    int m_count = 0;
+    bool m_closed = false;
+};
+
 class SqliteCursor final : public Cursor
 {
 public:
-    SqliteCursor(sqlite3 *db, Stmt stmt) : m_db(db), m_stmt(std::move(stmt))
+    SqliteCursor(sqlite3 *db, Stmt stmt, std::shared_ptr<StatementCache> cache, QString sql)
+        : m_db(db), m_stmt(std::move(stmt)), m_cache(std::move(cache)), m_sql(std::move(sql))
     {
         sqlite3_stmt *s = m_stmt.get();
         const int n = sqlite3_column_count(s);
@@ -165,6 +219,12 @@ public:
             c.isDate = c.declared == FieldType::DateTime;
         }
         step();
+    }
+
+    ~SqliteCursor() override
+    {
+        if (m_cache)
+            m_cache->give(m_sql, std::move(m_stmt));
     }
 
     int columnCount() const override { return int(m_columns.size()); }
@@ -334,14 +394,22 @@ private:
     Stmt m_stmt;
     std::vector<Column> m_columns;
     bool m_hasRow = false;
+    std::shared_ptr<StatementCache> m_cache;
+    QString m_sql;
 };
 
 class SqliteBackend final : public Backend
 {
 public:
-    SqliteBackend(sqlite3 *db, bool owns) : m_db(db), m_owns(owns) {}
+    SqliteBackend(sqlite3 *db, bool owns)
+        : m_db(db), m_owns(owns), m_statements(std::make_shared<StatementCache>(db))
+    {
+    }
     ~SqliteBackend() override
     {
+        // No statement of ours may outlive the connection (an adopted one is
+        // the host's to close).
+        m_statements->close();
         if (m_owns)
             server::close(m_db);
     }
@@ -355,11 +423,11 @@ public:
         if (plan.block || plan.statements.size() != 1)
             throw DatabaseError(QStringLiteral("A PL/SQL block returns no rows: run it with ExecSQL"));
         const detail::SqliteStatement &st = plan.statements.front();
-        Stmt stmt = prepare(m_db, st.sql);
+        Stmt stmt = m_statements->take(st.sql);
         if (sqlite3_column_count(stmt.get()) == 0)
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
         bindAll(m_db, stmt.get(), st, params);
-        auto cursor = std::make_unique<SqliteCursor>(m_db, std::move(stmt));
+        auto cursor = std::make_unique<SqliteCursor>(m_db, std::move(stmt), m_statements, st.sql);
         // A parameter in the select list is a column SQLite names "?"; Oracle
         // names it after the parameter. They are the statement's first
         // placeholders, in order.
@@ -441,6 +509,7 @@ private:
 
     sqlite3 *m_db;
     bool m_owns;
+    std::shared_ptr<StatementCache> m_statements;
     QHash<QString, detail::SqlitePlan> m_plans;
     QHash<QString, bool> m_functions;
 };
