@@ -6,6 +6,7 @@
 #include "romaneio/server/demo_data.h"
 
 #include "schema.h"
+#include "sqlite_handles.h"
 #include "session.h"
 
 #include <sqlite3.h>
@@ -31,12 +32,6 @@ namespace {
 {
     throw ServerError(message.toStdString());
 }
-
-struct DbCloser
-{
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using OwnedDb = std::unique_ptr<sqlite3, DbCloser>;
 
 OwnedDb openFile(const QString &path)
 {

@@ -3,6 +3,7 @@
 #include "password_hash.h"
 #include "schema.h"
 #include "session.h"
+#include "sqlite_handles.h"
 
 #include <sqlite3.h>
 
@@ -22,30 +23,12 @@ constexpr int kBusyTimeoutMs = 5000;
     throw ServerError(message.toStdString());
 }
 
-struct DbCloser
-{
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using OwnedDb = std::unique_ptr<sqlite3, DbCloser>;
-
-struct StmtDeleter
-{
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
-
 Stmt prepare(sqlite3 *db, const QString &sql)
 {
     sqlite3_stmt *s = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     return Stmt(s);
-}
-
-void bindText(sqlite3_stmt *s, int i, const QString &t)
-{
-    const QByteArray u = t.toUtf8();
-    sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
 void bindBlob(sqlite3_stmt *s, int i, const QByteArray &b)

@@ -8,6 +8,7 @@
 #include "password_hash.h"
 #include "function_values.h"
 #include "session.h"
+#include "sqlite_handles.h"
 
 #include "romaneio/server/day_count.h"
 
@@ -20,23 +21,11 @@ namespace romaneio::server::detail {
 
 namespace {
 
-struct StmtDeleter
-{
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
-
 Stmt prepare(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
     return Stmt(s);
-}
-
-void bindText(sqlite3_stmt *s, int i, const QString &t)
-{
-    const QByteArray u = t.toUtf8();
-    sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
 QString dbError(sqlite3 *db)

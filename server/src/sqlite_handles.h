@@ -1,0 +1,31 @@
+#pragma once
+// Owners for raw SQLite handles inside the server, and the one way its code
+// binds text (UTF-8, copied by SQLite).
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace romaneio::server::detail {
+
+struct DbCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using OwnedDb = std::unique_ptr<sqlite3, DbCloser>;
+
+struct StmtDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+inline void bindText(sqlite3_stmt *s, int i, const QString &t)
+{
+    const QByteArray u = t.toUtf8();
+    sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace romaneio::server::detail
