@@ -5,10 +5,13 @@
 // times of every date) and the time from the statement having opened until
 // the preview window shows its first page.
 //
-//   bench_report [--days N] [--boxes-per-day N] [--companies N] [--seed N] [--keep DIR]
+//   bench_report [--days N] [--boxes-per-day N] [--companies N] [--seed N] [--repetitions N] [--keep DIR]
 //
 // Each figure is measured in a process of its own (this program started again
 // with --measure), so that the peak memory of one does not hide in another's.
+// Every measurement runs --repetitions times (3 by default) and its fastest
+// run counts, as a shared machine's noise only ever adds time; peak memory is
+// the largest of the runs.
 // The plant is the one bench_statements writes for the same options, in the
 // same cached folder; it is written here when missing.
 //
@@ -292,6 +295,21 @@ Figures measureIn(const QStringList &args)
     return f;
 }
 
+// The fastest of several runs of one measurement, by the figure named key.
+Figures bestRunIn(const QStringList &args, const QString &key, int repetitions)
+{
+    Figures best;
+    double peak = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        const Figures f = measureIn(args);
+        peak = std::max(peak, f.value(QStringLiteral("peak_kb")));
+        if (i == 0 || f.value(key) < best.value(key))
+            best = f;
+    }
+    best.insert(QStringLiteral("peak_kb"), peak);
+    return best;
+}
+
 QString pdfToText(const QString &pdf, const QString &txt)
 {
     QProcess p;
@@ -317,6 +335,8 @@ int main(int argc, char **argv)
         {QStringLiteral("boxes-per-day"), QStringLiteral("Boxes per day."), QStringLiteral("N")},
         {QStringLiteral("companies"), QStringLiteral("Companies."), QStringLiteral("N")},
         {QStringLiteral("seed"), QStringLiteral("Generator seed."), QStringLiteral("N")},
+        {QStringLiteral("repetitions"), QStringLiteral("Runs of each measurement; the fastest counts (3)."),
+         QStringLiteral("N")},
         {QStringLiteral("keep"), QStringLiteral("Keep the PDFs and the page text in DIR."), QStringLiteral("DIR")},
         {QStringLiteral("measure"), QStringLiteral("One measurement in this process: statements, engine, floor or preview."),
          QStringLiteral("WHAT")},
@@ -333,6 +353,8 @@ int main(int argc, char **argv)
     intOpt("days", o.days);
     intOpt("boxes-per-day", o.boxesPerDay);
     intOpt("companies", o.companies);
+    int repetitions = 3;
+    intOpt("repetitions", repetitions);
     if (cl.isSet(QStringLiteral("seed")))
         o.seed = cl.value(QStringLiteral("seed")).toUInt();
 
@@ -369,19 +391,24 @@ int main(int argc, char **argv)
             if (cl.isSet(QLatin1String(opt)))
                 common << QStringLiteral("--") + QLatin1String(opt) << cl.value(QLatin1String(opt));
 
-        const Figures st = measureIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("statements")});
-        const Figures en = measureIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("engine"),
-                                                          QStringLiteral("--pdf"), enginePdf});
+        const Figures st = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("statements")},
+                                     QStringLiteral("statements_ms"), repetitions);
+        const Figures en = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("engine"),
+                                                          QStringLiteral("--pdf"), enginePdf},
+                                     QStringLiteral("engine_ms"), repetitions);
         pdfToText(enginePdf, pageText);
-        const Figures fl = measureIn({QStringLiteral("--measure"), QStringLiteral("floor"), QStringLiteral("--text"),
-                                      pageText, QStringLiteral("--pdf"), floorPdf});
-        const Figures pv = measureIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("preview")});
+        const Figures fl = bestRunIn({QStringLiteral("--measure"), QStringLiteral("floor"), QStringLiteral("--text"),
+                                      pageText, QStringLiteral("--pdf"), floorPdf},
+                                     QStringLiteral("floor_ms"), repetitions);
+        const Figures pv = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("preview")},
+                                     QStringLiteral("first_page_ms"), repetitions);
 
         const double pages = fl.value(QStringLiteral("pages"));
         const double engineS = en.value(QStringLiteral("engine_ms")) / 1000;
         const double floorS = fl.value(QStringLiteral("floor_ms")) / 1000;
         const double statementsS = st.value(QStringLiteral("statements_ms")) / 1000;
         const auto mb = [](const Figures &f) { return f.value(QStringLiteral("peak_kb")) / 1024; };
+        std::printf("fastest of %d runs each\n", repetitions);
         std::printf("report rows: %.0f, listed boxes: %.0f, dates: %.0f\n", st.value(QStringLiteral("rows")),
                     st.value(QStringLiteral("listed_boxes")), st.value(QStringLiteral("dates")));
         std::printf("%-34s %10s %10s %12s %10s\n", "", "pages", "seconds", "pages/s", "peak MB");

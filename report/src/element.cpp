@@ -37,7 +37,7 @@ void TextElement::drawLine(QPainter &p, const QString &text, const QRectF &box, 
         const double w = m_style->advance(text);
         x = m_align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
     }
-    p.drawText(QPointF(x, box.top() + m_style->ascent()), text);
+    m_style->draw(p, QPointF(x, box.top() + m_style->ascent()), text);
 }
 
 // ---- Label ---------------------------------------------------------------
@@ -153,19 +153,15 @@ void Memo::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContex
             const int gaps = int(line.count(u' '));
             const double natural = st.advance(line);
             if (gaps > 0 && natural < width) {
-                QFont f = st.font();
-                f.setWordSpacing((width - natural) / gaps);
                 ctx.useStyle(p, st, color());
-                p.setFont(f);
-                p.drawText(QPointF(box.left(), top + st.ascent()), line);
-                p.setFont(st.font());
+                st.draw(p, QPointF(box.left(), top + st.ascent()), line, (width - natural) / gaps);
                 continue;
             }
         }
         QRectF lineBox(box.left(), top, width, lh);
         if (a == Align::Justify) {
             ctx.useStyle(p, st, color());
-            p.drawText(QPointF(box.left(), top + st.ascent()), line);
+            st.draw(p, QPointF(box.left(), top + st.ascent()), line);
         } else {
             drawLine(p, line, lineBox, ctx);
         }

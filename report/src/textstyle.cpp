@@ -2,7 +2,9 @@
 
 #include "romaneio/report/pagination.h"
 
+#include <QGlyphRun>
 #include <QHash>
+#include <QPainter>
 #include <cmath>
 
 namespace romaneio::report {
@@ -28,9 +30,11 @@ TextStyle::TextStyle(const Font &font)
       m_metrics(m_font),
       m_ascent(m_metrics.ascent()),
       m_lineSpacing(m_metrics.height()),
-      m_space(m_metrics.horizontalAdvance(QLatin1Char(' ')))
+      m_space(m_metrics.horizontalAdvance(QLatin1Char(' '))),
+      m_raw(QRawFont::fromFont(m_font))
 {
     m_advances.fill(-1);
+    m_glyphs.fill(0);
 }
 
 std::shared_ptr<const TextStyle> TextStyle::get(const Font &font)
@@ -62,6 +66,60 @@ double TextStyle::advance(QStringView text) const
         }
     }
     return w;
+}
+
+void TextStyle::draw(QPainter &p, QPointF origin, const QString &text, double extraPerSpace) const
+{
+    const qsizetype n = text.size();
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(n);
+    positions.reserve(n);
+    bool drawable = m_raw.isValid();
+    double x = 0;
+    for (qsizetype i = 0; drawable && i < n; ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u >= m_glyphs.size() || u < 0x20) {
+            drawable = false;
+            break;
+        }
+        quint32 &g = m_glyphs[u];
+        if (g == 0) {
+            quint32 found = 0;
+            int count = 1;
+            if (!m_raw.glyphIndexesForChars(&c, 1, &found, &count) || count != 1 || found == 0)
+                found = kNoGlyph;
+            g = found;
+        }
+        if (g == kNoGlyph) {
+            drawable = false;
+            break;
+        }
+        glyphs.append(g);
+        positions.append(QPointF(x, 0));
+        x += advance(QStringView(&c, 1));
+        if (u == u' ')
+            x += extraPerSpace;
+    }
+    if (!drawable) {
+        QFont f = m_font;
+        if (extraPerSpace != 0)
+            f.setWordSpacing(extraPerSpace);
+        const QFont previous = p.font();
+        p.setFont(f);
+        p.drawText(origin, text);
+        p.setFont(previous);
+        return;
+    }
+    if (glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(m_font.underline());
+    p.drawGlyphRun(origin, run);
 }
 
 } // namespace romaneio::report

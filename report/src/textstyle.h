@@ -2,14 +2,22 @@
 // A measured font: the QFont (sized in 1/100 mm, kerning off so that a text's
 // width is the sum of its characters' advances) and its metrics, built once
 // per distinct font and shared by every element that uses it.
+//
+// Text is drawn as glyph runs from per-character glyphs and advances kept
+// here: with kerning off, shaping a report's short Latin texts gives exactly
+// those glyphs and positions, and reshaping every field on every page is
+// most of what drawing a page costs.
 
 #include "romaneio/report/element.h"
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QStringView>
 #include <array>
 #include <memory>
+
+class QPainter;
 
 namespace romaneio::report {
 
@@ -27,6 +35,11 @@ public:
     double advance(QStringView text) const;
     double spaceAdvance() const { return m_space; }
 
+    // Draws text with its baseline starting at origin, widening every space by
+    // extraPerSpace (full justification). The painter's font need not be this
+    // one; its pen gives the colour.
+    void draw(QPainter &p, QPointF origin, const QString &text, double extraPerSpace = 0) const;
+
 private:
     QFont m_font;
     QFontMetricsF m_metrics;
@@ -36,6 +49,12 @@ private:
     // Advances of the Latin-1 and Latin Extended characters, measured on
     // first use (negative: not yet).
     mutable std::array<double, 0x250> m_advances;
+    QRawFont m_raw;
+    // Glyph of each character of that range in m_raw (0: not yet looked up;
+    // kNoGlyph: the font has none, so the text goes through the shaper and
+    // its font fallback).
+    static constexpr quint32 kNoGlyph = 0xFFFFFFFF;
+    mutable std::array<quint32, 0x250> m_glyphs;
 };
 
 } // namespace romaneio::report
