@@ -14,12 +14,17 @@ double toDayCount(const QDate &date)
     return double(dayCountEpoch().daysTo(date));
 }
 
-double toDayCount(const QDateTime &dateTime)
+double toDayCount(const QDate &date, const QTime &time)
 {
-    return toDayCount(dateTime.date()) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+    return toDayCount(date) + time.msecsSinceStartOfDay() / 86400000.0;
 }
 
-QDateTime fromDayCount(double days)
+double toDayCount(const QDateTime &dateTime)
+{
+    return toDayCount(dateTime.date(), dateTime.time());
+}
+
+WallClock wallClockOf(double days)
 {
     const qint64 seconds = std::llround(days * 86400.0);
     qint64 whole = seconds / 86400;
@@ -28,7 +33,13 @@ QDateTime fromDayCount(double days)
         rest += 86400;
         --whole;
     }
-    return QDateTime(dayCountEpoch().addDays(whole), QTime(0, 0).addSecs(int(rest)));
+    return WallClock{dayCountEpoch().addDays(whole), QTime::fromMSecsSinceStartOfDay(int(rest) * 1000)};
+}
+
+QDateTime fromDayCount(double days)
+{
+    const WallClock w = wallClockOf(days);
+    return QDateTime(w.date, w.time);
 }
 
 } // namespace romaneio::server

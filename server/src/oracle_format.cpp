@@ -2,8 +2,9 @@
 
 #include "romaneio/server/day_count.h"
 
-#include <QDateTime>
 #include <QVector>
+
+#include <array>
 #include <cmath>
 
 namespace romaneio::server::detail {
@@ -29,25 +30,25 @@ const struct
     {"SS", Tok::SS},     {"AM", Tok::AMPM},   {"PM", Tok::AMPM},
 };
 
-std::optional<QVector<Token>> tokenizeDate(const QString &format)
+std::optional<QVector<Token>> tokenize(const QString &format)
 {
     QVector<Token> out;
-    const QString upper = format.toUpper();
-    int i = 0;
-    while (i < upper.size()) {
-        const QChar c = upper.at(i);
+    const QStringView text(format);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
         if (c == QLatin1Char('"')) {
-            const int end = upper.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype end = text.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0)
                 return std::nullopt;
-            out.push_back({Tok::Literal, format.mid(i + 1, end - i - 1)});
+            out.push_back({Tok::Literal, text.mid(i + 1, end - i - 1).toString()});
             i = end + 1;
             continue;
         }
         bool matched = false;
         for (const auto &t : kDateTokens) {
             const QLatin1String name(t.name);
-            if (upper.mid(i, name.size()) == name) {
+            if (text.mid(i).startsWith(name, Qt::CaseInsensitive)) {
                 out.push_back({t.kind, QString()});
                 i += name.size();
                 matched = true;
@@ -64,9 +65,41 @@ std::optional<QVector<Token>> tokenizeDate(const QString &format)
     return out;
 }
 
-QString pad(int v, int width)
+// A statement formats every row with the same one or two masks: keeping the
+// last few read saves reading them again for each row.
+std::optional<QVector<Token>> tokenizeDate(const QString &format)
 {
-    return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+    struct Entry
+    {
+        QString format;
+        std::optional<QVector<Token>> tokens;
+    };
+    thread_local std::array<Entry, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const Entry &e : recent)
+        if (!e.format.isNull() && e.format == format)
+            return e.tokens;
+    Entry &slot = recent[next++ % recent.size()];
+    slot.format = format;
+    slot.tokens = tokenize(format);
+    return slot.tokens;
+}
+
+void appendPadded(QString &out, int v, int width)
+{
+    char digits[16];
+    int n = 0;
+    unsigned u = unsigned(v < 0 ? -v : v);
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0 && n < 16);
+    if (v < 0)
+        out += QLatin1Char('-');
+    for (int k = n; k < width; ++k)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
 }
 
 } // namespace
@@ -98,21 +131,22 @@ QString formatDate(double dayCount, const QString &format, bool *ok)
     *ok = bool(tokens);
     if (!tokens)
         return QString();
-    const QDateTime dt = fromDayCount(dayCount);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    const WallClock w = wallClockOf(dayCount);
+    const QDate &d = w.date;
+    const QTime &t = w.time;
     QString out;
+    out.reserve(format.size() + 8);
     for (const Token &tok : *tokens) {
         switch (tok.kind) {
         case Tok::Literal: out += tok.text; break;
-        case Tok::YYYY: out += pad(d.year(), 4); break;
-        case Tok::YY: out += pad(d.year() % 100, 2); break;
-        case Tok::MM: out += pad(d.month(), 2); break;
-        case Tok::DD: out += pad(d.day(), 2); break;
-        case Tok::HH24: out += pad(t.hour(), 2); break;
-        case Tok::HH12: out += pad(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2); break;
-        case Tok::MI: out += pad(t.minute(), 2); break;
-        case Tok::SS: out += pad(t.second(), 2); break;
+        case Tok::YYYY: appendPadded(out, d.year(), 4); break;
+        case Tok::YY: appendPadded(out, d.year() % 100, 2); break;
+        case Tok::MM: appendPadded(out, d.month(), 2); break;
+        case Tok::DD: appendPadded(out, d.day(), 2); break;
+        case Tok::HH24: appendPadded(out, t.hour(), 2); break;
+        case Tok::HH12: appendPadded(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2); break;
+        case Tok::MI: appendPadded(out, t.minute(), 2); break;
+        case Tok::SS: appendPadded(out, t.second(), 2); break;
         case Tok::AMPM: out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
         }
     }
@@ -231,7 +265,7 @@ std::optional<double> parseDate(const QString &text, const QString &format, QStr
         *error = QStringLiteral("ORA-01852: seconds must be between 0 and 59");
         return std::nullopt;
     }
-    return toDayCount(QDateTime(QDate(year, month, day), QTime(hour, minute, second)));
+    return toDayCount(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 bool isNumberFormat(const QString &format)

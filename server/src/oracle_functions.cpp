@@ -178,23 +178,25 @@ void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     // TRUNC(date, 'MM') and friends.
     const QString unit = textOf(argv[1]).trimmed().toUpper();
-    const QDateTime dt = fromDayCount(*value);
-    QDateTime out;
+    const WallClock w = wallClockOf(*value);
+    const QDate &d = w.date;
+    const QTime &t = w.time;
+    double out = 0;
     if (unit == QLatin1String("DD") || unit == QLatin1String("DDD") || unit == QLatin1String("J"))
-        out = QDateTime(dt.date(), QTime(0, 0));
+        out = toDayCount(d);
     else if (unit == QLatin1String("MM") || unit == QLatin1String("MON") || unit == QLatin1String("MONTH"))
-        out = QDateTime(QDate(dt.date().year(), dt.date().month(), 1), QTime(0, 0));
+        out = toDayCount(QDate(d.year(), d.month(), 1));
     else if (unit == QLatin1String("YYYY") || unit == QLatin1String("YY") || unit == QLatin1String("YEAR") || unit == QLatin1String("Y"))
-        out = QDateTime(QDate(dt.date().year(), 1, 1), QTime(0, 0));
+        out = toDayCount(QDate(d.year(), 1, 1));
     else if (unit == QLatin1String("HH") || unit == QLatin1String("HH24"))
-        out = QDateTime(dt.date(), QTime(dt.time().hour(), 0));
+        out = toDayCount(d, QTime(t.hour(), 0));
     else if (unit == QLatin1String("MI"))
-        out = QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
+        out = toDayCount(d, QTime(t.hour(), t.minute()));
     else {
         sqlite3_result_error(ctx, "ORA-01899: bad precision specifier", -1);
         return;
     }
-    sqlite3_result_double(ctx, toDayCount(out));
+    sqlite3_result_double(ctx, out);
 }
 
 void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)

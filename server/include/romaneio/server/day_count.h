@@ -14,7 +14,18 @@ QDate dayCountEpoch();
 double toDayCount(const QDate &date);
 // Uses the date and time fields as they stand (milliseconds kept).
 double toDayCount(const QDateTime &dateTime);
+double toDayCount(const QDate &date, const QTime &time);
 // Rounded to the nearest second, as a DATE holds no fractions of a second.
 QDateTime fromDayCount(double days);
+
+// The same date and time as plain fields. The server's own functions use
+// these: a local QDateTime looks up the time zone on every construction,
+// which costs more than the rest of a TO_CHAR or TRUNC together.
+struct WallClock
+{
+    QDate date;
+    QTime time;
+};
+WallClock wallClockOf(double days);
 
 } // namespace romaneio::server
