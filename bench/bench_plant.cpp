@@ -14,10 +14,15 @@
 
 namespace romaneio::bench {
 
+// Part of the cached plant's name: raised whenever the generator or the
+// schema changes, so that a plant written by an older build is not reused.
+constexpr int kPlantRevision = 2;
+
 QString cacheFolder(const PlantOptions &o)
 {
     return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("romaneio-bench-statements-s%1-d%2-b%3-c%4")
+        .filePath(QStringLiteral("romaneio-bench-plant-r%1-s%2-d%3-b%4-c%5")
+                      .arg(kPlantRevision)
                       .arg(o.seed)
                       .arg(o.days)
                       .arg(o.boxesPerDay)

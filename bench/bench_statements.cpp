@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         {QStringLiteral("companies"), QStringLiteral("Companies."), QStringLiteral("N")},
         {QStringLiteral("seed"), QStringLiteral("Generator seed."), QStringLiteral("N")},
         {QStringLiteral("repetitions"), QStringLiteral("Runs of each; the best counts."), QStringLiteral("N")},
-        {QStringLiteral("plan"), QStringLiteral("Print the report statement's query plan.")},
+        {QStringLiteral("plan"), QStringLiteral("Print the query plans of the report statement and of --statement.")},
         {QStringLiteral("statement"),
          QStringLiteral("Also time the SELECT in FILE (DATA_INICIAL and DATA_FINAL bound to the month)."),
          QStringLiteral("FILE")},
@@ -169,6 +169,8 @@ int main(int argc, char **argv)
             if (!file.open(QIODevice::ReadOnly))
                 throw std::runtime_error("cannot read the statement file");
             const QString sql = QString::fromUtf8(file.readAll());
+            if (p.isSet(QStringLiteral("plan")))
+                printPlan(sql);
             Reading other;
             const double ms = bestOf(o.repetitions, [&] {
                 data::Query q;

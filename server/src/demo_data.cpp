@@ -321,10 +321,23 @@ Plant generatePlant(const DemoOptions &in)
         QVector<ProductionOrder> orders;
         QVector<Place> places;
         QVector<Warehouse> warehouses;
+        QVector<QVector<ProductionOrder>> ordersByLine; // in the order of the company's lines
     };
     QVector<CompanyPools> pools;
-    for (const Company &c : p.companies)
-        pools << CompanyPools{lotsOf(c.codigo), ordersOf(c.codigo), placesOf(c.codigo), warehousesOf(c.codigo)};
+    for (const Company &c : p.companies) {
+        CompanyPools pool{lotsOf(c.codigo), ordersOf(c.codigo), placesOf(c.codigo), warehousesOf(c.codigo), {}};
+        for (const ProductionLine &l : p.lines) {
+            if (l.empresa != c.codigo)
+                continue;
+            QVector<ProductionOrder> ofLine;
+            for (const ProductionOrder &x : pool.orders)
+                if (x.linhaProducao == l.id)
+                    ofLine << x;
+            if (!ofLine.isEmpty())
+                pool.ordersByLine << ofLine;
+        }
+        pools << pool;
+    }
     QVector<Product> regularProducts = p.products;
     regularProducts.removeLast();
 
@@ -341,8 +354,15 @@ Plant generatePlant(const DemoOptions &in)
         b.empresa = c.codigo;
         b.lote = rng.pick(pool.lots).id;
         b.sequencialProduto = prod.sequencial;
-        b.almoxarifado = rng.pick(pool.warehouses).codigo;
-        b.tabelaPcp = rng.pick(pool.orders).id;
+        // A cut is packed on the line of its family (offal on the beef line
+        // where a company has no offal line), under one of that line's two
+        // orders, which take turns by day and cut; chilled cuts go to the
+        // first room, frozen and export cuts to the second.
+        const int family = cut.familia;
+        const auto &lineOrders =
+            pool.ordersByLine.at(family - 1 < pool.ordersByLine.size() ? family - 1 : 0);
+        b.tabelaPcp = lineOrders.at((qint64(day) + prod.sequencial) % lineOrders.size()).id;
+        b.almoxarifado = pool.warehouses.at(prod.sequencialLinha == 1 || pool.warehouses.size() < 2 ? 0 : 1).codigo;
         if (withPlace && !pool.places.isEmpty())
             b.localProducao = rng.pick(pool.places).id;
         b.dataProducao = day;

@@ -27,36 +27,60 @@ SELECT /*PRG #7852*/
                TO_CHAR(TMP1.CODIGO_PRODUTO, '00000000')||' - '||NVL(TMP1.DESCRICAO_PRODUTO, '') PRODUTO,
                SUM(TMP1.PESO) PESO,
                SUM(TMP1.QUANTIDADE) QUANTIDADE_PECA,
-               COUNT(1) QUANTIDADE
+               SUM(TMP1.CAIXAS) QUANTIDADE
           FROM (SELECT PL.DESCRICAO DESCRICAO_LOTE,
                        PL.NUMERO_LOTE,
-                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
-                       T.SEQUENCIAL_PRODUTO,
+                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, TC.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
+                       TC.SEQUENCIAL_PRODUTO,
                        P.CODIGO_PRODUTO,
                        P.DESCRICAO DESCRICAO_PRODUTO,
-                       T.PESO,
-                       T.QUANTIDADE
-                  FROM VELOR_MAT.MATERIAL M,
-                       VELOR_VEN.PRODUTO P,
-                       VELOR_MAT.ALMOXARIFADO A,
-                       VELOR_PCP.PARAMETRO_LOTE PL,
-                       VELOR_PCP.LOTE_ENTRADA T
-                       LEFT JOIN VELOR_PCP.TABELA_PCP TP ON TP.ID_TABELA_PCP = T.ID_TABELA_PCP,
-                       VELOR_VEN.LINHA L,
-                       VELOR_PCP.LINHA_PRODUCAO LP
+                       TC.PESO,
+                       TC.QUANTIDADE,
+                       TC.CAIXAS
+                  -- The boxes are summed per date, lot, product, order, warehouse and place
+                  -- first, so that the joins run once per sum and not once per box. The
+                  -- joins are CROSS JOINs made inner by the WHERE clause: the embedded
+                  -- server then walks the sums and looks each one up, as the order of
+                  -- the list says (Oracle orders them itself).
+                  FROM (SELECT T.DATA_PRODUCAO,
+                               T.ID_PARAMETRO_LOTE,
+                               T.SEQUENCIAL_PRODUTO,
+                               T.ID_TABELA_PCP,
+                               T.CODIGO_ALMOXARIFADO,
+                               T.ID_LOCAL_PRODUCAO,
+                               SUM(T.PESO) PESO,
+                               SUM(T.QUANTIDADE) QUANTIDADE,
+                               COUNT(1) CAIXAS
+                          FROM VELOR_PCP.LOTE_ENTRADA T
+                         WHERE T.PRODUCAO = 1
+                           AND (   T.DATA_CANCELAMENTO IS NULL
+                                OR TRUNC(T.DATA_CANCELAMENTO) > T.DATA_PRODUCAO
+                                OR (T.CANCELADO = 1 AND EXISTS (SELECT 1 FROM VELOR_PEC.PESAGEM_DESOSSA p
+                                                                 WHERE p.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA))
+                                OR (T.CANCELADO = 1 AND EXISTS (SELECT 1 FROM VELOR_PCP.INVENTARIO_CANCELADAS i
+                                                                 WHERE i.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA)))
+                           AND T.DATA_PRODUCAO BETWEEN trunc(:DATA_INICIAL) AND trunc(:DATA_FINAL)+0.99999
+                           /*LOCAL_PR(I)*/ AND DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(T.ID_LOCAL_PRODUCAO,0), T.ID_LOCAL_PRODUCAO) = DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(T.ID_LOCAL_PRODUCAO,0), :ID_LOCAL_PRODUCAO) /*LOCAL_PR(F)*/
+                           AND ((:LISTA_CAIXA = 1) OR ((:LISTA_CAIXA = 0) AND ((T.EXPEDIDO = 0) AND (T.ID_REQUISICAO_PRODUTO_ITEM IS NULL))))
+                         GROUP BY T.DATA_PRODUCAO,
+                                  T.ID_PARAMETRO_LOTE,
+                                  T.SEQUENCIAL_PRODUTO,
+                                  T.ID_TABELA_PCP,
+                                  T.CODIGO_ALMOXARIFADO,
+                                  T.ID_LOCAL_PRODUCAO
+                       ) TC
+                       LEFT JOIN VELOR_PCP.TABELA_PCP TP ON TP.ID_TABELA_PCP = TC.ID_TABELA_PCP
+                       CROSS JOIN VELOR_PCP.LINHA_PRODUCAO LP
+                       CROSS JOIN VELOR_VEN.PRODUTO P
+                       CROSS JOIN VELOR_MAT.MATERIAL M
+                       CROSS JOIN VELOR_VEN.LINHA L
+                       CROSS JOIN VELOR_MAT.ALMOXARIFADO A
+                       CROSS JOIN VELOR_PCP.PARAMETRO_LOTE PL
                  WHERE M.CODIGO_MATERIAL = P.CODIGO_MATERIAL
-                   AND P.SEQUENCIAL_PRODUTO = T.SEQUENCIAL_PRODUTO
-                   AND A.CODIGO_ALMOXARIFADO = T.CODIGO_ALMOXARIFADO
-                   AND PL.ID_PARAMETRO_LOTE = T.ID_PARAMETRO_LOTE
+                   AND P.SEQUENCIAL_PRODUTO = TC.SEQUENCIAL_PRODUTO
+                   AND A.CODIGO_ALMOXARIFADO = TC.CODIGO_ALMOXARIFADO
+                   AND PL.ID_PARAMETRO_LOTE = TC.ID_PARAMETRO_LOTE
                    AND P.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA
-                   AND T.PRODUCAO = 1
-                   AND (   T.DATA_CANCELAMENTO IS NULL
-                        OR TRUNC(T.DATA_CANCELAMENTO) > T.DATA_PRODUCAO
-                        OR (T.CANCELADO = 1 AND EXISTS (SELECT 1 FROM VELOR_PEC.PESAGEM_DESOSSA p
-                                                         WHERE p.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA))
-                        OR (T.CANCELADO = 1 AND EXISTS (SELECT 1 FROM VELOR_PCP.INVENTARIO_CANCELADAS i
-                                                         WHERE i.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA)))
-                   AND T.DATA_PRODUCAO BETWEEN trunc(:DATA_INICIAL) AND trunc(:DATA_FINAL)+0.99999
                    AND TP.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO,0,TP.ID_LINHA_PRODUCAO,:ID_LINHA_PRODUCAO)
                    AND TP.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO
                    AND LP.CODIGO_EMPRESA IN (Select codigo_empresa from velor.empresas_permitidas)
@@ -67,8 +91,6 @@ SELECT /*PRG #7852*/
                    /*GRUPO(I)*/ AND M.CODIGO_GRUPO = DECODE(:CODIGO_GRUPO,0,M.CODIGO_GRUPO,:CODIGO_GRUPO) /*GRUPO(F)*/
                    /*FAMILIA(I)*/ AND M.CODIGO_FAMILIA = DECODE(:CODIGO_FAMILIA,0,M.CODIGO_FAMILIA,:CODIGO_FAMILIA) /*FAMILIA(F)*/
                    /*LINHA(I)*/ AND L.CODIGO_LINHA = DECODE(NVL(:CODIGO_LINHA,'0'),'0',L.CODIGO_LINHA,NVL(:CODIGO_LINHA,'0')) /*LINHA(F)*/
-                   /*LOCAL_PR(I)*/ AND DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(T.ID_LOCAL_PRODUCAO,0), T.ID_LOCAL_PRODUCAO) = DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(T.ID_LOCAL_PRODUCAO,0), :ID_LOCAL_PRODUCAO) /*LOCAL_PR(F)*/
-                   AND ((:LISTA_CAIXA = 1) OR ((:LISTA_CAIXA = 0) AND ((T.EXPEDIDO = 0) AND (T.ID_REQUISICAO_PRODUTO_ITEM IS NULL))))
                ) TMP1
          GROUP BY TMP1.CODIGO_PRODUTO,
                   TMP1.DESCRICAO_PRODUTO,
