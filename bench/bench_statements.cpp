@@ -156,13 +156,26 @@ int main(int argc, char **argv)
         // One untimed run of each warms the page cache the same way for both.
         runFloor(f);
         runReport(f);
-        const double floorMs = bestOf(o.repetitions, [&] { return runFloor(f); }, floor);
-        const double reportMs = bestOf(o.repetitions, [&] { return runReport(f); }, report);
+        // The two run in turns, so that a slow spell of a shared machine
+        // weighs on both; each pair also gives a ratio of its own.
+        double floorMs = 1e300, reportMs = 1e300;
+        std::vector<double> pairRatios;
+        for (int i = 0; i < o.repetitions; ++i) {
+            const double fl = bestOf(1, [&] { return runFloor(f); }, floor);
+            const double rp = bestOf(1, [&] { return runReport(f); }, report);
+            floorMs = std::min(floorMs, fl);
+            reportMs = std::min(reportMs, rp);
+            if (fl > 0)
+                pairRatios.push_back(rp / fl);
+        }
+        std::sort(pairRatios.begin(), pairRatios.end());
+        const double medianRatio = pairRatios.empty() ? 0.0 : pairRatios[pairRatios.size() / 2];
         std::printf("boxes in range (PRODUCAO = 1): %lld\n", static_cast<long long>(floor.rows));
         std::printf("Q_RelData, all filters at 0: %.1f ms (%lld rows read)\n", reportMs,
                     static_cast<long long>(report.rows));
         std::printf("floor, COUNT/SUM scan:        %.1f ms\n", floorMs);
-        std::printf("ratio: %.2f (target <= 3)\n", floorMs > 0 ? reportMs / floorMs : 0.0);
+        std::printf("ratio of the fastest runs: %.2f (target <= 3)\n", floorMs > 0 ? reportMs / floorMs : 0.0);
+        std::printf("median ratio of %d runs in turn: %.2f\n", int(pairRatios.size()), medianRatio);
 
         if (p.isSet(QStringLiteral("statement"))) {
             QFile file(p.value(QStringLiteral("statement")));
