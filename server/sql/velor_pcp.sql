@@ -66,9 +66,9 @@ CREATE TABLE INVENTARIO_CANCELADAS (
 -- indexes
 CREATE INDEX IX_PARAMETRO_LOTE_NUMERO ON PARAMETRO_LOTE (NUMERO_LOTE, CODIGO_EMPRESA);
 CREATE INDEX IX_LINHA_PRODUCAO_EMPRESA ON LINHA_PRODUCAO (CODIGO_EMPRESA);
--- The packing list sums a date range's boxes per date, lot, product, order,
--- warehouse and place: with every column it reads, in that order, the sums
--- come straight off this index without a sort or a visit to the table.
+-- The packing list sums a date range's boxes per date, lot, product, order
+-- and warehouse: with every column it reads, in that order, the sums come
+-- straight off this index without a sort or a visit to the table.
 CREATE INDEX IX_LOTE_ENTRADA_DATA ON LOTE_ENTRADA (DATA_PRODUCAO, ID_PARAMETRO_LOTE, SEQUENCIAL_PRODUTO,
     ID_TABELA_PCP, CODIGO_ALMOXARIFADO, ID_LOCAL_PRODUCAO, PRODUCAO, CANCELADO, DATA_CANCELAMENTO, EXPEDIDO,
     ID_REQUISICAO_PRODUTO_ITEM, PESO, QUANTIDADE);

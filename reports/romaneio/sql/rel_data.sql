@@ -41,14 +41,14 @@ SELECT /*PRG #7852*/
           FROM (SELECT TC.DATA_PRODUCAO,
                        PL.DESCRICAO DESCRICAO_LOTE,
                        PL.NUMERO_LOTE,
-                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, TC.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
+                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, :ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
                        TC.SEQUENCIAL_PRODUTO,
                        P.CODIGO_PRODUTO,
                        P.DESCRICAO DESCRICAO_PRODUTO,
                        TC.PESO,
                        TC.QUANTIDADE,
                        TC.CAIXAS
-                  -- The boxes are summed per date, lot, product, order, warehouse and place
+                  -- The boxes are summed per date, lot, product, order and warehouse
                   -- first, so that the joins run once per sum and not once per box. The
                   -- joins are CROSS JOINs made inner by the WHERE clause: the embedded
                   -- server then walks the sums and looks each one up, as the order of
@@ -58,7 +58,6 @@ SELECT /*PRG #7852*/
                                T.SEQUENCIAL_PRODUTO,
                                T.ID_TABELA_PCP,
                                T.CODIGO_ALMOXARIFADO,
-                               T.ID_LOCAL_PRODUCAO,
                                SUM(T.PESO) PESO,
                                SUM(T.QUANTIDADE) QUANTIDADE,
                                COUNT(1) CAIXAS
@@ -71,14 +70,16 @@ SELECT /*PRG #7852*/
                                 OR (T.CANCELADO = 1 AND EXISTS (SELECT 1 FROM VELOR_PCP.INVENTARIO_CANCELADAS i
                                                                  WHERE i.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA)))
                            AND T.DATA_PRODUCAO BETWEEN trunc(:DATA_INICIAL) AND trunc(:DATA_FINAL)+0.99999
+                           -- A place filter keeps only the boxes of that place, so the sums need
+                           -- no place of their own: it is the parameter's.
+                           AND (:ID_LOCAL_PRODUCAO = 0 OR T.ID_LOCAL_PRODUCAO = :ID_LOCAL_PRODUCAO)
                            /*LOCAL_PR(I)*/ AND DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(T.ID_LOCAL_PRODUCAO,0), T.ID_LOCAL_PRODUCAO) = DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(T.ID_LOCAL_PRODUCAO,0), :ID_LOCAL_PRODUCAO) /*LOCAL_PR(F)*/
                            AND ((:LISTA_CAIXA = 1) OR ((:LISTA_CAIXA = 0) AND ((T.EXPEDIDO = 0) AND (T.ID_REQUISICAO_PRODUTO_ITEM IS NULL))))
                          GROUP BY T.DATA_PRODUCAO,
                                   T.ID_PARAMETRO_LOTE,
                                   T.SEQUENCIAL_PRODUTO,
                                   T.ID_TABELA_PCP,
-                                  T.CODIGO_ALMOXARIFADO,
-                                  T.ID_LOCAL_PRODUCAO
+                                  T.CODIGO_ALMOXARIFADO
                        ) TC
                        LEFT JOIN VELOR_PCP.TABELA_PCP TP ON TP.ID_TABELA_PCP = TC.ID_TABELA_PCP
                        CROSS JOIN VELOR_PCP.LINHA_PRODUCAO LP
