@@ -373,7 +373,8 @@ TEST(ServerSchema, BoxQueriesUseTheirIndexes)
                     .contains(QStringLiteral("IX_LOTE_ENTRADA_DATA")));
     EXPECT_TRUE(plan(QStringLiteral("SELECT * FROM VELOR_PCP.LOTE_ENTRADA T WHERE T.ID_PARAMETRO_LOTE = 1 "
                                     "AND T.DATA_PRODUCAO = 46000 AND T.SEQUENCIAL_PRODUTO = 3"))
-                    .contains(QStringLiteral("IX_LOTE_ENTRADA_LOTE_DATA_PRODUTO")));
+                    .contains(QStringLiteral("IX_LOTE_ENTRADA_DATA (DATA_PRODUCAO=? AND ID_PARAMETRO_LOTE=? "
+                                             "AND SEQUENCIAL_PRODUTO=?)")));
 }
 
 TEST(ServerSchema, CommitAcrossSchemasIsAtomic)

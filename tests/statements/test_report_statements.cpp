@@ -362,6 +362,33 @@ TEST(ReportTemplates, CarryTheirMarkersAndEveryParameterOutsideTheSections)
     EXPECT_FALSE(relPeriodoSql().contains(QStringLiteral("--RelData")));
 }
 
+// A month of a plant's boxes is read once, in the order of the date index,
+// and summed as it is read: no sort of the boxes and no visit to the table,
+// whichever index the planner's statistics might favour otherwise.
+TEST(ReportPlans, BoxesAreSummedStraightOffTheDateIndex)
+{
+    for (const Layout layout : {Layout::Analitico, Layout::SinteticoPorPeriodo}) {
+        SCOPED_TRACE(int(layout));
+        data::Query report;
+        prepareReport(report, int(layout), wholePlant());
+        report.beforeOpen(report);
+        data::Query plan;
+        plan.setSqlText(QStringLiteral("EXPLAIN QUERY PLAN ") + report.sql().join(QLatin1Char('\n')));
+        plan.open();
+        QStringList steps;
+        for (; !plan.eof(); plan.next())
+            steps << plan.field(plan.fieldCount() - 1).asString();
+        const QString joined = steps.join(QLatin1Char('\n'));
+        const qsizetype boxes = steps.indexOf(
+            QStringLiteral("SEARCH T USING COVERING INDEX IX_LOTE_ENTRADA_DATA (DATA_PRODUCAO>? AND DATA_PRODUCAO<?)"));
+        ASSERT_GE(boxes, 0) << qPrintable(joined);
+        const qsizetype sums = steps.indexOf(QStringLiteral("SCAN TC"));
+        ASSERT_GT(sums, boxes) << qPrintable(joined);
+        for (qsizetype i = boxes; i < sums; ++i)
+            EXPECT_FALSE(steps.at(i).contains(QStringLiteral("TEMP B-TREE"))) << qPrintable(joined);
+    }
+}
+
 TEST(ReportTemplates, ParametersTakeTheDeclaredTypes)
 {
     data::Query q;
