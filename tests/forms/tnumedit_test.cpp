@@ -288,8 +288,9 @@ TEST_P(NumEditTyping, KeySteps)
     }
     type(s.edit, QString::fromUtf8(c.keys));
     EXPECT_EQ(s.edit->text(), QString::fromUtf8(c.after));
-    if (c.caretAfter >= 0)
+    if (c.caretAfter >= 0) {
         EXPECT_EQ(s.edit->cursorPosition(), c.caretAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -413,8 +414,9 @@ TEST_P(NumEditRange, LeavingChecksTheRange)
     EXPECT_EQ(exits, c.leaves ? 1 : 0);
     EXPECT_EQ(exited.count(), c.leaves ? 1 : 0);
     EXPECT_EQ(refusals, c.leaves ? 0 : 1);
-    if (!c.leaves)
+    if (!c.leaves) {
         EXPECT_EQ(s.edit->selectedText(), s.edit->text());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
