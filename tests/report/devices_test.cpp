@@ -63,6 +63,38 @@ TEST_F(Devices, JustifiedMemoKeepsItsFiguresReadable)
     EXPECT_TRUE(text.contains(QStringLiteral("1059,500"))) << text.toStdString();
 }
 
+// Latin text is drawn from the glyphs each font keeps; anything else (other
+// scripts, symbols past Latin Extended) goes through the shaper. A reader of
+// the PDF must find both, whatever the alignment.
+TEST_F(Devices, TextOfEveryKindReachesThePdf)
+{
+    const struct
+    {
+        const char *text;
+        Align align;
+    } cases[] = {
+        {"Produção Ação Çé ñ ÿ", Align::Left},
+        {"Ŀeŋŧ Ştefan Žižek", Align::Right},
+        {"Peso ≤ 5 € Ω", Align::Center},
+        {"Quebra\tcom tabulação", Align::Left},
+    };
+    LotReport r({{"A", "x", 1}});
+    double top = 10;
+    for (const auto &c : cases) {
+        auto *label = r.report.pageHeader().add<Label>(QStringLiteral("L"), QString::fromUtf8(c.text));
+        label->setGeometry(0, top, 150, 5);
+        label->setAlignment(c.align);
+        top += 6;
+    }
+    r.report.pageHeader().setHeight(top + 2);
+    r.report.setDeviceType(QStringLiteral("PDFFile"));
+    r.report.setTextFileName(path("textos.pdf"));
+    r.report.print();
+    const QString text = pdfText(path("textos.pdf"));
+    for (const char *expected : {"Produção Ação Çé ñ ÿ", "Ŀeŋŧ Ştefan Žižek", "Peso ≤ 5 € Ω", "tabulação"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
 TEST_F(Devices, ErrorsArriveAsExceptions)
 {
     LotReport r({{"A", "x", 1}});
