@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace romaneio::server::detail {
 
 inline Session *sessionOf(sqlite3_context *ctx)
@@ -32,6 +34,23 @@ inline void resultError(sqlite3_context *ctx, const QString &s)
 {
     const QByteArray u = s.toUtf8();
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+// One of the server's SQLite functions: name, argument count (-1: any), flags
+// and body. Each table of them is registered with the session as user data.
+struct FunctionDef
+{
+    const char *name;
+    int nArg;
+    int flags;
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+};
+
+template <std::size_t N>
+void registerFunctions(sqlite3 *db, Session *session, const FunctionDef (&defs)[N])
+{
+    for (const FunctionDef &f : defs)
+        sqlite3_create_function_v2(db, f.name, f.nArg, f.flags, session, f.fn, nullptr, nullptr, nullptr);
 }
 
 } // namespace romaneio::server::detail

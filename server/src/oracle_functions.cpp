@@ -295,18 +295,10 @@ void fnSetClockOffset(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_null(ctx);
 }
 
-struct Def
-{
-    const char *name;
-    int nArg;
-    int flags;
-    void (*fn)(sqlite3_context *, int, sqlite3_value **);
-};
-
 constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
 constexpr int kVolatile = SQLITE_UTF8 | SQLITE_INNOCUOUS;
 
-const Def kFunctions[] = {
+const FunctionDef kFunctions[] = {
     {"DECODE", -1, kPure, fnDecode},
     {"NVL", 2, kPure, fnNvl},
     {"TRUNC", 1, kPure, fnTrunc},
@@ -338,8 +330,7 @@ double sessionNow(const Session &session)
 
 void registerOracleFunctions(sqlite3 *db, Session *session)
 {
-    for (const Def &f : kFunctions)
-        sqlite3_create_function_v2(db, f.name, f.nArg, f.flags, session, f.fn, nullptr, nullptr, nullptr);
+    registerFunctions(db, session, kFunctions);
     // Oracle's LIKE tells upper from lower case.
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
 }

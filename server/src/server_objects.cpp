@@ -218,20 +218,12 @@ void fnSessionValue(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
-struct Def
-{
-    const char *name;
-    int nArg;
-    int flags;
-    void (*fn)(sqlite3_context *, int, sqlite3_value **);
-};
-
 // Objects with an effect on the session may only be called from the
 // statements themselves, never from a view or trigger stored in a file.
 constexpr int kDirect = SQLITE_UTF8 | SQLITE_DIRECTONLY;
 constexpr int kReader = SQLITE_UTF8 | SQLITE_INNOCUOUS;
 
-const Def kObjects[] = {
+const FunctionDef kObjects[] = {
     {"VELOR__PKG_VELOR__SET_EMPRESA", 1, kDirect, fnSetEmpresa},
     {"VELOR__PKG_VELOR__GET_EMPRESA", 0, kReader, fnGetEmpresa},
     {"VELOR__SET_NLS_PARAMETERS", 0, kDirect, fnSetNls},
@@ -248,14 +240,13 @@ const Def kObjects[] = {
 
 void registerServerObjects(sqlite3 *db, Session *session)
 {
-    for (const Def &f : kObjects)
-        sqlite3_create_function_v2(db, f.name, f.nArg, f.flags, session, f.fn, nullptr, nullptr, nullptr);
+    registerFunctions(db, session, kObjects);
 }
 
 QStringList serverObjectNames()
 {
     QStringList names;
-    for (const Def &f : kObjects)
+    for (const FunctionDef &f : kObjects)
         if (!names.contains(QLatin1String(f.name)))
             names << QString::fromLatin1(f.name);
     return names;
