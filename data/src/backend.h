@@ -54,6 +54,9 @@ namespace detail {
 QString dateTimeText(const QDateTime &dt);
 QString floatText(double v);
 double parseFloat(const QString &text, bool *ok);
+// A number as a server writes it: blanks around, a sign, digits with at most
+// one `decimal` character, an exponent; no group characters.
+double readNumber(const QString &text, QChar decimal, bool *ok);
 QDateTime parseDateTime(const QString &text);
 FieldType typeFromDeclaration(const QString &declared);
 } // namespace detail

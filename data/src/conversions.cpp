@@ -32,6 +32,39 @@ double parseFloat(const QString &text, bool *ok)
     return *ok ? v : 0.0;
 }
 
+double readNumber(const QString &text, QChar decimal, bool *ok)
+{
+    const QString t = text.trimmed();
+    QString c;
+    c.reserve(t.size());
+    bool point = false, digit = false, exponent = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar ch = t.at(i);
+        const bool signPlace = i == 0 || (exponent && (t.at(i - 1) == QLatin1Char('e') || t.at(i - 1) == QLatin1Char('E')));
+        if (ch.isDigit() && ch.unicode() < 128) {
+            digit = true;
+            c += ch;
+        } else if (ch == decimal && !point && !exponent) {
+            point = true;
+            c += QLatin1Char('.');
+        } else if ((ch == QLatin1Char('+') || ch == QLatin1Char('-')) && signPlace) {
+            c += ch;
+        } else if ((ch == QLatin1Char('e') || ch == QLatin1Char('E')) && digit && !exponent) {
+            exponent = true;
+            c += QLatin1Char('e');
+        } else {
+            *ok = false;
+            return 0.0;
+        }
+    }
+    if (!digit) {
+        *ok = false;
+        return 0.0;
+    }
+    const double v = QLocale::c().toDouble(c, ok);
+    return *ok ? v : 0.0;
+}
+
 QDateTime parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();

@@ -61,6 +61,27 @@ Database::~Database()
 QString Database::aliasName() const { return d->alias; }
 QString Database::driver() const { return d->driver; }
 
+QChar Database::decimalSeparator()
+{
+    Query q(aliasName());
+    q.setSqlText(QStringLiteral("SELECT TO_CHAR(0.5) FROM DUAL"));
+    q.open();
+    const QString half = q.field(0).asString();
+    for (const QChar c : half)
+        if (!c.isDigit() && c != QLatin1Char(' '))
+            return c;
+    throw DatabaseError(QStringLiteral("The server wrote one half as '%1': no decimal character").arg(half));
+}
+
+double readServerNumber(const QString &text, QChar decimal)
+{
+    bool ok = false;
+    const double v = detail::readNumber(text, decimal, &ok);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("'%1' is not a valid number (decimal character '%2')").arg(text, decimal));
+    return v;
+}
+
 void Database::setDriver(const QString &driver)
 {
     if (connected())

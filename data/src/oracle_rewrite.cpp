@@ -17,13 +17,60 @@ const char *const kSqliteOnlyFunctions[] = {
     "PRINTF", "FORMAT", "TYPEOF", "RANDOM", "RANDOMBLOB", "IIF", "ZEROBLOB", "HEX", "UNHEX",
     "QUOTE", "CHANGES", "TOTAL_CHANGES", "LAST_INSERT_ROWID", "TOTAL", "LIKELIHOOD", "UNLIKELY",
     "LIKELY", "SQLITE_VERSION", "SQLITE_SOURCE_ID", "SUBSTRING", "UNICODE", "OCTET_LENGTH",
-    "JSON", "JSON_EXTRACT", "JSON_OBJECT", "JSON_ARRAY"};
-const char *const kSqliteOnlyKeywords[] = {"LIMIT", "GLOB", "PRAGMA"};
+    "JSON", "JSON_EXTRACT", "JSON_OBJECT", "JSON_ARRAY", "CHAR", "CEILING", "LOG10", "LOG2", "PI",
+    "DEGREES", "RADIANS", "STRING_AGG", "LOAD_EXTENSION", "SQLITE_COMPILEOPTION_USED", "CONCAT_WS"};
+const char *const kSqliteOnlyKeywords[] = {"LIMIT", "GLOB", "PRAGMA", "REGEXP", "MATCH", "ISNULL", "NOTNULL",
+                                           "AUTOINCREMENT", "VACUUM", "ATTACH", "DETACH", "REINDEX",
+                                           "INDEXED", "UPSERT", "CONFLICT"};
+
+// Words that never begin an operand of an expression.
+const char *const kKeywords[] = {
+    "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IS", "IN", "BETWEEN", "LIKE", "ESCAPE", "EXISTS", "AS",
+    "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "NATURAL", "USING", "GROUP", "BY",
+    "ORDER", "HAVING", "UNION", "ALL", "DISTINCT", "UNIQUE", "INTERSECT", "MINUS", "EXCEPT", "ASC", "DESC",
+    "NULLS", "WHEN", "THEN", "ELSE", "END", "OVER", "PARTITION", "WITH", "INSERT", "INTO", "VALUES",
+    "UPDATE", "SET", "DELETE", "MERGE", "PRIOR", "START", "CONNECT", "ROWS", "RANGE", "PRECEDING",
+    "FOLLOWING", "UNBOUNDED", "FOR", "OF", "NOWAIT", "ANY", "SOME", "EXPLAIN", "QUERY", "PLAN", "BEGIN",
+    "LEADING", "TRAILING", "BOTH", "WITHIN", "KEEP"};
+
+// Oracle's names of types, for CAST: SQLite takes any word as a type.
+const char *const kOracleTypes[] = {
+    "NUMBER", "INTEGER", "INT", "SMALLINT", "DECIMAL", "DEC", "NUMERIC", "FLOAT", "REAL", "DOUBLE",
+    "VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR", "CHARACTER", "DATE", "TIMESTAMP", "CLOB", "NCLOB",
+    "BLOB", "RAW", "BINARY_FLOAT", "BINARY_DOUBLE", "LONG"};
+
+// Functions whose result is a date, for date arithmetic and concatenation.
+const char *const kDateFunctions[] = {"TO_DATE", "SYSDATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"};
+
+template <std::size_t N>
+bool inList(QStringView word, const char *const (&list)[N])
+{
+    for (const char *k : list)
+        if (word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 [[noreturn]] void unsupported(const QString &what)
 {
     throw DatabaseError(QStringLiteral("Unsupported by the embedded server: %1").arg(what));
 }
+
+// Not Oracle SQL: refused here as Oracle refuses it, with its error number
+// where Oracle has one.
+[[noreturn]] void notOracle(const QString &what)
+{
+    throw DatabaseError(QStringLiteral("Not Oracle SQL: %1").arg(what));
+}
+
+// An operand of an arithmetic expression: tokens [b, e), and whether it
+// yields a date (so + and - on it round to whole seconds).
+struct Operand
+{
+    int b;
+    int e;
+    bool date = false;
+};
 
 class Rewriter
 {
@@ -40,12 +87,20 @@ public:
 
     SqlitePlan run()
     {
-        checkSupported();
         SqlitePlan plan;
         int b = nextSig(0);
         int e = int(toks.size());
         if (b >= e)
             throw DatabaseError(QStringLiteral("Empty SQL statement"));
+        // Schema changes are the embedded server's own business (its DDL,
+        // test fixtures); they go through as written.
+        if (isWord(b, "CREATE") || isWord(b, "DROP") || isWord(b, "ALTER")) {
+            SqliteStatement st;
+            st.sql = s.toString();
+            plan.statements.push_back(std::move(st));
+            return plan;
+        }
+        checkSupported();
         if (isWord(b, "DECLARE"))
             unsupported(QStringLiteral("DECLARE sections in PL/SQL blocks"));
         if (isWord(b, "BEGIN")) {
@@ -53,10 +108,12 @@ public:
             runBlock(b, e, plan);
             return plan;
         }
-        // One plain statement; a trailing ";" is tolerated.
+        // Oracle runs one statement at a time, and only a PL/SQL block
+        // ends with ";".
         int last = prevSig(e);
         if (last >= 0 && isPunct(last, u";"))
-            e = last;
+            notOracle(QStringLiteral("ORA-00911: invalid character: a statement ends without \";\" "
+                                     "(only a BEGIN ... END; block ends with one)"));
         plan.statements.push_back(statement(b, e));
         return plan;
     }
@@ -92,30 +149,151 @@ private:
         return i;
     }
 
+    bool adjacent(int i, int j) const
+    {
+        return toks[size_t(i)].pos + toks[size_t(i)].len == toks[size_t(j)].pos;
+    }
+
+    // Index of the ")" that closes the "(" at i, or -1.
+    int closing(int i) const
+    {
+        int depth = 0;
+        for (int k = i; k < int(toks.size()); ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")") && --depth == 0)
+                return k;
+        }
+        return -1;
+    }
+
     void checkSupported() const
     {
         const int n = int(toks.size());
+        // The clause each open parenthesis level is in, for AS before a
+        // table alias.
+        std::vector<QString> clause(1);
         for (int i = 0; i < n; ++i) {
-            if (isPunct(i, u"(")) {
-                const int p = nextSig(i + 1);
-                if (isPunct(p, u"+") && isPunct(nextSig(p + 1), u")"))
-                    unsupported(QStringLiteral("the outer-join mark (+); write LEFT JOIN ... ON"));
+            const TokenKind k = kind(i);
+            if (k == TokenKind::Punct) {
+                const QStringView p = text(i);
+                if (p == u"(") {
+                    const int q = nextSig(i + 1);
+                    if (isPunct(q, u"+") && isPunct(nextSig(q + 1), u")"))
+                        unsupported(QStringLiteral("the outer-join mark (+); write LEFT JOIN ... ON"));
+                    clause.emplace_back();
+                } else if (p == u")") {
+                    if (clause.size() > 1)
+                        clause.pop_back();
+                } else if (p == u"=" && i + 1 < n && isPunct(i + 1, u"=") && adjacent(i, i + 1)) {
+                    notOracle(QStringLiteral("ORA-00936: the operator == (SQLite only; write =)"));
+                } else if ((p == u"<" || p == u">") && i + 1 < n && isPunct(i + 1, p) && adjacent(i, i + 1)) {
+                    notOracle(QStringLiteral("the operator %1%1 (SQLite only)").arg(p));
+                } else if (p == u"%" || p == u"&" || p == u"|" || p == u"~") {
+                    notOracle(QStringLiteral("ORA-00911: the operator %1 (SQLite only)").arg(p));
+                } else if (p == u"[" || p == u"]" || p == u"`") {
+                    notOracle(QStringLiteral("ORA-00911: identifiers in %1 (SQLite only; Oracle quotes names with \")")
+                                  .arg(p));
+                } else if (p == u"?" || p == u"@" || p == u"$") {
+                    notOracle(QStringLiteral("ORA-00911: the parameter mark %1 (SQLite only; write :name)").arg(p));
+                }
+                continue;
             }
-            if (kind(i) != TokenKind::Word || isPunct(prevSig(i), u"."))
+            if (k != TokenKind::Word || isPunct(prevSig(i), u"."))
                 continue;
             if (isWord(i, "ROWNUM"))
                 unsupported(QStringLiteral("ROWNUM"));
-            for (const char *k : kSqliteOnlyKeywords) {
-                if (isWord(i, k))
-                    unsupported(QStringLiteral("%1 (SQLite only)").arg(QLatin1String(k)));
+            for (const char *kw : kSqliteOnlyKeywords) {
+                if (isWord(i, kw))
+                    unsupported(QStringLiteral("%1 (SQLite only)").arg(QLatin1String(kw)));
             }
-            if (isPunct(nextSig(i + 1), u"(")) {
+            const int next = nextSig(i + 1);
+            if (isPunct(next, u"(")) {
                 for (const char *f : kSqliteOnlyFunctions) {
                     if (isWord(i, f))
                         unsupported(QStringLiteral("the function %1 (SQLite only)").arg(QLatin1String(f)));
                 }
+                if (isWord(i, "CAST"))
+                    checkCast(next);
+                if ((isWord(i, "MAX") || isWord(i, "MIN")) && topLevelCommas(next) > 0)
+                    notOracle(QStringLiteral("ORA-00909: %1 with several arguments (SQLite only; write %2)")
+                                  .arg(text(i).toString().toUpper(),
+                                       isWord(i, "MAX") ? QStringLiteral("GREATEST") : QStringLiteral("LEAST")));
+            }
+            if (isWord(i, "IS")) {
+                int v = next;
+                if (isWord(v, "NOT"))
+                    v = nextSig(v + 1);
+                if (!isWord(v, "NULL") && !isWord(v, "NAN") && !isWord(v, "INFINITE") && !isWord(v, "EMPTY")
+                    && !isWord(v, "OF") && !isWord(v, "A") && !isWord(v, "JSON"))
+                    notOracle(QStringLiteral("ORA-00908: IS used as a comparison (SQLite only; Oracle writes "
+                                             "IS [NOT] NULL and compares with =)"));
+            }
+            if (isWord(i, "SELECT"))
+                checkHasFrom(i);
+            static const char *const clauses[] = {"SELECT", "FROM", "WHERE", "GROUP", "HAVING", "ORDER",
+                                                  "CONNECT", "START", "UNION", "INTERSECT", "MINUS", "EXCEPT",
+                                                  "ON", "USING", "SET", "VALUES", "INTO", "WITH"};
+            for (const char *c : clauses)
+                if (isWord(i, c))
+                    clause.back() = QLatin1String(c);
+            if (isWord(i, "JOIN"))
+                clause.back() = QStringLiteral("FROM");
+            if (isWord(i, "AS") && clause.back() == QLatin1String("FROM"))
+                notOracle(QStringLiteral("ORA-00933: AS before a table alias (Oracle writes FROM table alias)"));
+        }
+    }
+
+    int topLevelCommas(int open) const
+    {
+        const int close = closing(open);
+        int depth = 0, commas = 0;
+        for (int k = open; k >= 0 && k < close; ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")"))
+                --depth;
+            else if (depth == 1 && isPunct(k, u","))
+                ++commas;
+        }
+        return commas;
+    }
+
+    // CAST(expr AS type): the type must be one of Oracle's.
+    void checkCast(int open) const
+    {
+        const int close = closing(open);
+        int depth = 0;
+        for (int k = open; k >= 0 && k < close; ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")"))
+                --depth;
+            else if (depth == 1 && isWord(k, "AS")) {
+                const int type = nextSig(k + 1);
+                if (type < close && kind(type) == TokenKind::Word && !inList(text(type), kOracleTypes))
+                    notOracle(QStringLiteral("ORA-00902: invalid datatype %1 in CAST (not an Oracle type)")
+                                  .arg(text(type).toString().toUpper()));
             }
         }
+    }
+
+    // Oracle's SELECT always has FROM (FROM DUAL for a single row).
+    void checkHasFrom(int select) const
+    {
+        int depth = 0;
+        for (int k = select + 1; k < int(toks.size()); ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")") && --depth < 0)
+                break;
+            else if (depth == 0 && (isWord(k, "UNION") || isWord(k, "INTERSECT") || isWord(k, "MINUS")
+                                    || isWord(k, "EXCEPT") || isPunct(k, u";")))
+                break;
+            else if (depth == 0 && isWord(k, "FROM"))
+                return;
+        }
+        notOracle(QStringLiteral("ORA-00923: FROM keyword not found where expected (write FROM DUAL)"));
     }
 
     // BEGIN stmt; stmt; ... END;  Each statement is a procedure call or DML.
@@ -288,41 +466,368 @@ private:
         return idx;
     }
 
-    // Copies tokens [b, e) into st.sql with the token rewrites applied.
+    // Copies tokens [b, e) into st.sql with the rewrites applied: Oracle's
+    // arithmetic and concatenation become the server's functions, '' becomes
+    // NULL, parameters become numbered placeholders, server objects calls.
     void copyTokens(int b, int e, SqliteStatement &st)
     {
-        QString &out = st.sql;
-        for (int i = b; i < e; ++i) {
-            const TokenKind k = kind(i);
-            if (k == TokenKind::Space) {
-                out += toks[size_t(i)].len ? text(i) : QStringView(u" ");
-            } else if (k == TokenKind::Param) {
-                out += QLatin1Char('?');
-                st.binds.push_back(BindSource{paramOf(i), {}});
-            } else if (k == TokenKind::DoubleColon) {
-                out += QLatin1Char(':');
-            } else if (k == TokenKind::Word && !isPunct(prevSig(i), u".")) {
-                QStringList parts;
-                const int after = chain(i, parts);
-                if (parts.size() >= 2) {
-                    const QString name = server::functionNameFor(parts);
-                    if (ctx.isFunction(name)) {
-                        out += name;
-                        if (!isPunct(nextSig(after), u"("))
-                            out += QStringLiteral("()");
-                    } else {
-                        out += s.mid(toks[size_t(i)].pos, toks[size_t(after - 1)].pos + toks[size_t(after - 1)].len
-                                                              - toks[size_t(i)].pos);
-                    }
-                    i = after - 1;
-                    continue;
+        emitRange(b, e, st);
+    }
+
+    bool isArithmeticOp(int i) const
+    {
+        if (kind(i) != TokenKind::Punct)
+            return false;
+        const QStringView p = text(i);
+        return p == u"+" || p == u"-" || p == u"*" || p == u"/" || p == u"||";
+    }
+
+    bool isKeyword(int i) const { return kind(i) == TokenKind::Word && inList(text(i), kKeywords); }
+
+    bool startsOperand(int i, int e) const
+    {
+        if (i >= e)
+            return false;
+        switch (kind(i)) {
+        case TokenKind::String:
+        case TokenKind::Number:
+        case TokenKind::Param:
+        case TokenKind::QuotedIdent: return true;
+        case TokenKind::Word: return !isKeyword(i) || isWord(i, "CASE");
+        case TokenKind::Punct:
+            if (isPunct(i, u"("))
+                return true;
+            if (isPunct(i, u"-") || isPunct(i, u"+"))
+                return startsOperand(nextSig(i + 1), e);
+            return false;
+        default: return false;
+        }
+    }
+
+    // The operand starting at i: a signed primary, a parenthesis, CASE ...
+    // END, or a dotted name with its call and analytic clause.
+    Operand operandAt(int i, int e) const
+    {
+        Operand o{i, i + 1};
+        if (isPunct(i, u"-") || isPunct(i, u"+")) {
+            const Operand inner = operandAt(nextSig(i + 1), e);
+            return Operand{i, inner.e, false};
+        }
+        if (isPunct(i, u"(")) {
+            const int close = closing(i);
+            o.e = close < 0 ? e : close + 1;
+            return o;
+        }
+        if (isWord(i, "CASE")) {
+            int depth = 0;
+            for (int k = i; k < e; ++k) {
+                if (isWord(k, "CASE"))
+                    ++depth;
+                else if (isWord(k, "END") && --depth == 0) {
+                    o.e = k + 1;
+                    return o;
                 }
-                out += text(i);
-                if ((isWord(i, "SYSDATE") || isWord(i, "USER")) && !isPunct(nextSig(i + 1), u"("))
-                    out += QStringLiteral("()");
-            } else {
-                out += text(i);
             }
+            o.e = e;
+            return o;
+        }
+        if (kind(i) != TokenKind::Word && kind(i) != TokenKind::QuotedIdent)
+            return o;
+        int k = i + 1;
+        while (k + 1 < e && isPunct(k, u".")
+               && (kind(k + 1) == TokenKind::Word || kind(k + 1) == TokenKind::QuotedIdent))
+            k += 2;
+        o.e = k;
+        const QStringView last = text(k - 1);
+        int next = nextSig(k);
+        if (next < e && isPunct(next, u"(")) {
+            const int close = closing(next);
+            o.e = close < 0 ? e : close + 1;
+            o.date = inList(last, kDateFunctions) || (kind(i) == TokenKind::Word && k == i + 1
+                                                      && (isWord(i, "TRUNC") || isWord(i, "ROUND"))
+                                                      && dateArgument(next, close));
+            // An analytic or ordered aggregate keeps its clause.
+            for (;;) {
+                next = nextSig(o.e);
+                if (next < e && (isWord(next, "OVER") || isWord(next, "KEEP"))) {
+                    const int open = nextSig(next + 1);
+                    if (isPunct(open, u"(")) {
+                        const int c = closing(open);
+                        o.e = c < 0 ? e : c + 1;
+                        continue;
+                    }
+                }
+                break;
+            }
+            return o;
+        }
+        o.date = (kind(k - 1) == TokenKind::Word && (inList(last, kDateFunctions) ||
+                                                     (ctx.isDateColumn && ctx.isDateColumn(last.toString().toUpper()))));
+        return o;
+    }
+
+    // TRUNC(d [, 'fmt']) and ROUND(d [, 'fmt']) give a date when d is one or
+    // the format is a text.
+    bool dateArgument(int open, int close) const
+    {
+        const int first = nextSig(open + 1);
+        if (first < close && startsOperand(first, close) && operandAt(first, close).date)
+            return true;
+        int depth = 0;
+        for (int k = open; k < close; ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")"))
+                --depth;
+            else if (depth == 1 && isPunct(k, u",")) {
+                const int fmt = nextSig(k + 1);
+                return fmt < close && kind(fmt) == TokenKind::String;
+            }
+        }
+        return false;
+    }
+
+    void emitRange(int b, int e, SqliteStatement &st)
+    {
+        int i = b;
+        while (i < e) {
+            if (kind(i) == TokenKind::Space) {
+                emitToken(i, st);
+                ++i;
+                continue;
+            }
+            if (startsOperand(i, e)) {
+                i = emitExpression(i, e, st);
+                continue;
+            }
+            if (isWord(i, "MINUS"))
+                st.sql += QStringLiteral("EXCEPT");
+            else
+                emitToken(i, st);
+            ++i;
+        }
+    }
+
+    // An arithmetic expression starting at operand i: operands joined by
+    // + - * / ||. Returns the index after it.
+    int emitExpression(int i, int e, SqliteStatement &st)
+    {
+        std::vector<Operand> operands{operandAt(i, e)};
+        std::vector<QString> ops;
+        for (;;) {
+            const int op = nextSig(operands.back().e);
+            if (op >= e || !isArithmeticOp(op))
+                break;
+            const int next = nextSig(op + 1);
+            if (!startsOperand(next, e))
+                break;
+            ops.push_back(text(op).toString());
+            operands.push_back(operandAt(next, e));
+        }
+        if (ops.empty()) {
+            emitOperand(operands.front(), st);
+            return operands.front().e;
+        }
+        // Oracle's precedence: * and / before + - and ||, which share one
+        // level; left to right within a level.
+        struct Term
+        {
+            QString sql;
+            bool date = false;
+        };
+        auto operandSql = [&](size_t k) {
+            SqliteStatement tmp;
+            tmp.binds = std::move(st.binds);
+            emitOperand(operands[k], tmp);
+            st.binds = std::move(tmp.binds);
+            return Term{tmp.sql, operands[k].date};
+        };
+        std::vector<Term> terms{operandSql(0)};
+        std::vector<QString> additive;
+        for (size_t k = 0; k < ops.size(); ++k) {
+            Term next = operandSql(k + 1);
+            if (ops[k] == QLatin1String("*") || ops[k] == QLatin1String("/")) {
+                Term &t = terms.back();
+                t.sql = QStringLiteral("ROMANEIO__%1(%2, %3)")
+                            .arg(ops[k] == QLatin1String("*") ? QStringLiteral("MUL") : QStringLiteral("DIV"), t.sql,
+                                 next.sql);
+                t.date = false;
+            } else {
+                additive.push_back(ops[k]);
+                terms.push_back(std::move(next));
+            }
+        }
+        bool date = false, concat = false;
+        for (const Term &t : terms)
+            date = date || t.date;
+        for (const QString &op : additive)
+            concat = concat || op == QLatin1String("||");
+        auto textOf = [](const Term &t) {
+            return t.date ? QStringLiteral("ROMANEIO__DATE_TEXT(%1)").arg(t.sql) : t.sql;
+        };
+        QString acc = textOf(terms[0]);
+        if (additive.empty() || !concat)
+            acc = terms[0].sql;
+        bool accIsConcat = false;
+        for (size_t k = 0; k < additive.size(); ++k) {
+            const Term &t = terms[k + 1];
+            if (additive[k] == QLatin1String("||")) {
+                if (accIsConcat) {
+                    acc.chop(1);
+                    acc += QStringLiteral(", ") + textOf(t) + QLatin1Char(')');
+                } else {
+                    acc = QStringLiteral("ROMANEIO__CONCAT(%1, %2)").arg(acc, textOf(t));
+                }
+                accIsConcat = true;
+            } else {
+                acc = QStringLiteral("ROMANEIO__%1(%2, %3)")
+                          .arg(additive[k] == QLatin1String("+") ? QStringLiteral("ADD") : QStringLiteral("SUB"), acc,
+                               t.sql);
+                accIsConcat = false;
+            }
+        }
+        // Date arithmetic keeps whole seconds, as Oracle's DATE does.
+        if (date && !concat && !additive.empty())
+            acc = QStringLiteral("ROMANEIO__SECONDS(%1)").arg(acc);
+        st.sql += acc;
+        return operands.back().e;
+    }
+
+    void emitOperand(const Operand &o, SqliteStatement &st)
+    {
+        const int i = o.b;
+        if (isPunct(i, u"-") || isPunct(i, u"+")) {
+            st.sql += text(i);
+            const int inner = nextSig(i + 1);
+            for (int k = i + 1; k < inner; ++k)
+                emitToken(k, st);
+            emitOperand(Operand{inner, o.e}, st);
+            return;
+        }
+        if (isPunct(i, u"(") || isWord(i, "CASE")) {
+            const bool paren = isPunct(i, u"(");
+            const int last = o.e - 1;
+            const bool closed = paren ? isPunct(last, u")") : isWord(last, "END");
+            emitToken(i, st);
+            emitRange(i + 1, closed ? last : o.e, st);
+            if (closed)
+                emitToken(last, st);
+            return;
+        }
+        if (kind(i) == TokenKind::Word) {
+            emitName(o, st);
+            return;
+        }
+        for (int k = o.b; k < o.e; ++k)
+            emitToken(k, st);
+    }
+
+    // A dotted name, maybe called, maybe with OVER (...).
+    void emitName(const Operand &o, SqliteStatement &st)
+    {
+        const int i = o.b;
+        QStringList parts;
+        const int after = chain(i, parts);
+        bool called = false;
+        const int open = nextSig(after);
+        if (open < o.e && isPunct(open, u"("))
+            called = true;
+        if (parts.size() >= 2) {
+            const QString name = server::functionNameFor(parts);
+            if (ctx.isFunction(name)) {
+                st.sql += name;
+                if (!called)
+                    st.sql += QStringLiteral("()");
+            } else {
+                for (int k = i; k < after; ++k)
+                    emitToken(k, st);
+            }
+        } else {
+            st.sql += text(i);
+            if ((isWord(i, "SYSDATE") || isWord(i, "USER")) && !called)
+                st.sql += QStringLiteral("()");
+        }
+        int k = after;
+        if (k < o.e && !(called && parts.size() == 1 && isWord(i, "TRIM") && emitTrimFrom(open, st, &k))) {
+            // The rest: the arguments and any analytic clause, each
+            // parenthesis rewritten inside.
+            while (k < o.e) {
+                if (isPunct(k, u"(")) {
+                    const int close = closing(k);
+                    const int end = close < 0 || close >= o.e ? o.e : close;
+                    emitToken(k, st);
+                    emitRange(k + 1, end, st);
+                    if (end < o.e)
+                        emitToken(end, st);
+                    k = end + 1;
+                } else {
+                    emitToken(k, st);
+                    ++k;
+                }
+            }
+        }
+        for (; k < o.e; ++k)
+            emitToken(k, st);
+    }
+
+    // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) becomes ROMANEIO__TRIM(ends,
+    // c, s); *next is set past the closing parenthesis. False for TRIM(s).
+    bool emitTrimFrom(int open, SqliteStatement &st, int *next)
+    {
+        const int close = closing(open);
+        if (close < 0)
+            return false;
+        int from = -1, depth = 0;
+        for (int k = open; k < close; ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")"))
+                --depth;
+            else if (depth == 1 && isWord(k, "FROM"))
+                from = k;
+        }
+        if (from < 0)
+            return false;
+        int k = nextSig(open + 1);
+        QString ends = QStringLiteral("'B'");
+        if (isWord(k, "LEADING") || isWord(k, "TRAILING") || isWord(k, "BOTH")) {
+            ends = QStringLiteral("'%1'").arg(text(k).at(0).toUpper());
+            k = nextSig(k + 1);
+        }
+        // Drop the "TRIM" already written: the call is the server's.
+        st.sql.chop(4);
+        st.sql += QStringLiteral("ROMANEIO__TRIM(") + ends + QStringLiteral(", ");
+        if (k < from)
+            emitRange(k, from, st);
+        else
+            st.sql += QStringLiteral("' '");
+        st.sql += QStringLiteral(", ");
+        emitRange(nextSig(from + 1), close, st);
+        st.sql += QLatin1Char(')');
+        *next = close + 1;
+        return true;
+    }
+
+    void emitToken(int i, SqliteStatement &st)
+    {
+        QString &out = st.sql;
+        switch (kind(i)) {
+        case TokenKind::Space: out += toks[size_t(i)].len ? text(i) : QStringView(u" "); break;
+        case TokenKind::Param:
+            st.binds.push_back(BindSource{paramOf(i), {}});
+            // Numbered, so that a parameter standing alone in a select list
+            // names its column after its own position ("?3").
+            out += QLatin1Char('?') + QString::number(st.binds.size());
+            break;
+        case TokenKind::DoubleColon: out += QLatin1Char(':'); break;
+        case TokenKind::String:
+            // Oracle's empty text is NULL.
+            if (text(i) == u"''")
+                out += QStringLiteral("NULL");
+            else
+                out += text(i);
+            break;
+        default: out += text(i); break;
         }
     }
 };

@@ -38,11 +38,19 @@ struct RewriteContext
     std::function<int(QStringView)> paramIndex;
     // True when the server has a function of this name (functionNameFor's form).
     std::function<bool(const QString &)> isFunction;
+    // True when a column of this name (upper case) is declared DATE in some
+    // table; may be left empty.
+    std::function<bool(const QString &)> isDateColumn;
 };
 
 // Throws DatabaseError naming the construct for what the embedded server
-// cannot run (the outer-join mark, ROWNUM, SQLite-only functions, PL/SQL
-// beyond procedure calls and DML).
+// cannot run (the outer-join mark, ROWNUM, PL/SQL beyond procedure calls and
+// DML) and for what Oracle itself rejects though SQLite would run it
+// (SQLite's own functions, types and operators, AS before a table alias, a
+// SELECT without FROM, a trailing ";", ...).
+//
+// Parameters become numbered placeholders "?N" (N: position in binds), so
+// a parameter alone in a select list gives a column named "?N".
 SqlitePlan rewriteForSqlite(QStringView sql, const RewriteContext &context);
 
 } // namespace romaneio::data::detail

@@ -10,10 +10,12 @@
 #include "romaneio/server/embedded_server.h"
 
 #include <QHash>
+#include <QSet>
 #include <sqlite3.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace romaneio::data {
 
@@ -58,6 +60,18 @@ int oracleCode(const QString &text, int fallback)
 {
     const QString text = oracleText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     throw DatabaseError(text, oracleCode(text, rc));
+}
+
+// The decimal character the session writes numbers with, from the server.
+QChar sessionDecimal(sqlite3 *db)
+{
+    sqlite3_stmt *raw = nullptr;
+    QChar decimal = QLatin1Char('.');
+    if (sqlite3_prepare_v2(db, "SELECT TO_CHAR(0.5) FROM DUAL", -1, &raw, nullptr) == SQLITE_OK
+        && sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_bytes(raw, 0) > 0)
+        decimal = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0))).at(0);
+    sqlite3_finalize(raw);
+    return decimal;
 }
 
 struct StmtDeleter
@@ -380,14 +394,11 @@ private:
         const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
         return QString::fromUtf8(p, sqlite3_value_bytes(v));
     }
-    static double textToFloat(sqlite3_value *v)
+    // Text read as a number: the server wrote it with the session's decimal
+    // character, so it is read back with that one.
+    double textToFloat(sqlite3_value *v) const
     {
-        bool ok = false;
-        const QString t = text(v);
-        const double number = detail::parseFloat(t, &ok);
-        if (!ok)
-            throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-        return number;
+        return readServerNumber(text(v), sessionDecimal(m_db));
     }
 
     sqlite3 *m_db;
@@ -428,16 +439,17 @@ public:
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
         bindAll(m_db, stmt.get(), st, params);
         auto cursor = std::make_unique<SqliteCursor>(m_db, std::move(stmt), m_statements, st.sql);
-        // A parameter in the select list is a column SQLite names "?"; Oracle
-        // names it after the parameter. They are the statement's first
-        // placeholders, in order.
-        size_t nextBind = 0;
+        // A parameter alone in the select list is a column SQLite names after
+        // its placeholder ("?3"); Oracle names it after the parameter.
         for (int i = 0; i < cursor->columnCount(); ++i) {
-            if (cursor->columnName(i) != QLatin1String("?") || nextBind >= st.binds.size())
+            const QString name = cursor->columnName(i);
+            if (!name.startsWith(QLatin1Char('?')))
                 continue;
-            const detail::BindSource &src = st.binds[nextBind++];
-            if (src.param >= 0)
-                cursor->renameColumn(i, QLatin1Char(':') + params.at(size_t(src.param))->name().toUpper());
+            bool ok = false;
+            const int n = name.mid(1).toInt(&ok);
+            if (!ok || n < 1 || size_t(n) > st.binds.size() || st.binds[size_t(n - 1)].param < 0)
+                continue;
+            cursor->renameColumn(i, QLatin1Char(':') + params.at(size_t(st.binds[size_t(n - 1)].param))->name().toUpper());
         }
         return cursor;
     }
@@ -501,14 +513,36 @@ private:
                 f = m_functions.insert(name, server::hasFunction(m_db, name));
             return *f;
         };
+        ctx.isDateColumn = [this](const QString &name) { return dateColumns().contains(name); };
         detail::SqlitePlan plan = detail::rewriteForSqlite(sql, ctx);
         if (m_plans.size() > 256)
             m_plans.clear();
         return *m_plans.insert(sql, std::move(plan));
     }
 
+    // The names of the columns declared DATE in the attached schemas, read
+    // once: date arithmetic on them keeps whole seconds.
+    const QSet<QString> &dateColumns()
+    {
+        if (m_dateColumns)
+            return *m_dateColumns;
+        m_dateColumns.emplace();
+        const char *const sql =
+            "SELECT DISTINCT upper(c.name) FROM pragma_database_list d, "
+            "pragma_table_list t, pragma_table_info(t.name, d.name) c "
+            "WHERE t.schema = d.name AND upper(c.type) LIKE 'DATE%'";
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &raw, nullptr) == SQLITE_OK) {
+            Stmt stmt(raw);
+            while (sqlite3_step(raw) == SQLITE_ROW)
+                m_dateColumns->insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0))));
+        }
+        return *m_dateColumns;
+    }
+
     sqlite3 *m_db;
     bool m_owns;
+    std::optional<QSet<QString>> m_dateColumns;
     std::shared_ptr<StatementCache> m_statements;
     QHash<QString, detail::SqlitePlan> m_plans;
     QHash<QString, bool> m_functions;

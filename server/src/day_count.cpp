@@ -14,9 +14,13 @@ double toDayCount(const QDate &date)
     return double(dayCountEpoch().daysTo(date));
 }
 
+// One division of whole seconds: every way of reaching the same date and
+// time (a bound value, TO_DATE, a computed date rounded by the server) gives
+// the same double, so equality is exact.
 double toDayCount(const QDate &date, const QTime &time)
 {
-    return toDayCount(date) + time.msecsSinceStartOfDay() / 86400000.0;
+    const qint64 seconds = dayCountEpoch().daysTo(date) * 86400 + (time.msecsSinceStartOfDay() + 500) / 1000;
+    return double(seconds) / 86400.0;
 }
 
 double toDayCount(const QDateTime &dateTime)

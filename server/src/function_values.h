@@ -3,6 +3,7 @@
 // text travels as UTF-8 both ways, and each function's user data is the
 // connection's session.
 
+#include "oracle_numbers.h"
 #include "session.h"
 
 #include <sqlite3.h>
@@ -10,7 +11,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace romaneio::server::detail {
 
@@ -24,8 +27,13 @@ inline QString textOf(sqlite3_value *v)
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
+// Oracle holds no empty text: an empty result is NULL.
 inline void resultText(sqlite3_context *ctx, const QString &s)
 {
+    if (s.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const QByteArray u = s.toUtf8();
     sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
@@ -34,6 +42,51 @@ inline void resultError(sqlite3_context *ctx, const QString &s)
 {
     const QByteArray u = s.toUtf8();
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+inline bool isNumeric(sqlite3_value *v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// NULL, or text that is empty (which Oracle cannot hold): both are NULL.
+inline bool isNullish(sqlite3_value *v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+// A number, reading text with the session's decimal character as Oracle's
+// implicit conversion does; nullopt for text that is no number (the caller
+// raises invalidNumberMessage).
+inline std::optional<double> numberOf(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (isNumeric(v))
+        return sqlite3_value_double(v);
+    return parseNumber(textOf(v), sessionOf(ctx)->decimalChar);
+}
+
+// The text of any value as Oracle converts it: numbers with the session's
+// decimal character.
+inline QString oracleText(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (isNumeric(v))
+        return numberText(sqlite3_value_double(v), sessionOf(ctx)->decimalChar);
+    return textOf(v);
+}
+
+inline void invalidNumber(sqlite3_context *ctx, sqlite3_value *v)
+{
+    resultError(ctx, invalidNumberMessage(textOf(v)));
+}
+
+inline void resultNumber(sqlite3_context *ctx, double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 9e15)
+        sqlite3_result_int64(ctx, sqlite3_int64(v));
+    else
+        sqlite3_result_double(ctx, v);
 }
 
 // One of the server's SQLite functions: name, argument count (-1: any), flags

@@ -1,4 +1,5 @@
 #include "oracle_format.h"
+#include "oracle_numbers.h"
 
 #include "romaneio/server/day_count.h"
 
@@ -103,27 +104,6 @@ void appendPadded(QString &out, int v, int width)
 }
 
 } // namespace
-
-QString oracleNumberText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    const int intDigits = value == 0 ? 1 : std::max(1, int(std::floor(std::log10(std::fabs(value)))) + 1);
-    QString s = QString::number(value, 'f', std::clamp(15 - intDigits, 0, 30));
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
-}
 
 QString formatDate(double dayCount, const QString &format, bool *ok)
 {
@@ -285,7 +265,7 @@ bool isNumberFormat(const QString &format)
     return digit;
 }
 
-QString formatNumber(double value, const QString &format, bool *ok)
+QString formatNumber(double value, const QString &format, QChar decimal, QChar group, bool *ok)
 {
     *ok = isNumberFormat(format);
     if (!*ok)
@@ -294,13 +274,16 @@ QString formatNumber(double value, const QString &format, bool *ok)
     const bool fm = mask.startsWith(QLatin1String("FM"));
     if (fm)
         mask.remove(0, 2);
+    // D and G print the session's characters, '.' and ',' themselves.
+    const QChar pointChar = mask.contains(QLatin1Char('D')) ? decimal : QChar(QLatin1Char('.'));
+    const QChar groupOut = mask.contains(QLatin1Char('G')) ? group : QChar(QLatin1Char(','));
     mask.replace(QLatin1Char('D'), QLatin1Char('.')).replace(QLatin1Char('G'), QLatin1Char(','));
     const int point = mask.indexOf(QLatin1Char('.'));
     const QString intMask = point < 0 ? mask : mask.left(point);
     const QString fracMask = point < 0 ? QString() : mask.mid(point + 1).remove(QLatin1Char(','));
 
     const bool negative = value < 0;
-    const QString digits = QString::number(std::fabs(value), 'f', int(fracMask.size()));
+    const QString digits = QString::number(roundDecimal(std::fabs(value), int(fracMask.size())), 'f', int(fracMask.size()));
     const int dot = digits.indexOf(QLatin1Char('.'));
     QString intDigits = dot < 0 ? digits : digits.left(dot);
     const QString fracDigits = dot < 0 ? QString() : digits.mid(dot + 1);
@@ -332,7 +315,7 @@ QString formatNumber(double value, const QString &format, bool *ok)
     bool started = false;
     for (QChar c : intMask) {
         if (c == QLatin1Char(',')) {
-            body += started ? QLatin1Char(',') : QLatin1Char(' ');
+            body += started ? groupOut : QChar(QLatin1Char(' '));
             continue;
         }
         const int digitIndex = slot - (intSlots - int(intDigits.size()));
@@ -351,7 +334,7 @@ QString formatNumber(double value, const QString &format, bool *ok)
     if (!started && fracMask.isEmpty() && !body.isEmpty())
         body[body.size() - 1] = QLatin1Char('0');
     if (!fracMask.isEmpty())
-        body += QLatin1Char('.') + fracDigits;
+        body += pointChar + fracDigits;
 
     int lead = 0;
     while (lead < body.size() && body.at(lead) == QLatin1Char(' '))

@@ -9,16 +9,14 @@
 
 namespace romaneio::server::detail {
 
-// Oracle's text for a number without a format: "5", "18.25", ".5", "-.5".
-QString oracleNumberText(double value);
-
 // Returns false in *ok for a format model it does not know.
 QString formatDate(double dayCount, const QString &format, bool *ok);
 // Oracle's ORA- error text on failure, in *error.
 std::optional<double> parseDate(const QString &text, const QString &format, QString *error);
 
 bool isNumberFormat(const QString &format);
-// '#' characters when the value does not fit, as Oracle prints.
-QString formatNumber(double value, const QString &format, bool *ok);
+// '#' characters when the value does not fit, as Oracle prints. D and G
+// print `decimal` and `group`, the session's numeric characters.
+QString formatNumber(double value, const QString &format, QChar decimal, QChar group, bool *ok);
 
 } // namespace romaneio::server::detail

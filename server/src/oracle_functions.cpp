@@ -4,6 +4,7 @@
 // ORA- error Oracle would raise.
 
 #include "oracle_format.h"
+#include "oracle_numbers.h"
 #include "function_values.h"
 #include "session.h"
 
@@ -18,35 +19,6 @@ namespace romaneio::server::detail {
 
 namespace {
 
-bool isNumeric(sqlite3_value *v)
-{
-    const int t = sqlite3_value_type(v);
-    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
-}
-
-// A number, converting text the way Oracle does; nullopt for text that is no
-// number (the caller raises ORA-01722).
-std::optional<double> numberOf(sqlite3_value *v)
-{
-    if (isNumeric(v))
-        return sqlite3_value_double(v);
-    bool ok = false;
-    const double d = textOf(v).trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return d;
-}
-
-const char kInvalidNumber[] = "ORA-01722: invalid number";
-
-// Text of any value for comparing and printing: numbers as Oracle writes them.
-QString oracleText(sqlite3_value *v)
-{
-    if (isNumeric(v))
-        return oracleNumberText(sqlite3_value_double(v));
-    return textOf(v);
-}
-
 // Oracle gives DECODE's result the type of its first result: a code bound
 // as text comes back as a number when the first result is a numeric column,
 // so it compares as a number wherever it goes.
@@ -58,23 +30,16 @@ void resultAsFirst(sqlite3_context *ctx, sqlite3_value *firstResult, sqlite3_val
         return;
     }
     if (isNumeric(firstResult) && chosenType == SQLITE_TEXT) {
-        const QString t = textOf(chosen).trimmed();
-        bool ok = false;
-        const qlonglong whole = t.toLongLong(&ok);
-        if (ok) {
-            sqlite3_result_int64(ctx, whole);
+        const auto d = numberOf(ctx, chosen);
+        if (!d) {
+            invalidNumber(ctx, chosen);
             return;
         }
-        const double d = t.toDouble(&ok);
-        if (!ok) {
-            sqlite3_result_error(ctx, kInvalidNumber, -1);
-            return;
-        }
-        sqlite3_result_double(ctx, d);
+        resultNumber(ctx, *d);
         return;
     }
     if (sqlite3_value_type(firstResult) == SQLITE_TEXT && isNumeric(chosen)) {
-        resultText(ctx, oracleText(chosen));
+        resultText(ctx, oracleText(ctx, chosen));
         return;
     }
     sqlite3_result_value(ctx, chosen);
@@ -96,31 +61,31 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             break;
         }
     }
-    const bool exprNull = sqlite3_value_type(expr) == SQLITE_NULL;
+    const bool exprNull = isNullish(expr);
     std::optional<double> exprNumber;
     if (numeric && !exprNull) {
-        exprNumber = numberOf(expr);
+        exprNumber = numberOf(ctx, expr);
         if (!exprNumber) {
-            sqlite3_result_error(ctx, kInvalidNumber, -1);
+            invalidNumber(ctx, expr);
             return;
         }
     }
-    const QString exprText = (!numeric && !exprNull) ? oracleText(expr) : QString();
+    const QString exprText = (!numeric && !exprNull) ? oracleText(ctx, expr) : QString();
     for (int i = 1; i + 1 < argc; i += 2) {
         sqlite3_value *search = argv[i];
-        const bool searchNull = sqlite3_value_type(search) == SQLITE_NULL;
+        const bool searchNull = isNullish(search);
         bool match = false;
         if (exprNull || searchNull) {
             match = exprNull && searchNull; // DECODE, unlike =, matches NULL with NULL
         } else if (numeric) {
-            const auto n = numberOf(search);
+            const auto n = numberOf(ctx, search);
             if (!n) {
-                sqlite3_result_error(ctx, kInvalidNumber, -1);
+                invalidNumber(ctx, search);
                 return;
             }
             match = *n == *exprNumber;
         } else {
-            match = oracleText(search) == exprText;
+            match = oracleText(ctx, search) == exprText;
         }
         if (match) {
             resultAsFirst(ctx, argv[2], argv[i + 1]);
@@ -133,9 +98,22 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
 }
 
+void resultValue(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (isNullish(v))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, v);
+}
+
 void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+    resultValue(ctx, isNullish(argv[0]) ? argv[1] : argv[0]);
+}
+
+void fnNvl2(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultValue(ctx, isNullish(argv[0]) ? argv[2] : argv[1]);
 }
 
 // The result keeps the argument's storage class, so TRUNC of a date stays a
@@ -148,55 +126,84 @@ void resultLike(sqlite3_context *ctx, sqlite3_value *like, double value)
         sqlite3_result_double(ctx, value);
 }
 
-double truncDigits(double value, int digits)
+// TRUNC or ROUND of a date to a format element ('MM', 'YYYY', 'HH24', ...):
+// ROUND goes up from the middle of the unit (the 16th of a month, the 1st of
+// July, half past an hour, noon).
+std::optional<double> dateToUnit(double day, const QString &unitText, bool round)
 {
-    const double scale = std::pow(10.0, digits);
-    // Nudge by a few ulps so 18.25 * 100 lands on 1825, not 1824.999...
-    const double scaled = value * scale;
-    return std::trunc(scaled + std::copysign(std::fabs(scaled) * 4e-15, scaled)) / scale;
+    const QString unit = unitText.trimmed().toUpper();
+    const WallClock w = wallClockOf(day);
+    const QDate &d = w.date;
+    const QTime &t = w.time;
+    auto in = [&unit](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            if (unit == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (in({"DD", "DDD", "J"})) {
+        const QDate day0 = round && t.hour() >= 12 ? d.addDays(1) : d;
+        return toDayCount(day0);
+    }
+    if (in({"MM", "MON", "MONTH", "RM"})) {
+        const QDate first(d.year(), d.month(), 1);
+        return toDayCount(round && d.day() >= 16 ? first.addMonths(1) : first);
+    }
+    if (in({"YYYY", "YYY", "YY", "Y", "YEAR", "SYYYY", "SYEAR"})) {
+        const QDate first(d.year(), 1, 1);
+        return toDayCount(round && d.month() >= 7 ? first.addYears(1) : first);
+    }
+    if (in({"Q"})) {
+        const QDate first(d.year(), ((d.month() - 1) / 3) * 3 + 1, 1);
+        const bool up = round && (d.month() - first.month() > 1 || (d.month() - first.month() == 1 && d.day() >= 16));
+        return toDayCount(up ? first.addMonths(3) : first);
+    }
+    if (in({"HH", "HH12", "HH24"})) {
+        const double whole = toDayCount(d, QTime(t.hour(), 0));
+        return round && t.minute() >= 30 ? whole + 1.0 / 24 : whole;
+    }
+    if (in({"MI"})) {
+        const double whole = toDayCount(d, QTime(t.hour(), t.minute()));
+        return round && t.second() >= 30 ? toDayCount(QDateTime(d, QTime(t.hour(), t.minute())).addSecs(60)) : whole;
+    }
+    return std::nullopt;
+}
+
+// TRUNC(n [, places]), ROUND(n [, places]) and their date forms
+// TRUNC(d, 'MM'), ROUND(d, 'YYYY'): the second argument tells which.
+void truncOrRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool round)
+{
+    if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto value = numberOf(ctx, argv[0]);
+    if (!value) {
+        invalidNumber(ctx, argv[0]);
+        return;
+    }
+    std::optional<double> places = argc > 1 ? numberOf(ctx, argv[1]) : std::optional<double>(0.0);
+    if (places) {
+        const int p = int(std::trunc(*places));
+        resultLike(ctx, argv[0], round ? roundDecimal(*value, p) : truncDecimal(*value, p));
+        return;
+    }
+    const auto day = dateToUnit(*value, textOf(argv[1]), round);
+    if (!day) {
+        sqlite3_result_error(ctx, "ORA-01899: bad precision specifier", -1);
+        return;
+    }
+    sqlite3_result_double(ctx, *day);
 }
 
 void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto value = numberOf(argv[0]);
-    if (!value) {
-        sqlite3_result_error(ctx, kInvalidNumber, -1);
-        return;
-    }
-    if (argc == 1) {
-        resultLike(ctx, argv[0], std::trunc(*value));
-        return;
-    }
-    if (isNumeric(argv[1]) || numberOf(argv[1])) {
-        const int digits = int(*numberOf(argv[1]));
-        resultLike(ctx, argv[0], truncDigits(*value, digits));
-        return;
-    }
-    // TRUNC(date, 'MM') and friends.
-    const QString unit = textOf(argv[1]).trimmed().toUpper();
-    const WallClock w = wallClockOf(*value);
-    const QDate &d = w.date;
-    const QTime &t = w.time;
-    double out = 0;
-    if (unit == QLatin1String("DD") || unit == QLatin1String("DDD") || unit == QLatin1String("J"))
-        out = toDayCount(d);
-    else if (unit == QLatin1String("MM") || unit == QLatin1String("MON") || unit == QLatin1String("MONTH"))
-        out = toDayCount(QDate(d.year(), d.month(), 1));
-    else if (unit == QLatin1String("YYYY") || unit == QLatin1String("YY") || unit == QLatin1String("YEAR") || unit == QLatin1String("Y"))
-        out = toDayCount(QDate(d.year(), 1, 1));
-    else if (unit == QLatin1String("HH") || unit == QLatin1String("HH24"))
-        out = toDayCount(d, QTime(t.hour(), 0));
-    else if (unit == QLatin1String("MI"))
-        out = toDayCount(d, QTime(t.hour(), t.minute()));
-    else {
-        sqlite3_result_error(ctx, "ORA-01899: bad precision specifier", -1);
-        return;
-    }
-    sqlite3_result_double(ctx, out);
+    truncOrRound(ctx, argc, argv, false);
+}
+
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    truncOrRound(ctx, argc, argv, true);
 }
 
 void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -210,22 +217,59 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             sqlite3_result_null(ctx);
             return;
         }
-        resultText(ctx, oracleText(argv[0]));
+        resultText(ctx, oracleText(ctx, argv[0]));
         return;
     }
     const QString format = textOf(argv[1]);
-    const auto value = numberOf(argv[0]);
+    const auto value = numberOf(ctx, argv[0]);
     if (!value) {
-        sqlite3_result_error(ctx, kInvalidNumber, -1);
+        invalidNumber(ctx, argv[0]);
         return;
     }
+    const Session *s = sessionOf(ctx);
     bool ok = false;
-    const QString out = isNumberFormat(format) ? formatNumber(*value, format, &ok) : formatDate(*value, format, &ok);
+    const QString out = isNumberFormat(format) ? formatNumber(*value, format, s->decimalChar, s->groupChar, &ok)
+                                               : formatDate(*value, format, &ok);
     if (!ok) {
         sqlite3_result_error(ctx, "ORA-01821: date format not recognized", -1);
         return;
     }
     resultText(ctx, out);
+}
+
+// TO_NUMBER(text [, format]): D in the format stands for the session's
+// decimal character and G for its group character, '.' and ',' for
+// themselves; without a format the text has no group characters.
+void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const Session *s = sessionOf(ctx);
+    QString text = textOf(argv[0]);
+    QChar decimal = s->decimalChar;
+    if (argc > 1) {
+        const QString format = textOf(argv[1]).toUpper();
+        if (!isNumberFormat(format)) {
+            sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
+            return;
+        }
+        decimal = format.contains(QLatin1Char('D')) ? s->decimalChar : QChar(QLatin1Char('.'));
+        const QChar group = format.contains(QLatin1Char('G')) ? s->groupChar : QChar(QLatin1Char(','));
+        if (format.contains(QLatin1Char('G')) || format.contains(QLatin1Char(',')))
+            text.remove(group);
+    }
+    const auto n = parseNumber(text, decimal);
+    if (!n) {
+        invalidNumber(ctx, argv[0]);
+        return;
+    }
+    resultNumber(ctx, *n);
 }
 
 void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -240,7 +284,7 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const QString format = argc > 1 ? textOf(argv[1]) : sessionOf(ctx)->dateFormat;
     QString error;
-    const auto day = parseDate(oracleText(argv[0]), format, &error);
+    const auto day = parseDate(oracleText(ctx, argv[0]), format, &error);
     if (!day) {
         resultError(ctx, error);
         return;
@@ -254,7 +298,7 @@ void fnDateText(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const auto value = numberOf(argv[0]);
+    const auto value = numberOf(ctx, argv[0]);
     if (!value) {
         resultText(ctx, textOf(argv[0]));
         return;
@@ -268,7 +312,7 @@ void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, oracleText(argv[0]).toUpper());
+        resultText(ctx, oracleText(ctx, argv[0]).toUpper());
 }
 
 void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -276,7 +320,7 @@ void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, oracleText(argv[0]).toLower());
+        resultText(ctx, oracleText(ctx, argv[0]).toLower());
 }
 
 void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
@@ -301,10 +345,17 @@ constexpr int kVolatile = SQLITE_UTF8 | SQLITE_INNOCUOUS;
 const FunctionDef kFunctions[] = {
     {"DECODE", -1, kPure, fnDecode},
     {"NVL", 2, kPure, fnNvl},
+    {"NVL2", 3, kPure, fnNvl2},
     {"TRUNC", 1, kPure, fnTrunc},
     {"TRUNC", 2, kPure, fnTrunc},
+    {"ROUND", 1, kPure, fnRound},
+    {"ROUND", 2, kPure, fnRound},
+    // They read the session's numeric characters, which no statement
+    // changes while it runs.
     {"TO_CHAR", 1, kPure, fnToChar},
     {"TO_CHAR", 2, kPure, fnToChar},
+    {"TO_NUMBER", 1, kPure, fnToNumber},
+    {"TO_NUMBER", 2, kPure, fnToNumber},
     // Without a format it reads the session's date format, which can change.
     {"TO_DATE", 1, kVolatile, fnToDate},
     // Oracle's default for parts the format omits is the current month.
@@ -331,6 +382,8 @@ double sessionNow(const Session &session)
 void registerOracleFunctions(sqlite3 *db, Session *session)
 {
     registerFunctions(db, session, kFunctions);
+    registerStringFunctions(db, session);
+    registerArithmetic(db, session);
     // Oracle's LIKE tells upper from lower case.
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
 }

@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace romaneio::server::detail {
 
@@ -42,13 +44,13 @@ void fnSetEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
     } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         s->empresa = sqlite3_value_double(argv[0]);
     } else {
-        bool ok = false;
-        const double d = textOf(argv[0]).trimmed().toDouble(&ok);
-        if (!ok) {
-            sqlite3_result_error(ctx, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error", -1);
+        const auto d = parseNumber(textOf(argv[0]), s->decimalChar);
+        if (!d) {
+            resultError(ctx, QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character to number "
+                                            "conversion error: '%1'").arg(textOf(argv[0])));
             return;
         }
-        s->empresa = d;
+        s->empresa = *d;
     }
     sqlite3_result_null(ctx);
 }
@@ -64,11 +66,29 @@ void fnGetEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
         sqlite3_result_double(ctx, *s->empresa);
 }
 
+// The numeric characters SET_NLS_PARAMETERS gives a session: the Brazilian
+// plant's ",." unless the server's setting ROMANEIO_SERVER_NLS_NUMERIC_CHARACTERS
+// names another pair (a decimal and a group character, as Oracle's
+// NLS_NUMERIC_CHARACTERS: two different characters, neither a digit, a sign
+// nor a blank).
+std::pair<QChar, QChar> nlsNumericCharacters()
+{
+    const QString setting = qEnvironmentVariable("ROMANEIO_SERVER_NLS_NUMERIC_CHARACTERS");
+    auto usable = [](QChar c) {
+        return !c.isDigit() && !c.isSpace() && c != QLatin1Char('+') && c != QLatin1Char('-')
+               && c != QLatin1Char('<') && c != QLatin1Char('>');
+    };
+    if (setting.size() == 2 && setting[0] != setting[1] && usable(setting[0]) && usable(setting[1]))
+        return {setting[0], setting[1]};
+    return {QLatin1Char(','), QLatin1Char('.')};
+}
+
 void fnSetNls(sqlite3_context *ctx, int, sqlite3_value **)
 {
     Session *s = sessionOf(ctx);
     s->nlsSet = true;
     s->dateFormat = QStringLiteral("DD/MM/YYYY");
+    std::tie(s->decimalChar, s->groupChar) = nlsNumericCharacters();
     sqlite3_result_null(ctx);
 }
 
@@ -205,6 +225,8 @@ void fnSessionValue(sqlite3_context *ctx, int, sqlite3_value **argv)
             resultText(ctx, s->role);
     } else if (name == QLatin1String("NLS")) {
         sqlite3_result_int(ctx, s->nlsSet ? 1 : 0);
+    } else if (name == QLatin1String("NUMERIC_CHARACTERS")) {
+        resultText(ctx, QString(s->decimalChar) + s->groupChar);
     } else if (name == QLatin1String("DATE_FORMAT")) {
         resultText(ctx, s->dateFormat);
     } else if (name == QLatin1String("CLOCK_OFFSET")) {

@@ -29,6 +29,9 @@ struct Session
     std::optional<double> empresa;       // PKG_VELOR.GET_EMPRESA; NULL until set
     bool nlsSet = false;                 // SET_NLS_PARAMETERS ran
     QString dateFormat = QStringLiteral("YYYY-MM-DD HH24:MI:SS");
+    // NLS_NUMERIC_CHARACTERS: Oracle's default until SET_NLS_PARAMETERS.
+    QChar decimalChar = QLatin1Char('.');
+    QChar groupChar = QLatin1Char(',');
     qint64 clockOffsetSeconds = 0;
     QString role;                        // enabled by SET ROLE, upper case
     QVector<PendingInconsistency> pending;
@@ -40,6 +43,8 @@ struct Session
 Session *initConnection(sqlite3 *db, const QString &user);
 
 void registerOracleFunctions(sqlite3 *db, Session *session);
+void registerStringFunctions(sqlite3 *db, Session *session);
+void registerArithmetic(sqlite3 *db, Session *session);
 void registerServerObjects(sqlite3 *db, Session *session);
 
 // Shared by both registries.

@@ -1,5 +1,6 @@
 #include "box_list.h"
 
+#include <romaneio/data/database.h>
 #include <romaneio/report/displayformat.h>
 
 namespace romaneio::packinglist {
@@ -11,19 +12,9 @@ QString boxListEntry(double peso, double pecas, const QLocale &locale)
            + QStringLiteral(" | ");
 }
 
-double weightFromText(const QString &text, const QLocale &locale)
+double weightFromText(const QString &text, QChar sessionDecimal)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    // The server writes no thousands separator, so a "." is a decimal point
-    // even where the locale groups with it.
-    double v = QLocale::c().toDouble(t, &ok);
-    if (ok)
-        return v;
-    QLocale plain(locale);
-    plain.setNumberOptions(QLocale::RejectGroupSeparator);
-    v = plain.toDouble(t, &ok);
-    return ok ? v : 0;
+    return data::readServerNumber(text, sessionDecimal);
 }
 
 } // namespace romaneio::packinglist

@@ -11,9 +11,10 @@ namespace romaneio::packinglist {
 
 QString boxListEntry(double peso, double pecas, const QLocale &locale = QLocale());
 
-// Q_Peso returns each weight as the server's text of the number: the C
-// notation here, the session's decimal sign on a Brazilian Oracle session.
-// Both read back; anything else reads as 0.
-double weightFromText(const QString &text, const QLocale &locale = QLocale());
+// Q_Peso returns each weight as the server's text of the number, written
+// with the session's decimal character (',' on a Brazilian session, Oracle's
+// and the embedded server's alike): read back with that character. A text
+// that is no number throws, naming it; it never prints as 0.
+double weightFromText(const QString &text, QChar sessionDecimal);
 
 } // namespace romaneio::packinglist

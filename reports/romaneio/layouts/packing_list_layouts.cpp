@@ -7,6 +7,7 @@
 #include "filter_panel.h"
 #include "layout_builders.h"
 
+#include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
 #include <romaneio/data/u_velor.h>
 #include <romaneio/report/datacursor.h>
@@ -14,6 +15,8 @@
 #include <romaneio/statements.h>
 
 #include <QImage>
+
+#include <optional>
 
 namespace romaneio::packinglist {
 
@@ -100,6 +103,9 @@ struct PackingListLayouts::Private
     report::Report reports[3];
     data::Query qPeso;
     data::Query qHorario;
+    // The decimal character Q_Peso's weights are written with, asked of the
+    // session once per printing.
+    std::optional<QChar> sessionDecimal;
 
     report::Report &byNumber(int n) { return reports[n - 1]; }
 
@@ -109,6 +115,7 @@ struct PackingListLayouts::Private
     {
         const layout::HeaderNames names = headerNames(n);
         report::Report &r = byNumber(n);
+        sessionDecimal.reset();
         auto &logo = r.element<report::Image>(names.image);
         if (logo.visible() && logo.tag() == 0) {
             // Marked first: a logo that fails to load is not tried again.
@@ -253,8 +260,17 @@ void PackingListLayouts::ppDetailBand1BeforePrint()
     const QLocale locale;
     const int peso = q.fieldIndex(QStringLiteral("PESO"));
     const int pecas = q.fieldIndex(QStringLiteral("QUANTIDADE_PECA"));
-    for (; !q.eof(); q.next())
-        text += boxListEntry(weightFromText(q.field(peso).asString(), locale), q.field(pecas).asFloat(), locale);
+    if (!d->sessionDecimal) {
+        data::Database *db = data::Database::byAlias(q.databaseName());
+        if (!db)
+            throw data::DatabaseError(QStringLiteral("Database '%1' not found").arg(q.databaseName()));
+        d->sessionDecimal = db->decimalSeparator();
+    }
+    for (; !q.eof(); q.next()) {
+        const data::Field weight = q.field(peso);
+        const double kg = weight.isNull() ? 0.0 : weightFromText(weight.asString(), *d->sessionDecimal);
+        text += boxListEntry(kg, q.field(pecas).asFloat(), locale);
+    }
     r.element<report::Memo>(QStringLiteral("ppMemo1")).lines().append(text);
 }
 

@@ -4,6 +4,7 @@
 // after-connect handler) or an adopted native handle of a connection opened
 // elsewhere. Knows no widgets and shows no dialogs: failures are exceptions.
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,6 +38,12 @@ struct NativeHandle
 
 class Backend;
 class Query;
+
+// A number the server wrote as text (an implicit conversion such as
+// TRIM(number), TO_CHAR without a format), read with the session's decimal
+// character `decimal`. Text that is no such number throws DatabaseError
+// naming the text: it never reads as 0.
+double readServerNumber(const QString &text, QChar decimal);
 
 class Database
 {
@@ -79,6 +86,11 @@ public:
     // Runs before a connect of its own (never on adoption); an exception
     // stops the connect and reaches the caller.
     std::function<void(Database &)> beforeConnect;
+
+    // The decimal character of the session's numeric characters (Oracle's
+    // NLS_NUMERIC_CHARACTERS), asked of the server at each call with
+    // SELECT TO_CHAR(0.5) FROM DUAL, which every server answers alike.
+    QChar decimalSeparator();
 
     // Internal: the live backend, connecting first when needed.
     Backend &backend();

@@ -12,7 +12,8 @@ namespace romaneio::server {
 QDate dayCountEpoch();
 
 double toDayCount(const QDate &date);
-// Uses the date and time fields as they stand (milliseconds kept).
+// Uses the date and time fields as they stand, rounded to whole seconds as a
+// DATE holds them.
 double toDayCount(const QDateTime &dateTime);
 double toDayCount(const QDate &date, const QTime &time);
 // Rounded to the nearest second, as a DATE holds no fractions of a second.

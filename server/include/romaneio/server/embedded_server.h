@@ -15,10 +15,20 @@
 //   key across attached files), busy timeout of a few seconds.
 // - dates are REAL counts of days since 1899-12-30 00:00 (see day_count.h);
 //   DATE columns are declared with the type DATE.
-// - Oracle functions: DECODE, NVL, TRUNC, TO_CHAR, TO_DATE, UPPER, LOWER (all
-//   of Unicode), SYSDATE(), USER(); LIKE is case-sensitive.
-// - Concatenation: SQLite's || yields NULL when an operand is NULL, Oracle's
-//   treats NULL as empty text. Statements wrap nullable operands in NVL.
+// - Oracle functions: DECODE, NVL, NVL2, TRUNC and ROUND (numbers and dates),
+//   TO_CHAR, TO_NUMBER, TO_DATE, UPPER, LOWER (all of Unicode), SUBSTR, INSTR,
+//   LPAD, RPAD, LENGTH, REPLACE, TRIM, LTRIM, RTRIM, CONCAT, MOD, ABS, SIGN,
+//   FLOOR, CEIL, SUM and AVG (decimal), SYSDATE(), USER(); LIKE is
+//   case-sensitive. Each gives NULL for an empty text, as Oracle holds none.
+// - Oracle's operators as functions the data layer's rewrite calls:
+//   ROMANEIO__CONCAT(...) for || (NULL operands skipped, numbers written as
+//   Oracle writes them), ROMANEIO__ADD/SUB/MUL/DIV(a, b) (exact division,
+//   no binary noise), ROMANEIO__SECONDS(d) (date arithmetic in whole
+//   seconds), ROMANEIO__TRIM(ends, c, s) for TRIM(... FROM s).
+// - Numbers converted to text, and text read as numbers, use the session's
+//   numeric characters: Oracle's ".," until VELOR.SET_NLS_PARAMETERS, which
+//   sets ",." (or the pair the environment variable
+//   ROMANEIO_SERVER_NLS_NUMERIC_CHARACTERS names).
 // - Server objects are functions named by functionNameFor(); a procedure is
 //   a function returning NULL, run as SELECT. A failing server object raises
 //   an Oracle-style text ("ORA-20001: ...").
@@ -27,6 +37,7 @@
 //   role's stored hash, ORA-01919 when the role does not exist.
 // - ROMANEIO__SESSION(name) shows the session: 'ROLE' (the enabled role or
 //   NULL), 'NLS' (1 once SET_NLS_PARAMETERS ran), 'DATE_FORMAT',
+//   'NUMERIC_CHARACTERS',
 //   'CLOCK_OFFSET' (seconds), 'PENDING_INCONSISTENCIES', 'USER'.
 // - ROMANEIO__DATE_TEXT(d) turns a date into text with the session's default
 //   date format (the one an Oracle session uses for an implicit conversion:
