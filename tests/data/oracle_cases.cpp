@@ -126,6 +126,9 @@ const std::vector<OracleCase> &oracleCases()
         {"select case when TO_DATE('01/01/2027', 'DD/MM/YYYY') + 0.1 + 0.2 "
          "= TO_DATE('01/01/2027 07:12:00', 'DD/MM/YYYY HH24:MI:SS') then 'igual' else 'diferente' end from dual",
          "igual"},
+        {"select case when TO_DATE('01/01/2027', 'DD/MM/YYYY') + 0.1 + 0.2 + 1/86400 "
+         "= TO_DATE('01/01/2027 07:12:01', 'DD/MM/YYYY HH24:MI:SS') then 'igual' else 'diferente' end from dual",
+         "igual"},
         {"select TO_CHAR(TO_DATE('01/01/2027', 'DD/MM/YYYY') + 1/86400, 'DD/MM/YYYY HH24:MI:SS') from dual",
          "01/01/2027 00:00:01"},
         {"select TO_CHAR(TO_DATE('31/12/2026 23:00', 'DD/MM/YYYY HH24:MI') + 2/24, 'DD/MM/YYYY HH24:MI') from dual",

@@ -96,12 +96,12 @@ TEST_F(OracleSemantics, ComputedDatesEqualTheSameTimeBound)
     const QDate day = server::fromDayCount(box.dataProducao).date();
     Query update;
     update.setSqlText(QStringLiteral("update VELOR_PCP.LOTE_ENTRADA set DATA_PRODUCAO = "
-                                     "TO_DATE(:DIA, 'DD/MM/YYYY') + 0.1 + 0.2 where ID_LOTE_ENTRADA = :ID"));
+                                     "TO_DATE(:DIA, 'DD/MM/YYYY') + 0.1 + 0.2 + 1/86400 where ID_LOTE_ENTRADA = :ID"));
     update.paramByName(QStringLiteral("DIA")).setAsString(day.toString(QStringLiteral("dd/MM/yyyy")));
     update.paramByName(QStringLiteral("ID")).setAsFloat(double(box.id));
     update.execSql();
 
-    const QDateTime at(day, QTime(7, 12));
+    const QDateTime at(day, QTime(7, 12, 1));
     Query q;
     q.setSqlText(QStringLiteral("select count(1) from VELOR_PCP.LOTE_ENTRADA t "
                                 "where t.DATA_PRODUCAO = :DATA_PRODUCAO and t.ID_LOTE_ENTRADA = :ID"));

@@ -6,6 +6,7 @@
 #include <romaneio/layouts/filter_panel.h>
 #include <romaneio/layouts/packing_list_layouts.h>
 #include <romaneio/statements.h>
+#include <romaneio/server/embedded_server.h>
 
 #include <QMap>
 #include <QStringList>
@@ -45,7 +46,10 @@ QString pdfToText(const QString &pdfPath);
 class ReportRun
 {
 public:
+    // On the fixture's shared database, or on a connection of the caller's
+    // (a writable copy).
     ReportRun();
+    explicit ReportRun(server::Connection connection);
     ~ReportRun();
 
     TestPanel panel;
