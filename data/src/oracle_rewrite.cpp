@@ -742,6 +742,10 @@ private:
                 for (int k = i; k < after; ++k)
                     emitToken(k, st);
             }
+        } else if (called && isWord(i, "TO_CHAR") && dateAlone(open)) {
+            // TO_CHAR(date) writes the session's date format, as an implicit
+            // conversion does.
+            st.sql += QStringLiteral("ROMANEIO__DATE_TEXT");
         } else {
             st.sql += text(i);
             if ((isWord(i, "SYSDATE") || isWord(i, "USER")) && !called)
@@ -768,6 +772,17 @@ private:
         }
         for (; k < o.e; ++k)
             emitToken(k, st);
+    }
+
+    // True when the parenthesis at `open` holds one operand, a date.
+    bool dateAlone(int open) const
+    {
+        const int close = closing(open);
+        const int first = nextSig(open + 1);
+        if (close < 0 || !startsOperand(first, close))
+            return false;
+        const Operand a = operandAt(first, close);
+        return a.date && nextSig(a.e) == close;
     }
 
     // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) becomes ROMANEIO__TRIM(ends,
@@ -820,6 +835,10 @@ private:
             out += QLatin1Char('?') + QString::number(st.binds.size());
             break;
         case TokenKind::DoubleColon: out += QLatin1Char(':'); break;
+        case TokenKind::Punct:
+            // Oracle's other way to write "not equal", which SQLite lacks.
+            out += text(i) == u"^=" ? QStringView(u"<>") : text(i);
+            break;
         case TokenKind::String:
             // Oracle's empty text is NULL.
             if (text(i) == u"''")

@@ -160,6 +160,8 @@ const std::vector<OracleCase> &oracleCases()
         {"select TO_CHAR(TO_DATE('15/12/2026 08:30:15', 'DD/MM/YYYY HH24:MI:SS'), 'YYYY-MM-DD HH24:MI:SS') from dual",
          "2026-12-15 08:30:15"},
         {"select TO_CHAR(TO_DATE('31/02/2026', 'DD/MM/YYYY'), 'DD/MM/YYYY') from dual", "!ORA-01847"},
+        {"select count(1) from dual where 1 ^= 2", "1"},
+        {"select count(1) from dual where 1 != 1", "0"},
         // Oracle's set operator.
         {"select 1 from dual minus select 2 from dual", "1"},
         {"select 1 x from dual d", "1"},
@@ -204,6 +206,9 @@ const std::vector<OracleCase> &brazilianSessionCases()
         {"select TO_NUMBER('12.5') from dual", "!ORA-01722"},
         {"select '1,5' + 1 from dual", "2.5"},
         {"select LENGTH(12.5) from dual", "4"},
+        // Dates without a format take the session's date format.
+        {"select TO_CHAR(TO_DATE('15/12/2026', 'DD/MM/YYYY')) from dual", "15/12/2026"},
+        {"select 'Data: '||TO_DATE('15/12/2026', 'DD/MM/YYYY') from dual", "Data: 15/12/2026"},
     };
     return cases;
 }
