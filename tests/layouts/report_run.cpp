@@ -1,6 +1,7 @@
 #include "report_run.h"
 
 #include "fixture.h"
+#include "test_backend.h"
 
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
@@ -43,7 +44,7 @@ struct ReportRun::Private
 {
     explicit Private(const TestPanel &panel) : layouts(panel), cursor(relatorio) {}
 
-    server::Connection connection{Fixture::instance().connect()};
+    HostConnection connection{Fixture::instance().folder()};
     data::Database database{QStringLiteral("Data_Base")};
     packinglist::PackingListLayouts layouts;
     data::Query relatorio;
@@ -54,7 +55,7 @@ struct ReportRun::Private
 
 ReportRun::ReportRun() : d(std::make_unique<Private>(panel))
 {
-    d->database.adopt({data::NativeHandle::Kind::Sqlite, d->connection.get()});
+    d->database.adopt(d->connection.handle());
     d->layouts.setDataCursor(&d->cursor);
 }
 
