@@ -871,6 +871,18 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
     return backend;
 }
 
+OdbcConnection::OdbcConnection(const QString &connection, const QString &user, const QString &password)
+    : m_backend(makeOdbcBackend(connection, user, password))
+{
+}
+
+OdbcConnection::~OdbcConnection() = default;
+
+void *OdbcConnection::handle() const
+{
+    return m_backend->nativeHandle().handle;
+}
+
 std::unique_ptr<Backend> adoptOdbcBackend(void *handle)
 {
     if (!handle)

@@ -5,7 +5,30 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace romaneio::data {
+
+class Backend;
+
+// An ODBC connection opened the way a host opens its own and lends to the
+// library (Database::adopt): the same connect as the "odbc" driver's, the
+// login of Romaneio's own database included. Owns its handles; closes them
+// when destroyed. Throws DatabaseError when the connect fails.
+class OdbcConnection
+{
+public:
+    // `connection`: a connection string or a data source name.
+    OdbcConnection(const QString &connection, const QString &user, const QString &password);
+    ~OdbcConnection();
+    OdbcConnection(const OdbcConnection &) = delete;
+    OdbcConnection &operator=(const OdbcConnection &) = delete;
+
+    void *handle() const;   // the SQLHDBC
+
+private:
+    std::unique_ptr<Backend> m_backend;
+};
 
 // The server extension (libromaneio_server_ext.so) that the SQLite ODBC
 // driver loads to speak the embedded server's Oracle SQL: beside this
