@@ -32,6 +32,7 @@
 #include <romaneio/server/embedded_server.h>
 #include <romaneio/statements.h>
 
+#include "bench_panel.h"
 #include "bench_plant.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ using namespace romaneio;
 namespace {
 
 using Options = bench::PlantOptions;
+using bench::BenchPanel;
 using bench::preparePlant;
 
 data::ConnectionSettings useLogin(const Options &o)
@@ -82,31 +84,6 @@ long peakRssKb()
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
-
-// The filter panel left at its defaults over the month.
-class BenchPanel : public packinglist::FilterPanel
-{
-public:
-    explicit BenchPanel(const Options &o)
-    {
-        m_values.dataInicial = o.firstDay;
-        m_values.dataFinal = o.firstDay.addDays(o.days - 1);
-    }
-    packinglist::Filters filterValues() const override { return m_values; }
-    QString nameLabelText(packinglist::NameLabel label) const override
-    {
-        using packinglist::NameLabel;
-        return label == NameLabel::Familia || label == NameLabel::Linha || label == NameLabel::Ordem
-                   ? QStringLiteral("<Todas>")
-                   : QStringLiteral("<Todos>");
-    }
-    QString empresaText() const override { return QStringLiteral("0"); }
-    QString empresaNameText() const override { return QStringLiteral("<Todas>"); }
-    QString linhaProducaoDescricao() const override { return QStringLiteral("0 - TODAS"); }
-
-private:
-    packinglist::Filters m_values;
-};
 
 // What one measuring process reports, as "name=value" lines on stdout.
 using Figures = QMap<QString, double>;

@@ -106,6 +106,7 @@ HostSettings loadOrCreateSettings(const QString &path)
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         throw HostError(QStringLiteral("cannot read the settings file %1").arg(path));
+    s.driver = ini.value(QStringLiteral("connection/driver"), QStringLiteral("sqlite")).toString();
     s.databaseDir = ini.value(QStringLiteral("connection/server_name")).toString();
     s.user = ini.value(QStringLiteral("connection/user_name"), QStringLiteral("romaneio")).toString();
     s.password = ini.value(QStringLiteral("connection/password")).toString();
@@ -118,6 +119,10 @@ HostSettings loadOrCreateSettings(const QString &path)
         if (qEnvironmentVariableIsSet(name))
             value = qEnvironmentVariable(name);
     };
+    fromEnvironment("ROMANEIO_DRIVER", s.driver);
+    s.driver = s.driver.trimmed().toLower();
+    if (s.driver != QLatin1String("sqlite") && s.driver != QLatin1String("odbc"))
+        throw HostError(QStringLiteral("unknown driver \"%1\" in %2: sqlite or odbc").arg(s.driver, path));
     fromEnvironment("ROMANEIO_SERVER_NAME", s.databaseDir);
     fromEnvironment("ROMANEIO_USER_NAME", s.user);
     fromEnvironment("ROMANEIO_PASSWORD", s.password);

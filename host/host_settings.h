@@ -5,7 +5,8 @@
 // which must be readable by its owner only:
 //
 //   [connection]            environment, taking precedence
-//   server_name=DIR         ROMANEIO_SERVER_NAME
+//   driver=sqlite|odbc      ROMANEIO_DRIVER
+//   server_name=DIR         ROMANEIO_SERVER_NAME (odbc: the connection string)
 //   user_name=NAME          ROMANEIO_USER_NAME
 //   password=...            ROMANEIO_PASSWORD
 //   role_password=...       ROMANEIO_ROLE_PASSWORD
@@ -24,7 +25,8 @@ namespace host {
 struct HostSettings
 {
     QString path;           // the settings file
-    QString databaseDir;    // empty: the default folder
+    QString driver;         // "sqlite" (the embedded database) or "odbc"
+    QString databaseDir;    // empty: the default folder; odbc: the connection string
     QString user;
     QString password;
     QString rolePassword;

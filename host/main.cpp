@@ -5,6 +5,13 @@
 //                 [--empresa N] [--linha-producao N] [--lote N] [--familia N] [--grupo N]
 //                 [--linha TEXT] [--produto N] [--ordem N] [--local N] [--sem-estornadas]
 //                 [--lang 1|2|3] [--db DIR] [--user NAME]
+//   either of them [--db DIR --odbc-driver NAME | --odbc CONNECTION]
+//
+// --odbc reaches the database through ODBC (Oracle, "DSN=..."); so does
+// driver=odbc in the settings, with the connection string as server_name.
+// --odbc-driver reaches the embedded database folder through that ODBC driver
+// (Debian's SQLite3 driver) instead of the embedded backend. The login always
+// comes from the settings, never from the command line.
 //
 // It does what an ERP host does: opens its own connection (creating the demo
 // database at the first run), makes the company current, stores the hand-off
@@ -40,7 +47,8 @@ const char *const kUsage =
     "       romaneio-host --pdf FILE --layout analitico|data|periodo --from DD/MM/YYYY --to DD/MM/YYYY\n"
     "              [--empresa N] [--linha-producao N] [--lote N] [--familia N] [--grupo N]\n"
     "              [--linha TEXT] [--produto N] [--ordem N] [--local N] [--sem-estornadas] [--lang 1|2|3]\n"
-    "              [--db DIR] [--user NAME]\n";
+    "              [--db DIR] [--user NAME]\n"
+    "       either of them with [--db DIR --odbc-driver NAME | --odbc CONNECTION]\n";
 
 double numberOption(const QCommandLineParser &p, const QString &name, double fallback = 0)
 {
@@ -102,6 +110,8 @@ int run(const QStringList &args)
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(value)));
     };
     valued("db", "DIR");
+    valued("odbc", "CONNECTION");
+    valued("odbc-driver", "NAME");
     valued("user", "NAME");
     valued("empresa", "N");
     valued("lang", "N");
@@ -141,6 +151,22 @@ int run(const QStringList &args)
         throw UsageError(QStringLiteral("--modeless does not go with --pdf"));
     }
 
+    const QString odbcOption = p.value(QStringLiteral("odbc")).trimmed();
+    const QString odbcDriver = p.value(QStringLiteral("odbc-driver")).trimmed();
+    if (p.isSet(QStringLiteral("odbc"))) {
+        if (odbcOption.isEmpty())
+            throw UsageError(QStringLiteral("--odbc needs a connection string or a data source name"));
+        if (p.isSet(QStringLiteral("db")) || p.isSet(QStringLiteral("odbc-driver")))
+            throw UsageError(QStringLiteral("--odbc does not go with --db or --odbc-driver"));
+        for (const char *login : {"UID=", "PWD="}) {
+            if (odbcOption.contains(QLatin1String(login), Qt::CaseInsensitive))
+                throw UsageError(QStringLiteral("--odbc: the login comes from the settings file (user_name, "
+                                                "password), never from the command line"));
+        }
+    }
+    if (p.isSet(QStringLiteral("odbc-driver")) && odbcDriver.isEmpty())
+        throw UsageError(QStringLiteral("--odbc-driver needs the name or library of an ODBC driver"));
+
     int language = 0;
     if (p.isSet(QStringLiteral("lang"))) {
         bool ok = false;
@@ -177,7 +203,17 @@ int run(const QStringList &args)
     if (!settings.locale.isEmpty())
         QLocale::setDefault(QLocale(settings.locale));
 
+    // The settings' ODBC connection, unless the command line names a folder.
+    const QString odbcConnection = p.isSet(QStringLiteral("odbc")) ? odbcOption
+                                   : settings.driver == QLatin1String("odbc") && !p.isSet(QStringLiteral("db"))
+                                           && odbcDriver.isEmpty()
+                                       ? settings.databaseDir
+                                       : QString();
+    if (settings.driver == QLatin1String("odbc") && odbcConnection.trimmed().isEmpty() && !p.isSet(QStringLiteral("db"))
+        && odbcDriver.isEmpty())
+        throw HostError(QStringLiteral("driver=odbc needs the connection string as server_name in %1").arg(settings.path));
     const QString dbDir = p.isSet(QStringLiteral("db")) ? p.value(QStringLiteral("db"))
+                          : !odbcConnection.isEmpty() ? QString()
                           : !settings.databaseDir.isEmpty() ? settings.databaseDir
                                                             : host::defaultDatabaseDir();
     const QString user = p.isSet(QStringLiteral("user")) ? p.value(QStringLiteral("user")) : settings.user;
@@ -189,7 +225,7 @@ int run(const QStringList &args)
     Session session(plugin);
 
     const QDir dir(dbDir);
-    if (!dir.exists() || dir.isEmpty()) {
+    if (odbcConnection.isEmpty() && (!dir.exists() || dir.isEmpty())) {
         if (settings.rolePassword.isEmpty())
             throw HostError(QStringLiteral("no role password to create the database with: set role_password in %1 "
                                            "or ROMANEIO_ROLE_PASSWORD")
@@ -200,15 +236,24 @@ int run(const QStringList &args)
                                                settings.rolePassword.toUtf8().constData()));
     }
 
-    plugin.check(plugin.connect(QFile::encodeName(dbDir).constData(), user.toUtf8().constData(),
-                                settings.password.toUtf8().constData(), session.handle()));
+    if (!odbcConnection.isEmpty())
+        plugin.check(plugin.connectOdbc(odbcConnection.toUtf8().constData(), user.toUtf8().constData(),
+                                        settings.password.toUtf8().constData(), session.handle()));
+    else if (!odbcDriver.isEmpty())
+        plugin.check(plugin.connectEmbeddedOdbc(QFile::encodeName(dbDir).constData(), odbcDriver.toUtf8().constData(),
+                                                user.toUtf8().constData(), settings.password.toUtf8().constData(),
+                                                session.handle()));
+    else
+        plugin.check(plugin.connect(QFile::encodeName(dbDir).constData(), user.toUtf8().constData(),
+                                    settings.password.toUtf8().constData(), session.handle()));
     session.connected();
 
     // What an ERP host does before it calls the plug-in: the company of the
     // session, then the hand-off rows. The password stays out of them: the
     // plug-in works on the lent connection and never needs it.
     plugin.check(plugin.setCompany(session.handle(), empresa));
-    const QByteArray serverName = QFile::encodeName(QDir(dbDir).absolutePath());
+    const QByteArray serverName =
+        !odbcConnection.isEmpty() ? odbcConnection.toUtf8() : QFile::encodeName(QDir(dbDir).absolutePath());
     const QByteArray userName = user.toUtf8();
     const QByteArray languageText = QByteArray::number(language);
     const QByteArray companyText = QByteArray::number(qlonglong(empresa));

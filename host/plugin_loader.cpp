@@ -31,6 +31,8 @@ Plugin::Plugin(const QString &path)
         resolve(m_handle, "LibExit", libExit);
         resolve(m_handle, "RomaneioLastError", lastError);
         resolve(m_handle, "RomaneioConnect", connect);
+        resolve(m_handle, "RomaneioConnectOdbc", connectOdbc);
+        resolve(m_handle, "RomaneioConnectEmbeddedOdbc", connectEmbeddedOdbc);
         resolve(m_handle, "RomaneioDisconnect", disconnect);
         resolve(m_handle, "RomaneioCreateDemoDatabase", createDemoDatabase);
         resolve(m_handle, "RomaneioStoreSessionParameter", storeSessionParameter);

@@ -37,6 +37,8 @@ public:
     decltype(&LibExit) libExit = nullptr;
     decltype(&RomaneioLastError) lastError = nullptr;
     decltype(&RomaneioConnect) connect = nullptr;
+    decltype(&RomaneioConnectOdbc) connectOdbc = nullptr;
+    decltype(&RomaneioConnectEmbeddedOdbc) connectEmbeddedOdbc = nullptr;
     decltype(&RomaneioDisconnect) disconnect = nullptr;
     decltype(&RomaneioCreateDemoDatabase) createDemoDatabase = nullptr;
     decltype(&RomaneioStoreSessionParameter) storeSessionParameter = nullptr;

@@ -59,6 +59,14 @@ double parseFloat(const QString &text, bool *ok);
 double readNumber(const QString &text, QChar decimal, bool *ok);
 QDateTime parseDateTime(const QString &text);
 FieldType typeFromDeclaration(const QString &declared);
+// The embedded server's error text with Oracle's number for it in front
+// (SQLite's "no such table" is ORA-00942), and the number a text opens with.
+QString oracleErrorText(const QString &sqliteText);
+int oracleErrorCode(const QString &text, int fallback);
+// The dialect of an ODBC source from the server name its driver reports
+// (SQL_DBMS_NAME): true for Oracle, false for Romaneio's own database through
+// the SQLite ODBC driver; DatabaseError naming any other server.
+bool odbcSpeaksOracle(const QString &dbmsName);
 } // namespace detail
 
 std::unique_ptr<Backend> makeSqliteBackend(const QString &dir, const QString &user, const QString &password);

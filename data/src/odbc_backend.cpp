@@ -1,50 +1,128 @@
-// The "odbc" driver: Oracle (or any ODBC source) through unixODBC. The SQL is
-// Oracle's own and goes out as written; only the named parameters become "?"
-// markers, bound with SQLBindParameter, and "::" becomes ":".
+// The "odbc" driver: the database through unixODBC's wide-character calls, so
+// text keeps its accents whatever the client character set.
+//
+// The server the driver reaches decides the dialect. Oracle gets the library's
+// statements as written (named parameters become "?" markers). Romaneio's own
+// database reached through the SQLite ODBC driver gets the rewrites of the
+// embedded server, whose functions and packages the driver loads as an
+// extension (see embedded_server.h); that session logs in with
+// ROMANEIO__LOGIN. Any other server is refused by name.
 
 #include "backend.h"
+#include "oracle_rewrite.h"
+#include "sqlite_dialect.h"
 #include "sql_lexer.h"
+#include "statement_cache.h"
 
-#include <QDateTime>
+#include "romaneio/data/odbc.h"
+#include "romaneio/server/day_count.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
 
 namespace romaneio::data {
 
 namespace {
 
-QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR must be UTF-16");
+
+enum class Dialect { Oracle, Sqlite };
+
+SQLWCHAR *wide(const QString &s)
+{
+    return reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(reinterpret_cast<const char16_t *>(s.utf16())));
+}
+
+QString fromWide(const SQLWCHAR *p, qsizetype chars)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), chars);
+}
+
+// The driver's vendor tags ("[unixODBC][Oracle][ODBC][Ora]") stand before
+// the server's own text; the text comes first in the message, so that an
+// Oracle error number opens it, and the tags follow with the SQLSTATE.
+QString withoutTags(QString text, QString *tags)
+{
+    while (text.startsWith(QLatin1Char('['))) {
+        const int end = int(text.indexOf(QLatin1Char(']')));
+        if (end < 0)
+            break;
+        *tags += text.left(end + 1);
+        text.remove(0, end + 1);
+    }
+    return text.trimmed();
+}
+
+bool isConnectionLoss(const QString &state, int native)
+{
+    // Class 08 is ODBC's connection exception; Oracle's own numbers for a
+    // session that ended under the client.
+    static const int oracleLoss[] = {28, 1012, 3113, 3114, 3135, 12152, 12537, 12547, 12560, 12571};
+    if (state.startsWith(QLatin1String("08")))
+        return true;
+    for (int n : oracleLoss)
+        if (native == n)
+            return true;
+    return false;
+}
+
+[[noreturn]] void raiseDiagnostics(SQLSMALLINT type, SQLHANDLE handle, Dialect dialect)
 {
     QStringList parts;
+    QString firstState;
+    int firstNative = 0;
     for (SQLSMALLINT rec = 1;; ++rec) {
-        SQLCHAR state[8] = {};
+        SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
-        SQLCHAR text[1024] = {};
+        SQLWCHAR text[2048] = {};
         SQLSMALLINT len = 0;
-        const SQLRETURN rc = SQLGetDiagRec(type, handle, rec, state, &native, text, sizeof text, &len);
+        const SQLRETURN rc = SQLGetDiagRecW(type, handle, rec, state, &native, text, SQLSMALLINT(std::size(text)), &len);
         if (!SQL_SUCCEEDED(rc))
             break;
-        parts.append(QString::fromUtf8(reinterpret_cast<const char *>(text)));
+        const QString st = fromWide(state, 5);
+        QString tags;
+        QString message = withoutTags(fromWide(text, qBound(qsizetype(0), qsizetype(len), qsizetype(std::size(text)) - 1)), &tags);
+        if (dialect == Dialect::Sqlite)
+            message = detail::oracleErrorText(message);
+        if (rec == 1) {
+            firstState = st;
+            firstNative = int(native);
+        }
+        parts.append(QStringLiteral("%1\n(SQLSTATE %2%3%4)")
+                         .arg(message, st, tags.isEmpty() ? QString() : QStringLiteral(", "), tags));
     }
-    return parts.isEmpty() ? QStringLiteral("ODBC error") : parts.join(QLatin1Char('\n'));
+    if (parts.isEmpty())
+        throw DatabaseError(QStringLiteral("The ODBC driver failed without saying why"));
+    QString text = parts.join(QLatin1Char('\n'));
+    if (isConnectionLoss(firstState, firstNative))
+        text = QStringLiteral("The connection to the database was lost; nothing more was read or written.\n") + text;
+    const int code = detail::oracleErrorCode(text, dialect == Dialect::Oracle && firstNative ? firstNative : 0);
+    throw DatabaseError(text, code);
 }
 
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
+void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, Dialect dialect)
 {
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-        throw DatabaseError(diagnostics(type, handle));
+        raiseDiagnostics(type, handle, dialect);
 }
 
-struct Marked
-{
-    QByteArray sql;
-    std::vector<int> params;   // query parameter index per "?"
-};
+// One statement as it goes to the driver, with the source of each "?".
+using Plan = detail::SqlitePlan;
 
-Marked markParams(const QString &sql, const std::vector<const Param *> &params)
+Plan oraclePlan(const QString &sql, const std::vector<const Param *> &params)
 {
-    Marked out;
-    QString text;
+    detail::SqliteStatement out;
     for (const detail::Token &t : detail::tokenize(sql)) {
         if (t.kind == detail::TokenKind::Param) {
             const QStringView name = QStringView(sql).mid(t.pos + 1, t.len - 1);
@@ -57,137 +135,242 @@ Marked markParams(const QString &sql, const std::vector<const Param *> &params)
             }
             if (index < 0)
                 throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
-            out.params.push_back(index);
-            text += QLatin1Char('?');
+            out.binds.push_back(detail::BindSource{index, QVariant()});
+            out.sql += QLatin1Char('?');
         } else if (t.kind == detail::TokenKind::DoubleColon) {
-            text += QLatin1Char(':');
+            out.sql += QLatin1Char(':');
         } else {
-            text += QStringView(sql).mid(t.pos, t.len);
+            out.sql += QStringView(sql).mid(t.pos, t.len);
         }
     }
-    out.sql = text.toUtf8();
-    return out;
+    Plan plan;
+    plan.statements.push_back(std::move(out));
+    return plan;
 }
 
-// A prepared statement with its bound parameter buffers, which must outlive
-// every execution.
+FieldType typeOfValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: return FieldType::Float;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Bool: return FieldType::Integer;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    default: return FieldType::String;
+    }
+}
+
+// A statement prepared once and executed as often as its text is asked for.
+// The buffers of the bound values live until the next binding, as ODBC reads
+// them at every execution (a rewound cursor executes again).
 class OdbcStatement
 {
 public:
-    OdbcStatement(SQLHDBC dbc, const QString &sql, const std::vector<const Param *> &params)
+    OdbcStatement(SQLHDBC dbc, const QString &sql, Dialect dialect) : m_dialect(dialect)
     {
-        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt), SQL_HANDLE_DBC, dbc);
-        const Marked marked = markParams(sql, params);
-        check(SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(marked.sql.constData())),
-                         SQLINTEGER(marked.sql.size())),
-              SQL_HANDLE_STMT, m_stmt);
-        m_buffers.resize(marked.params.size());
-        for (size_t i = 0; i < marked.params.size(); ++i)
-            bind(SQLUSMALLINT(i + 1), *params[size_t(marked.params[i])], m_buffers[i]);
+        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt), SQL_HANDLE_DBC, dbc, dialect);
+        QString text = sql;
+        const SQLRETURN rc = SQLPrepareW(m_stmt, wide(text), SQLINTEGER(text.size()));
+        if (!SQL_SUCCEEDED(rc)) {
+            try {
+                raiseDiagnostics(SQL_HANDLE_STMT, m_stmt, dialect);
+            } catch (...) {
+                SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+                throw;
+            }
+        }
     }
     ~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
     OdbcStatement(const OdbcStatement &) = delete;
     OdbcStatement &operator=(const OdbcStatement &) = delete;
 
     SQLHSTMT handle() const { return m_stmt; }
+    Dialect dialect() const { return m_dialect; }
+
+    void bind(const detail::SqliteStatement &st, const std::vector<const Param *> &params)
+    {
+        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+        m_buffers.clear();
+        m_buffers.resize(st.binds.size());   // never resized again until the next binding
+        for (size_t i = 0; i < st.binds.size(); ++i) {
+            const detail::BindSource &src = st.binds[i];
+            if (src.param >= 0) {
+                const Param *p = params.at(size_t(src.param));
+                bindValue(SQLUSMALLINT(i + 1), p->dataType(), p->value(), m_buffers[i]);
+            } else {
+                bindValue(SQLUSMALLINT(i + 1), FieldType::Unknown, src.literal, m_buffers[i]);
+            }
+        }
+    }
+
     void execute()
     {
         const SQLRETURN rc = SQLExecute(m_stmt);
-        check(rc, SQL_HANDLE_STMT, m_stmt);
+        check(rc, SQL_HANDLE_STMT, m_stmt, m_dialect);
     }
+    void closeCursor() { SQLFreeStmt(m_stmt, SQL_CLOSE); }
 
 private:
     struct Buffer
     {
+        QString text;
         QByteArray bytes;
         double number = 0;
-        qint64 integer = 0;
+        qint64 big = 0;
+        SQLINTEGER small = 0;
+        SQL_DATE_STRUCT date{};
         SQL_TIMESTAMP_STRUCT stamp{};
         SQLLEN indicator = 0;
     };
 
-    void bind(SQLUSMALLINT pos, const Param &p, Buffer &b)
+    void bindValue(SQLUSMALLINT pos, FieldType type, const QVariant &v, Buffer &b)
     {
         SQLRETURN rc;
-        const QVariant v = p.value();
-        FieldType type = p.dataType();
         if (type == FieldType::Unknown)
-            type = v.typeId() == QMetaType::Double ? FieldType::Float : FieldType::String;
-        if (v.isNull()) {
+            type = typeOfValue(v);
+        if (v.isNull() || (type == FieldType::String && v.toString().isEmpty())) {
+            // Oracle holds no empty text: an empty string is NULL.
             b.indicator = SQL_NULL_DATA;
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &b.indicator);
+            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
+                                  &b.indicator);
         } else if (type == FieldType::Float) {
+            // Oracle's driver takes SQL_DOUBLE for BINARY_DOUBLE, which would
+            // turn a NUMBER column into binary floating point to compare it;
+            // SQL_FLOAT is its NUMBER.
             b.number = v.toDouble();
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.number, 0, nullptr);
+            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE,
+                                  m_dialect == Dialect::Oracle ? SQL_FLOAT : SQL_DOUBLE, 15, 0, &b.number, 0, nullptr);
         } else if (type == FieldType::Integer) {
-            b.integer = v.toLongLong();
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b.integer, 0, nullptr);
+            const qint64 n = v.toLongLong();
+            if (n >= std::numeric_limits<SQLINTEGER>::min() && n <= std::numeric_limits<SQLINTEGER>::max()) {
+                b.small = SQLINTEGER(n);
+                rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &b.small, 0,
+                                      nullptr);
+            } else if (m_dialect == Dialect::Sqlite) {
+                b.big = n;
+                rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &b.big, 0,
+                                      nullptr);
+            } else {
+                // Oracle's driver has no 64-bit integers: the digits go as text.
+                b.text = QString::number(n);
+                b.indicator = SQLLEN(b.text.size() * 2);
+                rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_DECIMAL, 38, 0,
+                                      wide(b.text), b.indicator, &b.indicator);
+            }
         } else if (type == FieldType::Date || type == FieldType::DateTime) {
             const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-            b.stamp.year = SQLSMALLINT(dt.date().year());
-            b.stamp.month = SQLUSMALLINT(dt.date().month());
-            b.stamp.day = SQLUSMALLINT(dt.date().day());
-            b.stamp.hour = SQLUSMALLINT(dt.time().hour());
-            b.stamp.minute = SQLUSMALLINT(dt.time().minute());
-            b.stamp.second = SQLUSMALLINT(dt.time().second());
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
-                                  &b.stamp, 0, nullptr);
-        } else {
-            b.bytes = type == FieldType::Blob ? v.toByteArray() : v.toString().toUtf8();
+            rc = bindDate(pos, dt, type == FieldType::Date, b);
+        } else if (type == FieldType::Blob) {
+            b.bytes = v.toByteArray();
             b.indicator = SQLLEN(b.bytes.size());
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, type == FieldType::Blob ? SQL_C_BINARY : SQL_C_CHAR,
-                                  type == FieldType::Blob ? SQL_LONGVARBINARY : SQL_VARCHAR,
+            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
                                   SQLULEN(qMax<qsizetype>(1, b.bytes.size())), 0, b.bytes.data(), b.indicator,
                                   &b.indicator);
+        } else {
+            b.text = v.toString();
+            b.indicator = SQLLEN(b.text.size() * 2);
+            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                  b.text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, SQLULEN(b.text.size()), 0,
+                                  wide(b.text), b.indicator, &b.indicator);
         }
-        check(rc, SQL_HANDLE_STMT, m_stmt);
+        check(rc, SQL_HANDLE_STMT, m_stmt, m_dialect);
+    }
+
+    // The embedded server keeps dates as day counts, and gets them as such.
+    // Oracle gets a date without time as SQL_TYPE_DATE, which its driver
+    // binds as an Oracle DATE: compared with a DATE column as it is, on the
+    // column's index. A date with a time of day needs SQL_TYPE_TIMESTAMP,
+    // which the driver binds as DATE only with "Bind TIMESTAMP as DATE".
+    SQLRETURN bindDate(SQLUSMALLINT pos, const QDateTime &dt, bool dateOnly, Buffer &b)
+    {
+        if (m_dialect == Dialect::Sqlite) {
+            b.number = server::toDayCount(dt);
+            return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &b.number, 0,
+                                    nullptr);
+        }
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        if (dateOnly || t == QTime(0, 0)) {
+            b.date.year = SQLSMALLINT(d.year());
+            b.date.month = SQLUSMALLINT(d.month());
+            b.date.day = SQLUSMALLINT(d.day());
+            return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &b.date, 0,
+                                    nullptr);
+        }
+        b.stamp.year = SQLSMALLINT(d.year());
+        b.stamp.month = SQLUSMALLINT(d.month());
+        b.stamp.day = SQLUSMALLINT(d.day());
+        b.stamp.hour = SQLUSMALLINT(t.hour());
+        b.stamp.minute = SQLUSMALLINT(t.minute());
+        b.stamp.second = SQLUSMALLINT(t.second());
+        return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                                &b.stamp, 0, nullptr);
     }
 
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    Dialect m_dialect;
     std::vector<Buffer> m_buffers;
 };
 
-FieldType odbcType(SQLSMALLINT t)
+using StatementCache = detail::StatementCache<std::unique_ptr<OdbcStatement>>;
+
+// Oracle writes a NUMBER as text with the session's decimal character, or
+// with "." when the driver converts it itself; it never groups digits.
+std::optional<double> numberFromText(QString text)
 {
-    switch (t) {
-    case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT: return FieldType::Integer;
-    case SQL_FLOAT: case SQL_REAL: case SQL_DOUBLE: case SQL_NUMERIC: case SQL_DECIMAL: return FieldType::Float;
-    case SQL_TYPE_DATE: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIMESTAMP: return FieldType::DateTime;
-    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: return FieldType::Blob;
-    default: return FieldType::String;
-    }
+    text = text.trimmed();
+    if (!text.contains(QLatin1Char('.')))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
 }
+
+// How a column's values are fetched.
+enum class Read { Text, Number, Integer, Double, Stamp, DayCount, Binary };
 
 // Reads each row whole into variants: ODBC lets a column be fetched only
 // once, and the cursor's readers may ask for a column several times.
 class OdbcCursor final : public Cursor
 {
 public:
-    explicit OdbcCursor(std::unique_ptr<OdbcStatement> stmt) : m_stmt(std::move(stmt))
+    OdbcCursor(std::unique_ptr<OdbcStatement> stmt, std::shared_ptr<StatementCache> cache, QString sql)
+        : m_stmt(std::move(stmt)), m_cache(std::move(cache)), m_sql(std::move(sql))
     {
         SQLHSTMT h = m_stmt->handle();
         m_stmt->execute();
         SQLSMALLINT n = 0;
-        check(SQLNumResultCols(h, &n), SQL_HANDLE_STMT, h);
+        checkStmt(SQLNumResultCols(h, &n));
         if (n == 0)
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
         for (SQLSMALLINT i = 1; i <= n; ++i) {
-            SQLCHAR name[256] = {};
+            SQLWCHAR name[256] = {};
             SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            check(SQLDescribeCol(h, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable),
-                  SQL_HANDLE_STMT, h);
-            m_names.append(QString::fromUtf8(reinterpret_cast<const char *>(name)));
-            FieldType ft = odbcType(type);
-            if (ft == FieldType::Float && (type == SQL_NUMERIC || type == SQL_DECIMAL) && digits == 0 && size > 0 && size < 19)
-                ft = FieldType::Integer;
-            m_types.push_back(ft);
+            checkStmt(SQLDescribeColW(h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type, &size,
+                                      &digits, &nullable));
+            // Some drivers count the name's length in UTF-8 bytes: the name
+            // ends at its terminating zero.
+            qsizetype chars = 0;
+            while (chars < qsizetype(std::size(name)) - 1 && chars < nameLen && name[chars])
+                ++chars;
+            m_names.append(fromWide(name, chars));
+            describe(h, SQLUSMALLINT(i), type, size, digits);
         }
         fetch();
+    }
+    ~OdbcCursor() override
+    {
+        if (m_cache)
+            m_cache->give(m_sql, std::move(m_stmt));
     }
 
     int columnCount() const override { return int(m_types.size()); }
     QString columnName(int i) const override { return m_names.at(i); }
+    void renameColumn(int i, const QString &name) { m_names[i] = name; }
     FieldType columnType(int i) const override { return m_types[size_t(i)]; }
     bool hasRow() const override { return m_hasRow; }
     bool next() override
@@ -198,7 +381,7 @@ public:
     }
     void rewind() override
     {
-        SQLCloseCursor(m_stmt->handle());
+        m_stmt->closeCursor();
         m_stmt->execute();
         fetch();
     }
@@ -231,14 +414,76 @@ public:
         const QVariant &v = value(i);
         if (v.isNull())
             return QDateTime();
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime();
-        return detail::parseDateTime(v.toString());
+        switch (v.typeId()) {
+        case QMetaType::QDateTime: return v.toDateTime();
+        case QMetaType::Double:
+        case QMetaType::LongLong: return server::fromDayCount(v.toDouble());
+        default: {
+            const QString t = v.toString();
+            const QDateTime dt = detail::parseDateTime(t);
+            if (!dt.isValid())
+                throw DatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(t));
+            return dt;
+        }
+        }
     }
     QByteArray toBytes(int i) const override { return value(i).toByteArray(); }
     QVariant toVariant(int i) const override { return value(i); }
 
 private:
+    void checkStmt(SQLRETURN rc) const { check(rc, SQL_HANDLE_STMT, m_stmt->handle(), m_stmt->dialect()); }
+
+    void describe(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits)
+    {
+        FieldType ft;
+        Read read;
+        if (m_stmt->dialect() == Dialect::Sqlite) {
+            // The SQLite driver names the declared type, or the type of the
+            // first row's value where nothing is declared: the embedded
+            // backend's rule.
+            SQLWCHAR typeName[128] = {};
+            SQLSMALLINT len = 0;
+            checkStmt(SQLColAttributeW(h, col, SQL_DESC_TYPE_NAME, typeName, SQLSMALLINT(sizeof typeName), &len,
+                                       nullptr));
+            ft = detail::typeFromDeclaration(fromWide(typeName, qMin<qsizetype>(len / 2, 127)));
+            switch (ft) {
+            case FieldType::Integer: read = Read::Integer; break;
+            case FieldType::Float: read = Read::Double; break;
+            case FieldType::DateTime: read = Read::DayCount; break;
+            case FieldType::Blob: read = Read::Binary; break;
+            default: ft = FieldType::String; read = Read::Text; break;
+            }
+        } else {
+            switch (type) {
+            case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
+                ft = FieldType::Integer;
+                read = Read::Number;
+                break;
+            case SQL_FLOAT: case SQL_REAL: case SQL_DOUBLE: case SQL_NUMERIC: case SQL_DECIMAL:
+                // NUMBER(p, 0) holds whole numbers. Every NUMBER is read as its
+                // decimal text: a double from the driver may carry binary noise.
+                ft = (type == SQL_NUMERIC || type == SQL_DECIMAL) && digits == 0 && size > 0 && size < 19
+                         ? FieldType::Integer : FieldType::Float;
+                read = Read::Number;
+                break;
+            case SQL_TYPE_DATE: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIMESTAMP:
+                ft = FieldType::DateTime;
+                read = Read::Stamp;
+                break;
+            case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
+                ft = FieldType::Blob;
+                read = Read::Binary;
+                break;
+            default:
+                ft = FieldType::String;
+                read = Read::Text;
+                break;
+            }
+        }
+        m_types.push_back(ft);
+        m_reads.push_back(read);
+    }
+
     const QVariant &value(int i) const
     {
         static const QVariant null;
@@ -246,11 +491,17 @@ private:
     }
     static double textNumber(const QString &t)
     {
-        bool ok = false;
-        const double v = detail::parseFloat(t, &ok);
-        if (!ok && !t.isEmpty())
+        if (t.isEmpty())
+            return 0;
+        const std::optional<double> v = numberFromText(t);
+        if (!v) {
+            bool ok = false;
+            const double local = detail::parseFloat(t, &ok);
+            if (ok)
+                return local;
             throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-        return v;
+        }
+        return *v;
     }
 
     void fetch()
@@ -261,71 +512,132 @@ private:
             m_hasRow = false;
             return;
         }
-        check(rc, SQL_HANDLE_STMT, h);
+        m_hasRow = false;
+        checkStmt(rc);
         m_row.assign(m_types.size(), QVariant());
         for (size_t c = 0; c < m_types.size(); ++c)
-            m_row[c] = readColumn(h, SQLUSMALLINT(c + 1), m_types[c]);
+            m_row[c] = readColumn(SQLUSMALLINT(c + 1), m_reads[c], m_types[c]);
         m_hasRow = true;
     }
 
-    static QVariant readColumn(SQLHSTMT h, SQLUSMALLINT col, FieldType type)
+    QVariant readColumn(SQLUSMALLINT col, Read read, FieldType type) const
     {
+        SQLHSTMT h = m_stmt->handle();
         SQLLEN ind = 0;
-        switch (type) {
-        case FieldType::Integer: {
+        switch (read) {
+        case Read::Integer: {
             SQLBIGINT v = 0;
-            check(SQLGetData(h, col, SQL_C_SBIGINT, &v, 0, &ind), SQL_HANDLE_STMT, h);
+            checkStmt(SQLGetData(h, col, SQL_C_SBIGINT, &v, 0, &ind));
             return ind == SQL_NULL_DATA ? QVariant() : QVariant(qint64(v));
         }
-        case FieldType::Float: {
+        case Read::Double:
+        case Read::DayCount: {
             double v = 0;
-            check(SQLGetData(h, col, SQL_C_DOUBLE, &v, 0, &ind), SQL_HANDLE_STMT, h);
-            return ind == SQL_NULL_DATA ? QVariant() : QVariant(v);
+            checkStmt(SQLGetData(h, col, SQL_C_DOUBLE, &v, 0, &ind));
+            if (ind == SQL_NULL_DATA)
+                return QVariant();
+            return read == Read::DayCount ? QVariant(server::fromDayCount(v)) : QVariant(v);
         }
-        case FieldType::DateTime: {
+        case Read::Stamp: {
             SQL_TIMESTAMP_STRUCT ts{};
-            check(SQLGetData(h, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind), SQL_HANDLE_STMT, h);
+            checkStmt(SQLGetData(h, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind));
             if (ind == SQL_NULL_DATA)
                 return QVariant();
             return QDateTime(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second));
         }
-        default: {
-            const bool binary = type == FieldType::Blob;
-            QByteArray out;
-            char chunk[4096];
-            for (;;) {
-                const SQLRETURN rc = SQLGetData(h, col, binary ? SQL_C_BINARY : SQL_C_CHAR, chunk, sizeof chunk, &ind);
-                if (rc == SQL_NO_DATA)
-                    break;
-                check(rc, SQL_HANDLE_STMT, h);
-                if (ind == SQL_NULL_DATA)
-                    return QVariant();
-                const qsizetype room = binary ? qsizetype(sizeof chunk) : qsizetype(sizeof chunk - 1);
-                const qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
-                out.append(chunk, got);
-                if (rc == SQL_SUCCESS)
-                    break;
-            }
-            if (binary)
-                return out;
-            return QString::fromUtf8(out);
+        case Read::Number: {
+            const QVariant text = readText(col);
+            if (text.isNull())
+                return text;
+            const std::optional<double> v = numberFromText(text.toString());
+            if (!v)
+                throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text.toString()));
+            if (type == FieldType::Integer && std::abs(*v) < 9.0e15 && *v == std::trunc(*v))
+                return QVariant(qint64(*v));
+            return QVariant(*v);
         }
+        case Read::Binary: return readBinary(col);
+        case Read::Text: break;
         }
+        return readText(col);
+    }
+
+    QVariant readText(SQLUSMALLINT col) const
+    {
+        const std::optional<QByteArray> bytes = readLong(col, SQL_C_WCHAR, sizeof(SQLWCHAR));
+        if (!bytes)
+            return QVariant();
+        return fromWide(reinterpret_cast<const SQLWCHAR *>(bytes->constData()), bytes->size() / 2);
+    }
+
+    QVariant readBinary(SQLUSMALLINT col) const
+    {
+        const std::optional<QByteArray> bytes = readLong(col, SQL_C_BINARY, 0);
+        return bytes ? QVariant(*bytes) : QVariant();
+    }
+
+    // A value of any length, in pieces; text ends each piece with a zero of
+    // `terminator` bytes. Nothing for NULL.
+    std::optional<QByteArray> readLong(SQLUSMALLINT col, SQLSMALLINT cType, qsizetype terminator) const
+    {
+        SQLHSTMT h = m_stmt->handle();
+        QByteArray out;
+        alignas(8) char chunk[4096];
+        for (;;) {
+            SQLLEN ind = 0;
+            const SQLRETURN rc = SQLGetData(h, col, cType, chunk, sizeof chunk, &ind);
+            if (rc == SQL_NO_DATA)
+                break;
+            checkStmt(rc);
+            if (ind == SQL_NULL_DATA)
+                return std::nullopt;
+            const qsizetype room = qsizetype(sizeof chunk) - terminator;
+            out.append(chunk, (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind));
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        return out;
     }
 
     std::unique_ptr<OdbcStatement> m_stmt;
+    std::shared_ptr<StatementCache> m_cache;
+    QString m_sql;
     QStringList m_names;
     std::vector<FieldType> m_types;
+    std::vector<Read> m_reads;
     std::vector<QVariant> m_row;
     bool m_hasRow = false;
 };
 
+QString dbmsName(SQLHDBC dbc)
+{
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT len = 0;
+    check(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &len), SQL_HANDLE_DBC, dbc,
+          Dialect::Oracle);
+    return fromWide(name, qMin<qsizetype>(len / 2, qsizetype(std::size(name)) - 1)).trimmed();
+}
+
+Dialect dialectOf(SQLHDBC dbc)
+{
+    return detail::odbcSpeaksOracle(dbmsName(dbc)) ? Dialect::Oracle : Dialect::Sqlite;
+}
+
 class OdbcBackend final : public Backend
 {
 public:
-    OdbcBackend(SQLHENV env, SQLHDBC dbc, bool owns) : m_env(env), m_dbc(dbc), m_owns(owns) {}
+    OdbcBackend(SQLHENV env, SQLHDBC dbc, bool owns, Dialect dialect)
+        : m_env(env), m_dbc(dbc), m_owns(owns), m_dialect(dialect),
+          m_statements(std::make_shared<StatementCache>(
+              [dbc, dialect](const QString &sql) { return std::make_unique<OdbcStatement>(dbc, sql, dialect); },
+              [](std::unique_ptr<OdbcStatement> &s) { s->closeCursor(); }))
+    {
+    }
     ~OdbcBackend() override
     {
+        // No statement of ours may outlive the connection (an adopted one is
+        // the host's to close).
+        m_statements->close();
         if (m_owns) {
             SQLDisconnect(m_dbc);
             SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
@@ -337,63 +649,270 @@ public:
 
     std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params) override
     {
-        return std::make_unique<OdbcCursor>(std::make_unique<OdbcStatement>(m_dbc, sql, params));
+        const Plan &plan = planFor(sql, params);
+        if (plan.block || plan.statements.size() != 1)
+            throw DatabaseError(QStringLiteral("A PL/SQL block returns no rows: run it with ExecSQL"));
+        const detail::SqliteStatement &st = plan.statements.front();
+        std::unique_ptr<OdbcStatement> stmt = m_statements->take(st.sql);
+        stmt->bind(st, params);
+        auto cursor = std::make_unique<OdbcCursor>(std::move(stmt), m_statements, st.sql);
+        if (m_dialect == Dialect::Sqlite) {
+            for (const auto &[column, name] : detail::parameterColumnNames(*cursor, st, params))
+                cursor->renameColumn(column, name);
+        }
+        return cursor;
     }
+
     void execute(const QString &sql, const std::vector<const Param *> &params) override
     {
-        OdbcStatement stmt(m_dbc, sql, params);
-        stmt.execute();
+        const Plan &plan = planFor(sql, params);
+        // A block the embedded server runs as several statements is atomic,
+        // as on Oracle, without touching work done before the block.
+        const bool atomic = plan.block && plan.statements.size() > 1;
+        if (atomic)
+            direct(QStringLiteral("SAVEPOINT romaneio_block"));
+        try {
+            for (const detail::SqliteStatement &st : plan.statements) {
+                std::unique_ptr<OdbcStatement> stmt = m_statements->take(st.sql);
+                stmt->bind(st, params);
+                stmt->execute();
+                m_statements->give(st.sql, std::move(stmt));
+            }
+        } catch (...) {
+            if (atomic) {
+                try {
+                    direct(QStringLiteral("ROLLBACK TO romaneio_block"));
+                    direct(QStringLiteral("RELEASE romaneio_block"));
+                } catch (const DatabaseError &) {
+                    // The first error is the one to report.
+                }
+            }
+            throw;
+        }
+        if (atomic)
+            direct(QStringLiteral("RELEASE romaneio_block"));
+    }
+
+    // Logs the session in to Romaneio's own database, whose tables stay
+    // closed until then. The login travels as parameters, never in the text.
+    void login(const QString &user, const QString &password)
+    {
+        const QString sql = QStringLiteral("SELECT ROMANEIO__LOGIN(?, ?)");
+        const detail::SqliteStatement st{sql, {detail::BindSource{-1, user}, detail::BindSource{-1, password}}};
+        try {
+            std::unique_ptr<OdbcStatement> stmt = m_statements->take(sql);
+            stmt->bind(st, {});
+            stmt->execute();
+        } catch (const DatabaseError &e) {
+            if (e.message().contains(QLatin1String("ROMANEIO__LOGIN"), Qt::CaseInsensitive))
+                throw DatabaseError(QStringLiteral("The SQLite ODBC data source has not loaded Romaneio's server "
+                                                   "extension: connect with LoadExt=%1\n%2")
+                                        .arg(serverExtensionPath(), e.message()));
+            throw;
+        }
     }
 
 private:
+    void direct(const QString &sql)
+    {
+        std::unique_ptr<OdbcStatement> stmt = m_statements->take(sql);
+        stmt->execute();
+        m_statements->give(sql, std::move(stmt));
+    }
+
+    const Plan &planFor(const QString &sql, const std::vector<const Param *> &params)
+    {
+        auto it = m_plans.constFind(sql);
+        if (it != m_plans.constEnd())
+            return *it;
+        Plan plan;
+        if (m_dialect == Dialect::Oracle) {
+            plan = oraclePlan(sql, params);
+        } else {
+            plan = detail::sqlitePlanFor(
+                sql, [this](const QString &name) { return hasFunction(name); },
+                [this](const QString &name) { return dateColumns().contains(name); });
+        }
+        if (m_plans.size() > 256)
+            m_plans.clear();
+        return *m_plans.insert(sql, std::move(plan));
+    }
+
+    // Whether the server extension registered this server object, asked
+    // once per name of the connection.
+    bool hasFunction(const QString &name)
+    {
+        auto f = m_functions.constFind(name);
+        if (f != m_functions.constEnd())
+            return *f;
+        const QString sql = QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = ?");
+        const detail::SqliteStatement st{sql, {detail::BindSource{-1, name.toLower()}}};
+        std::unique_ptr<OdbcStatement> stmt = m_statements->take(sql);
+        stmt->bind(st, {});
+        OdbcCursor cursor(std::move(stmt), m_statements, sql);
+        return *m_functions.insert(name, cursor.hasRow());
+    }
+
+    // The names of the columns declared DATE in the attached schemas, read
+    // once: date arithmetic on them keeps whole seconds.
+    const QSet<QString> &dateColumns()
+    {
+        if (m_dateColumns)
+            return *m_dateColumns;
+        m_dateColumns.emplace();
+        const QString sql = QStringLiteral(
+            "SELECT DISTINCT upper(c.name) FROM pragma_database_list d, "
+            "pragma_table_list t, pragma_table_info(t.name, d.name) c "
+            "WHERE t.schema = d.name AND upper(c.type) LIKE 'DATE%'");
+        const detail::SqliteStatement st{sql, {}};
+        std::unique_ptr<OdbcStatement> stmt = m_statements->take(sql);
+        stmt->bind(st, {});
+        OdbcCursor cursor(std::move(stmt), m_statements, sql);
+        for (; cursor.hasRow(); cursor.next())
+            m_dateColumns->insert(cursor.toString(0));
+        return *m_dateColumns;
+    }
+
     SQLHENV m_env;
     SQLHDBC m_dbc;
     bool m_owns;
+    Dialect m_dialect;
+    std::optional<QSet<QString>> m_dateColumns;
+    std::shared_ptr<StatementCache> m_statements;
+    QHash<QString, Plan> m_plans;
+    QHash<QString, bool> m_functions;
 };
 
-} // namespace
-
-std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user, const QString &password)
+// Frees a connection that failed before a backend took it.
+struct PendingConnection
 {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-        throw DatabaseError(QStringLiteral("Cannot start the ODBC driver manager"));
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        const QString text = diagnostics(SQL_HANDLE_ENV, env);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-        throw DatabaseError(text);
+    bool connected = false;
+    ~PendingConnection()
+    {
+        if (connected)
+            SQLDisconnect(dbc);
+        if (dbc)
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env)
+            SQLFreeHandle(SQL_HANDLE_ENV, env);
     }
-    QByteArray conn;
+};
+
+QString moduleDir()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void *>(&serverExtensionPath), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return QString();
+}
+
+// A value that could end its attribute and start another is refused, so no
+// setting can add attributes of its own to the connection string.
+void refuseSeparators(const QString &value, const char *what, QLatin1String separators = QLatin1String(";{}"))
+{
+    for (QChar c : separators) {
+        if (value.contains(c))
+            throw DatabaseError(QStringLiteral("The %1 \"%2\" cannot go into an ODBC connection string: it holds "
+                                               "'%3'")
+                                    .arg(QLatin1String(what), value, c));
+    }
+}
+
+} // namespace
+
+bool detail::odbcSpeaksOracle(const QString &dbmsName)
+{
+    if (dbmsName.compare(QLatin1String("Oracle"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (dbmsName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        return false;
+    throw DatabaseError(QStringLiteral("The ODBC data source reaches a %1 server; Romaneio speaks to Oracle, or to "
+                                       "its own database through the SQLite ODBC driver")
+                            .arg(dbmsName.isEmpty() ? QStringLiteral("nameless") : dbmsName));
+}
+
+QString serverExtensionPath()
+{
+    const QString file = QStringLiteral("libromaneio_server_ext.so");
+    const QString here = moduleDir();
+    for (const QString &dir : {here, here + QStringLiteral("/../lib")}) {
+        const QFileInfo candidate(QDir(dir).filePath(file));
+        if (candidate.isFile())
+            return candidate.canonicalFilePath();
+    }
+    return QDir(here).filePath(file);
+}
+
+QString embeddedOdbcConnectionString(const QString &folder, const QString &driver)
+{
+    const QString database = QDir(folder).absoluteFilePath(QStringLiteral("dual.db"));
+    const QString extension = serverExtensionPath();
+    refuseSeparators(driver, "ODBC driver name");
+    refuseSeparators(database, "database folder");
+    refuseSeparators(extension, "server extension path", QLatin1String(";{},"));
+    // NoCreat: a mistyped folder is an error, not a new empty database.
+    return QStringLiteral("DRIVER=%1;Database=%2;LoadExt=%3;NoCreat=1;Timeout=5000")
+        .arg(driver, database, extension);
+}
+
+std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user, const QString &password)
+{
+    PendingConnection c;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c.env)))
+        throw DatabaseError(QStringLiteral("Cannot start the ODBC driver manager"));
+    SQLSetEnvAttr(c.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    check(SQLAllocHandle(SQL_HANDLE_DBC, c.env, &c.dbc), SQL_HANDLE_ENV, c.env, Dialect::Oracle);
     SQLRETURN rc;
     if (dsn.contains(QLatin1Char('='))) {
-        // A connection string names its driver itself; the login is added to it.
-        conn = dsn.toUtf8();
-        if (!user.isEmpty())
-            conn += ";UID=" + user.toUtf8() + ";PWD=" + password.toUtf8();
-        rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(conn.data()), SQLSMALLINT(conn.size()),
-                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        // A connection string names its driver itself. The login goes to the
+        // server, in braces so that no character of it starts another
+        // attribute; Romaneio's own database takes it after connecting.
+        QString conn = dsn;
+        if (!user.isEmpty() && !conn.contains(QLatin1String("UID="), Qt::CaseInsensitive)) {
+            refuseSeparators(user, "user name");
+            if (password.contains(QLatin1Char('}')))
+                throw DatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"), 988);
+            conn += QStringLiteral(";UID=%1;PWD={%2}").arg(user, password);
+        }
+        rc = SQLDriverConnectW(c.dbc, nullptr, wide(conn), SQLSMALLINT(conn.size()), nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT);
     } else {
-        QByteArray d = dsn.toUtf8(), u = user.toUtf8(), p = password.toUtf8();
-        rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR *>(d.data()), SQLSMALLINT(d.size()),
-                        reinterpret_cast<SQLCHAR *>(u.data()), SQLSMALLINT(u.size()),
-                        reinterpret_cast<SQLCHAR *>(p.data()), SQLSMALLINT(p.size()));
+        QString d = dsn, u = user, p = password;
+        rc = SQLConnectW(c.dbc, wide(d), SQLSMALLINT(d.size()), wide(u), SQLSMALLINT(u.size()), wide(p),
+                         SQLSMALLINT(p.size()));
     }
-    if (!SQL_SUCCEEDED(rc)) {
-        const QString text = diagnostics(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-        throw DatabaseError(text);
-    }
-    return std::make_unique<OdbcBackend>(env, dbc, true);
+    check(rc, SQL_HANDLE_DBC, c.dbc, Dialect::Oracle);
+    c.connected = true;
+    const Dialect dialect = dialectOf(c.dbc);
+    auto backend = std::make_unique<OdbcBackend>(c.env, c.dbc, true, dialect);
+    c.connected = false;
+    c.env = SQL_NULL_HENV;
+    c.dbc = SQL_NULL_HDBC;
+    if (dialect == Dialect::Sqlite)
+        backend->login(user, password);
+    return backend;
+}
+
+OdbcConnection::OdbcConnection(const QString &connection, const QString &user, const QString &password)
+    : m_backend(makeOdbcBackend(connection, user, password))
+{
+}
+
+OdbcConnection::~OdbcConnection() = default;
+
+void *OdbcConnection::handle() const
+{
+    return m_backend->nativeHandle().handle;
 }
 
 std::unique_ptr<Backend> adoptOdbcBackend(void *handle)
 {
     if (!handle)
         throw DatabaseError(QStringLiteral("Invalid database handle"));
-    return std::make_unique<OdbcBackend>(SQLHENV(nullptr), static_cast<SQLHDBC>(handle), false);
+    auto dbc = static_cast<SQLHDBC>(handle);
+    return std::make_unique<OdbcBackend>(SQLHENV(nullptr), dbc, false, dialectOf(dbc));
 }
 
 } // namespace romaneio::data

@@ -4,7 +4,9 @@
 
 #include "backend.h"
 #include "oracle_rewrite.h"
+#include "sqlite_dialect.h"
 #include "sql_lexer.h"
+#include "statement_cache.h"
 
 #include "romaneio/server/day_count.h"
 #include "romaneio/server/embedded_server.h"
@@ -19,11 +21,11 @@
 
 namespace romaneio::data {
 
-namespace {
+namespace detail {
 
 // Oracle's numbers for the errors that callers and the server's wording
 // recognise; SQLite's own text follows so nothing is lost.
-QString oracleText(const QString &sqliteText)
+QString oracleErrorText(const QString &sqliteText)
 {
     if (sqliteText.startsWith(QLatin1String("ORA-")) || sqliteText.startsWith(QLatin1String("PLS-")))
         return sqliteText;
@@ -45,7 +47,7 @@ QString oracleText(const QString &sqliteText)
     return sqliteText;
 }
 
-int oracleCode(const QString &text, int fallback)
+int oracleErrorCode(const QString &text, int fallback)
 {
     if (text.startsWith(QLatin1String("ORA-"))) {
         bool ok = false;
@@ -56,10 +58,14 @@ int oracleCode(const QString &text, int fallback)
     return fallback;
 }
 
+} // namespace detail
+
+namespace {
+
 [[noreturn]] void raise(sqlite3 *db, int rc)
 {
-    const QString text = oracleText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-    throw DatabaseError(text, oracleCode(text, rc));
+    const QString text = detail::oracleErrorText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    throw DatabaseError(text, detail::oracleErrorCode(text, rc));
 }
 
 // The decimal character the session writes numbers with, from the server.
@@ -166,55 +172,7 @@ void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const detail::SqliteStatement &st,
     }
 }
 
-// Prepared statements kept for reuse: a query opened again with the same text
-// (a side query run for every row of a report) is bound and stepped again
-// instead of being compiled anew. Closing the connection finalizes them all;
-// a statement handed back after that is finalized at once.
-class StatementCache
-{
-public:
-    explicit StatementCache(sqlite3 *db) : m_db(db) {}
-
-    Stmt take(const QString &sql)
-    {
-        auto it = m_idle.find(sql);
-        if (it != m_idle.end() && !it->second.empty()) {
-            Stmt s = std::move(it->second.back());
-            it->second.pop_back();
-            --m_count;
-            return s;
-        }
-        return prepare(m_db, sql);
-    }
-
-    void give(const QString &sql, Stmt stmt)
-    {
-        if (!stmt || m_closed)
-            return;
-        sqlite3_reset(stmt.get());
-        sqlite3_clear_bindings(stmt.get());
-        if (m_count >= kMaxIdle) {
-            m_idle.clear();
-            m_count = 0;
-        }
-        m_idle[sql].push_back(std::move(stmt));
-        ++m_count;
-    }
-
-    void close()
-    {
-        m_idle.clear();
-        m_count = 0;
-        m_closed = true;
-    }
-
-private:
-    static constexpr int kMaxIdle = 32;
-    sqlite3 *m_db;
-    std::map<QString, std::vector<Stmt>> m_idle;
-    int m_count = 0;
-    bool m_closed = false;
-};
+using StatementCache = detail::StatementCache<Stmt>;
 
 class SqliteCursor final : public Cursor
 {
@@ -413,7 +371,12 @@ class SqliteBackend final : public Backend
 {
 public:
     SqliteBackend(sqlite3 *db, bool owns)
-        : m_db(db), m_owns(owns), m_statements(std::make_shared<StatementCache>(db))
+        : m_db(db), m_owns(owns), m_statements(std::make_shared<StatementCache>(
+              [db](const QString &sql) { return prepare(db, sql); },
+              [](Stmt &s) {
+                  sqlite3_reset(s.get());
+                  sqlite3_clear_bindings(s.get());
+              }))
     {
     }
     ~SqliteBackend() override
@@ -439,18 +402,8 @@ public:
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
         bindAll(m_db, stmt.get(), st, params);
         auto cursor = std::make_unique<SqliteCursor>(m_db, std::move(stmt), m_statements, st.sql);
-        // A parameter alone in the select list is a column SQLite names after
-        // its placeholder ("?3"); Oracle names it after the parameter.
-        for (int i = 0; i < cursor->columnCount(); ++i) {
-            const QString name = cursor->columnName(i);
-            if (!name.startsWith(QLatin1Char('?')))
-                continue;
-            bool ok = false;
-            const int n = name.mid(1).toInt(&ok);
-            if (!ok || n < 1 || size_t(n) > st.binds.size() || st.binds[size_t(n - 1)].param < 0)
-                continue;
-            cursor->renameColumn(i, QLatin1Char(':') + params.at(size_t(st.binds[size_t(n - 1)].param))->name().toUpper());
-        }
+        for (const auto &[column, name] : detail::parameterColumnNames(*cursor, st, params))
+            cursor->renameColumn(column, name);
         return cursor;
     }
 
@@ -498,23 +451,12 @@ private:
         auto it = m_plans.constFind(sql);
         if (it != m_plans.constEnd())
             return *it;
-        const QStringList names = detail::declaredParams(sql);
-        detail::RewriteContext ctx;
-        ctx.paramIndex = [&names](QStringView name) {
-            for (int i = 0; i < names.size(); ++i) {
-                if (QStringView(names.at(i)).compare(name, Qt::CaseInsensitive) == 0)
-                    return i;
-            }
-            return -1;
-        };
-        ctx.isFunction = [this](const QString &name) {
+        detail::SqlitePlan plan = detail::sqlitePlanFor(sql, [this](const QString &name) {
             auto f = m_functions.constFind(name);
             if (f == m_functions.constEnd())
                 f = m_functions.insert(name, server::hasFunction(m_db, name));
             return *f;
-        };
-        ctx.isDateColumn = [this](const QString &name) { return dateColumns().contains(name); };
-        detail::SqlitePlan plan = detail::rewriteForSqlite(sql, ctx);
+        }, [this](const QString &name) { return dateColumns().contains(name); });
         if (m_plans.size() > 256)
             m_plans.clear();
         return *m_plans.insert(sql, std::move(plan));

@@ -83,7 +83,25 @@ ROMANEIO_API const char *RomaneioLastError(void);
 ROMANEIO_API int RomaneioConnect(const char *databaseDir, const char *user, const char *password,
                                  RomaneioDbHandle *out);
 
-/* Closes a connection opened by RomaneioConnect and clears *handle. */
+/* Opens an ODBC connection as user/password and fills *out with a
+ * ROMANEIO_DB_ODBC handle. `connection` is an ODBC connection string
+ * ("DSN=...", "DRIVER=...;...") or a data source name; the login goes to the
+ * server beside it, never inside it. The server reached must be Oracle, or a
+ * database folder of the embedded server through the SQLite ODBC driver
+ * (RomaneioConnectEmbeddedOdbc). The connection is the host's: it closes it
+ * with RomaneioDisconnect. */
+ROMANEIO_API int RomaneioConnectOdbc(const char *connection, const char *user, const char *password,
+                                     RomaneioDbHandle *out);
+
+/* Opens the embedded server's database folder through the ODBC driver
+ * `driver` (Debian's SQLite3 driver: its name in odbcinst.ini or its
+ * library's path), with the server extension loaded, and fills *out with a
+ * ROMANEIO_DB_ODBC handle, closed with RomaneioDisconnect. */
+ROMANEIO_API int RomaneioConnectEmbeddedOdbc(const char *databaseDir, const char *driver, const char *user,
+                                             const char *password, RomaneioDbHandle *out);
+
+/* Closes a connection opened by RomaneioConnect, RomaneioConnectOdbc or
+ * RomaneioConnectEmbeddedOdbc and clears *handle. */
 ROMANEIO_API int RomaneioDisconnect(RomaneioDbHandle *handle);
 
 /* Creates a new embedded database folder filled with deterministic demo data

@@ -7,6 +7,7 @@
 #include <romaneio/plugin.h>
 
 #include <romaneio/data/database.h>
+#include <romaneio/data/odbc.h>
 #include <romaneio/data/query.h>
 #include <romaneio/forms/tf_print_form5.h>
 #include <romaneio/server/demo_data.h>
@@ -66,6 +67,23 @@ void *connectEmbedded(const QString &dir, const QString &user, const QString &pa
 void disconnectEmbedded(void *sqliteHandle)
 {
     server::close(static_cast<sqlite3 *>(sqliteHandle));
+}
+
+void *connectOdbc(const QString &connection, const QString &user, const QString &password)
+{
+    return Library::instance().keepHostConnection(std::make_unique<data::OdbcConnection>(connection, user, password));
+}
+
+void *connectEmbeddedOdbc(const QString &dir, const QString &driver, const QString &user, const QString &password)
+{
+    return connectOdbc(data::embeddedOdbcConnectionString(dir, driver), user, password);
+}
+
+void disconnectOdbc(void *odbcHandle)
+{
+    if (!Library::instance().dropHostConnection(odbcHandle))
+        throw AbiError(ROMANEIO_BAD_ARGUMENT,
+                       QStringLiteral("Só uma conexão aberta por RomaneioConnectOdbc pode ser fechada aqui."));
 }
 
 void createDemoDatabase(const QString &dir, unsigned seed, int size, const QString &user, const QString &password,

@@ -16,6 +16,12 @@ namespace romaneio::library {
 
 void *connectEmbedded(const QString &dir, const QString &user, const QString &password);
 void disconnectEmbedded(void *sqliteHandle);
+// ODBC connections the host opens through the library; the library keeps
+// their handles' owners until the host closes them. disconnectOdbc refuses a
+// handle it did not open.
+void *connectOdbc(const QString &connection, const QString &user, const QString &password);
+void *connectEmbeddedOdbc(const QString &dir, const QString &driver, const QString &user, const QString &password);
+void disconnectOdbc(void *odbcHandle);
 
 // Fails when dir already holds a database.
 void createDemoDatabase(const QString &dir, unsigned seed, int size, const QString &user, const QString &password,

@@ -9,6 +9,7 @@
 
 #include <romaneio/data/connection_module.h>
 #include <romaneio/data/database.h>
+#include <romaneio/data/odbc.h>
 #include <romaneio/data/u_velor.h>
 #include <romaneio/forms/guard.h>
 #include <romaneio/forms/language_dispatcher.h>
@@ -309,6 +310,24 @@ void Library::libExit()
     m_ownApp.reset();
     m_started = false;
     m_state = State::Finished;
+}
+
+void *Library::keepHostConnection(std::unique_ptr<data::OdbcConnection> connection)
+{
+    void *handle = connection->handle();
+    m_hostConnections.push_back(std::move(connection));
+    return handle;
+}
+
+bool Library::dropHostConnection(void *handle)
+{
+    for (auto it = m_hostConnections.begin(); it != m_hostConnections.end(); ++it) {
+        if ((*it)->handle() == handle) {
+            m_hostConnections.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace romaneio::library

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace romaneio::data {
 struct NativeHandle;
+class OdbcConnection;
 }
 
 namespace romaneio::library {
@@ -53,6 +54,12 @@ public:
     // keeps it), modal after the clock check (and then frees it). Takes the form.
     void abreFormulario(std::unique_ptr<QWidget> form, bool modal);
 
+    // ODBC connections opened for the host (RomaneioConnectOdbc), kept by
+    // their handle until the host closes them.
+    void *keepHostConnection(std::unique_ptr<data::OdbcConnection> connection);
+    // False when `handle` is none of them.
+    bool dropHostConnection(void *handle);
+
 private:
     Library() = default;
     void createSingletons();
@@ -64,6 +71,7 @@ private:
     std::unique_ptr<QWidget> m_appWindow;
     std::vector<QPointer<QWidget>> m_forms;
     std::unique_ptr<WindowRecorder> m_recorder;
+    std::vector<std::unique_ptr<data::OdbcConnection>> m_hostConnections;
 };
 
 // Shows `form` modally and returns when it is hidden or destroyed.

@@ -83,6 +83,21 @@ const char *keep(const QString &s)
     return t_text.c_str();
 }
 
+// Fills *out with the handle `open` returns, of `kind`; *out stays empty when
+// it fails.
+template <typename Open>
+int connectInto(RomaneioDbHandle *out, int kind, Open &&open) noexcept
+{
+    return guardedCall([&] {
+        if (!out)
+            badArgument("Nenhum destino para o handle de conexão.");
+        out->kind = 0;
+        out->handle = nullptr;
+        out->handle = open();
+        out->kind = kind;
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -110,14 +125,27 @@ ROMANEIO_API const char *RomaneioLastError(void)
 ROMANEIO_API int RomaneioConnect(const char *databaseDir, const char *user, const char *password,
                                  RomaneioDbHandle *out)
 {
-    return guardedCall([&] {
-        if (!out)
-            badArgument("Nenhum destino para o handle de conexão.");
-        out->kind = 0;
-        out->handle = nullptr;
-        out->handle = romaneio::library::connectEmbedded(text(databaseDir, "databaseDir"), text(user, "user"),
-                                                         text(password, "password"));
-        out->kind = ROMANEIO_DB_SQLITE;
+    return connectInto(out, ROMANEIO_DB_SQLITE, [&] {
+        return romaneio::library::connectEmbedded(text(databaseDir, "databaseDir"), text(user, "user"),
+                                                  text(password, "password"));
+    });
+}
+
+ROMANEIO_API int RomaneioConnectOdbc(const char *connection, const char *user, const char *password,
+                                     RomaneioDbHandle *out)
+{
+    return connectInto(out, ROMANEIO_DB_ODBC, [&] {
+        return romaneio::library::connectOdbc(text(connection, "connection"), text(user, "user"),
+                                              text(password, "password"));
+    });
+}
+
+ROMANEIO_API int RomaneioConnectEmbeddedOdbc(const char *databaseDir, const char *driver, const char *user,
+                                             const char *password, RomaneioDbHandle *out)
+{
+    return connectInto(out, ROMANEIO_DB_ODBC, [&] {
+        return romaneio::library::connectEmbeddedOdbc(text(databaseDir, "databaseDir"), text(driver, "driver"),
+                                                      text(user, "user"), text(password, "password"));
     });
 }
 
@@ -126,9 +154,11 @@ ROMANEIO_API int RomaneioDisconnect(RomaneioDbHandle *handle)
     return guardedCall([&] {
         if (!handle)
             badArgument("Nenhum handle de conexão foi informado.");
-        if (handle->kind != ROMANEIO_DB_SQLITE)
-            badArgument("Só uma conexão aberta por RomaneioConnect pode ser fechada aqui.");
-        if (handle->handle)
+        if (handle->kind != ROMANEIO_DB_SQLITE && handle->kind != ROMANEIO_DB_ODBC)
+            badArgument("Só uma conexão aberta por RomaneioConnect ou RomaneioConnectOdbc pode ser fechada aqui.");
+        if (handle->handle && handle->kind == ROMANEIO_DB_ODBC)
+            romaneio::library::disconnectOdbc(handle->handle);
+        else if (handle->handle)
             romaneio::library::disconnectEmbedded(handle->handle);
         handle->handle = nullptr;
         handle->kind = 0;

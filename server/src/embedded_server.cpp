@@ -94,7 +94,124 @@ void checkLogin(sqlite3 *db, const Login &login)
         fail(QStringLiteral("Usuário ou senha inválidos."));
 }
 
+// What every connection to a folder gets, however it was opened: the
+// schemas attached under their names and the settings Oracle's SQL needs.
+void setUpConnection(sqlite3 *raw, const QString &dir)
+{
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // A double-quoted name is always an identifier, as in Oracle: SQLite's
+    // fallback to a string literal would let ORDER BY "MISSING" sort by a
+    // constant instead of failing.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    exec(raw, QStringLiteral("PRAGMA foreign_keys = ON"));
+    {
+        Stmt attach = prepare(raw, QStringLiteral("ATTACH DATABASE ? AS ?"));
+        for (const QString &schema : schemaNames()) {
+            bindText(attach.get(), 1, filePath(dir, schemaFileName(schema)));
+            bindText(attach.get(), 2, schema);
+            step(raw, attach.get());
+        }
+    }
+    // Rollback journals on every file: SQLite then commits a transaction that
+    // spans schemas atomically, through a super-journal.
+    for (const QString &schema : schemaNames())
+        exec(raw, QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
+}
+
+void applyClockOffset(Session &session)
+{
+    bool ok = false;
+    const qint64 offset = qEnvironmentVariable("ROMANEIO_SERVER_CLOCK_OFFSET").toLongLong(&ok);
+    if (ok)
+        session.clockOffsetSeconds = offset;
+}
+
+// A connection that another program opened (the SQLite ODBC driver) learns
+// its user from ROMANEIO__LOGIN. Until then the authorizer keeps the tables
+// of the schemas closed, as a server keeps them from a session that has not
+// logged in; the login's own lookup of the user is let through.
+struct ForeignLogin
+{
+    Session *session = nullptr;
+    bool loggedIn = false;
+    bool checking = false;
+};
+
+bool isSchemaName(const char *name)
+{
+    return name && schemaNames().contains(QString::fromUtf8(name), Qt::CaseInsensitive);
+}
+
+int authorizeBeforeLogin(void *p, int action, const char *, const char *, const char *database, const char *)
+{
+    const auto *login = static_cast<const ForeignLogin *>(p);
+    if (login->loggedIn || login->checking)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return isSchemaName(database) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+void fnLogin(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *state = static_cast<ForeignLogin *>(sqlite3_user_data(ctx));
+    const auto text = [](sqlite3_value *v) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    };
+    const Login login{text(argv[0]), text(argv[1])};
+    state->checking = true;
+    try {
+        checkLogin(state->session->db, login);
+    } catch (const ServerError &e) {
+        state->checking = false;
+        const QByteArray text = QStringLiteral("ORA-01017: invalid username/password; logon denied\n%1")
+                                    .arg(QString::fromUtf8(e.what()))
+                                    .toUtf8();
+        sqlite3_result_error(ctx, text.constData(), int(text.size()));
+        return;
+    }
+    state->checking = false;
+    state->loggedIn = true;
+    state->session->user = login.user.trimmed().toUpper();
+    sqlite3_set_authorizer(state->session->db, nullptr, nullptr);
+    sqlite3_result_int(ctx, 1);
+}
+
+void destroyLogin(void *p)
+{
+    delete static_cast<ForeignLogin *>(p);
+}
+
 } // namespace
+
+void serveForeignConnection(sqlite3 *db)
+{
+    const char *file = sqlite3_db_filename(db, "main");
+    const QString dir = file && *file ? QFileInfo(QString::fromUtf8(file)).absolutePath() : QString();
+    if (!file || QFileInfo(QString::fromUtf8(file)).fileName() != mainFileName() || !isDatabaseFolder(dir))
+        fail(QStringLiteral("O arquivo \"%1\" não é o %2 de um banco do Romaneio.")
+                 .arg(QString::fromUtf8(file ? file : ""), mainFileName()));
+    setUpConnection(db, dir);
+    Session *session = initConnection(db, QString());
+    applyClockOffset(*session);
+    auto *login = new ForeignLogin;
+    login->session = session;
+    // The state lives as long as the connection, freed with this function.
+    if (sqlite3_create_function_v2(db, "ROMANEIO__LOGIN", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, login, fnLogin,
+                                   nullptr, nullptr, destroyLogin) != SQLITE_OK)
+        fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    sqlite3_set_authorizer(db, authorizeBeforeLogin, login);
+}
 
 QStringList schemaNames()
 {
@@ -136,33 +253,10 @@ sqlite3 *open(const QString &dir, const Login &login)
     OwnedDb db(raw);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
-    sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-    // A double-quoted name is always an identifier, as in Oracle: SQLite's
-    // fallback to a string literal would let ORDER BY "MISSING" sort by a
-    // constant instead of failing.
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    exec(raw, QStringLiteral("PRAGMA foreign_keys = ON"));
-    {
-        Stmt attach = prepare(raw, QStringLiteral("ATTACH DATABASE ? AS ?"));
-        for (const QString &schema : schemaNames()) {
-            bindText(attach.get(), 1, filePath(dir, schemaFileName(schema)));
-            bindText(attach.get(), 2, schema);
-            step(raw, attach.get());
-        }
-    }
-    // Rollback journals on every file: SQLite then commits a transaction that
-    // spans schemas atomically, through a super-journal.
-    for (const QString &schema : schemaNames())
-        exec(raw, QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
-
+    setUpConnection(raw, dir);
     Session *session = initConnection(raw, login.user.trimmed());
     checkLogin(raw, login);
-    bool ok = false;
-    const qint64 offset = qEnvironmentVariable("ROMANEIO_SERVER_CLOCK_OFFSET").toLongLong(&ok);
-    if (ok)
-        session->clockOffsetSeconds = offset;
+    applyClockOffset(*session);
     return db.release();
 }
 

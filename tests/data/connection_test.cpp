@@ -23,7 +23,8 @@ data::ConnectionSettings plantSettings(const QString &folder)
 {
     const test::Fixture &f = test::Fixture::instance();
     data::ConnectionSettings s;
-    s.serverName = folder;
+    s.serverName = test::serverName(folder);
+    s.driver = test::driverName();
     s.userName = f.login().user;
     s.password = f.login().password;
     s.rolePassword = f.rolePassword();
@@ -148,22 +149,9 @@ TEST_F(DataConnection, BadLoginsAndFoldersFailAndChangeNothing)
         {"no server name", QString(), f.login().user, f.login().password},
     };
     for (const Case &c : cases) {
-        Database db(QStringLiteral("Data_Base"));
-        const QStringList params = test::plantParams(c.folder, {c.user, c.password});
-        db.setParams(params);
-        bool ran = false;
-        db.afterConnect = [&ran](Database &) { ran = true; };
-        try {
-            db.open();
-            ADD_FAILURE() << c.why << ": the connect must fail";
-        } catch (const DatabaseError &e) {
-            EXPECT_FALSE(e.message().isEmpty()) << c.why;
-            EXPECT_FALSE(e.message().contains(c.password) && !c.password.isEmpty())
-                << c.why << ": the error must not show the password";
-        }
-        EXPECT_FALSE(db.connected()) << c.why;
-        EXPECT_FALSE(ran) << c.why;
-        EXPECT_EQ(db.params(), params) << c.why;
+        Database db(QStringLiteral("Data_Base"), test::driverName());
+        test::expectConnectFails(db, test::plantParams(c.folder, {c.user, c.password}), c.why, QString(),
+                                 c.password);
     }
     EXPECT_EQ(QFile(QDir(notOurs.path()).filePath(QStringLiteral("velor.db"))).size(), 14)
         << "a foreign folder is left as it was";
@@ -171,10 +159,10 @@ TEST_F(DataConnection, BadLoginsAndFoldersFailAndChangeNothing)
 
 TEST_F(DataConnection, ParametersChangeOnlyWhileClosed)
 {
-    Database db(QStringLiteral("Data_Base"));
+    Database db(QStringLiteral("Data_Base"), test::driverName());
     const QStringList params = test::plantParams(copy.folder(), test::Fixture::instance().login());
     db.setParams(params);
-    EXPECT_EQ(db.paramValue(QStringLiteral("server name")), copy.folder());
+    EXPECT_EQ(db.paramValue(QStringLiteral("server name")), test::serverName(copy.folder()));
     db.open();
     EXPECT_THROW(db.setParams({QStringLiteral("SERVER NAME=outro")}), DatabaseError);
     EXPECT_EQ(db.params(), params);

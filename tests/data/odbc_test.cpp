@@ -1,10 +1,13 @@
-// The odbc driver: the same Query contract through unixODBC, the statement
-// sent as written. Runs on Debian's SQLite ODBC driver (libsqliteodbc) when
-// it is installed, and is skipped otherwise.
-#include "romaneio/data/database.h"
-#include "romaneio/data/query.h"
+// The odbc driver on its own: which servers it speaks to, what it does with
+// bad input, accented text through the wide-character calls, and a
+// connection that ends under it. The library's statements themselves run on
+// it in every suite that takes part in the ODBC runs (test_backend.h).
+#include "backend.h"
+#include "plant_connection.h"
+#include "romaneio/data/odbc.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sql.h>
@@ -17,107 +20,172 @@ using data::Query;
 
 namespace {
 
-bool sqliteOdbcDriverInstalled()
-{
-    SQLHENV env = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-        return false;
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    bool found = false;
-    SQLCHAR name[256], attrs[1024];
-    SQLSMALLINT nameLen = 0, attrsLen = 0;
-    SQLUSMALLINT dir = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDrivers(env, dir, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrsLen))) {
-        if (QByteArray(reinterpret_cast<const char *>(name)) == "SQLite3")
-            found = true;
-        dir = SQL_FETCH_NEXT;
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return found;
-}
-
 class OdbcDriver : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    QString throughOdbc(const QString &folder) const
     {
-        if (!sqliteOdbcDriverInstalled())
-            GTEST_SKIP() << "the SQLite3 ODBC driver (Debian libsqliteodbc) is not installed";
-        connection = QStringLiteral("DRIVER=SQLite3;Database=") + QDir(dir.path()).filePath(QStringLiteral("odbc.db"));
+        return data::embeddedOdbcConnectionString(folder, test::sqliteOdbcDriver());
     }
-    QTemporaryDir dir;
-    QString connection;
+    QStringList params(const QString &server, const QString &password) const
+    {
+        return {QStringLiteral("SERVER NAME=") + server, QStringLiteral("USER NAME=") + login.user,
+                QStringLiteral("PASSWORD=") + password};
+    }
+    QVariant value(const QString &sql)
+    {
+        Query q;
+        q.setSqlText(sql);
+        q.open();
+        return q.eof() ? QVariant() : q.field(0).asVariant();
+    }
+
+    test::WritableCopy copy;
+    server::Login login = test::Fixture::instance().login();
 };
 
 } // namespace
 
-TEST_F(OdbcDriver, SameContractOnAnOdbcSource)
+TEST(OdbcDialect, FollowsTheServerTheDriverReaches)
 {
-    Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
-    db.setParams({QStringLiteral("SERVER NAME=") + connection});
-    Query q;
-    q.setSqlText(QStringLiteral("create table T (ID integer, NOME varchar(40), VALOR double, QUANDO timestamp)"));
-    q.execSql();
-    EXPECT_TRUE(db.connected());
-
-    q.setSqlText(QStringLiteral("insert into T values (:id, :nome, :valor, :quando)"));
-    q.paramByName(QStringLiteral("id")).setAsInteger(7);
-    q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Contrafilé"));
-    q.paramByName(QStringLiteral("valor")).setAsFloat(12.5);
-    q.paramByName(QStringLiteral("quando")).setAsDateTime(QDateTime(QDate(2026, 3, 2), QTime(8, 30, 15)));
-    q.execSql();
-    q.paramByName(QStringLiteral("id")).setAsInteger(8);
-    q.paramByName(QStringLiteral("NOME")).setAsString(QString());
-    q.paramByName(QStringLiteral("valor")).clear();
-    q.execSql();
-
-    q.setSqlText(QStringLiteral("select ID, NOME, VALOR, QUANDO from T where ID >= :id /* :comentario */ order by ID"));
-    q.paramByName(QStringLiteral("id")).setAsInteger(0);
-    q.open();
-    ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.fieldByName(QStringLiteral("id")).asInteger(), 7);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("nome")).asString(), QStringLiteral("Contrafilé"));
-    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("valor")).asFloat(), 12.5);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("quando")).asDateTime(), QDateTime(QDate(2026, 3, 2), QTime(8, 30, 15)));
-    q.next();
-    EXPECT_TRUE(q.fieldByName(QStringLiteral("nome")).isNull()) << "an empty text binds as NULL";
-    EXPECT_EQ(q.fieldByName(QStringLiteral("valor")).asFloat(), 0.0);
-    q.next();
-    EXPECT_TRUE(q.eof());
-    q.first();
-    EXPECT_EQ(q.field(0).asInteger(), 7);
-
-    q.setSqlText(QStringLiteral("select * from NAO_EXISTE"));
-    EXPECT_THROW(q.open(), DatabaseError);
+    EXPECT_TRUE(data::detail::odbcSpeaksOracle(QStringLiteral("Oracle")));
+    EXPECT_FALSE(data::detail::odbcSpeaksOracle(QStringLiteral("SQLite")));
+    for (const char *other : {"Microsoft SQL Server", "PostgreSQL", ""}) {
+        try {
+            data::detail::odbcSpeaksOracle(QString::fromLatin1(other));
+            ADD_FAILURE() << other << " must be refused";
+        } catch (const DatabaseError &e) {
+            EXPECT_TRUE(e.message().contains(*other ? QString::fromLatin1(other) : QStringLiteral("nameless")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("Oracle")));
+        }
+    }
 }
 
-TEST_F(OdbcDriver, AdoptsAHandleOpenedElsewhere)
+TEST_F(OdbcDriver, BadConnectionsFailClearlyAndChangeNothing)
 {
-    SQLHENV env = nullptr;
-    SQLHDBC dbc = nullptr;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
-    QByteArray conn = connection.toUtf8();
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(conn.data()),
-                                               SQLSMALLINT(conn.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    QTemporaryDir plain;
+    const QString plainFile = QDir(plain.path()).filePath(QStringLiteral("outro.db"));
     {
-        Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
-        db.adopt({data::NativeHandle::Kind::Odbc, dbc});
-        Query q;
-        q.setSqlText(QStringLiteral("select 'a::b' || :x as V"));
-        q.paramByName(QStringLiteral("x")).setAsString(QStringLiteral("c"));
-        q.open();
-        EXPECT_EQ(q.field(0).asString(), QStringLiteral("a::bc")) << "text inside quotes goes out as written";
-        db.release();
+        // A SQLite file of someone else's, which the driver opens but the
+        // server extension is not loaded on.
+        Database other(QStringLiteral("Outro"), QStringLiteral("odbc"));
+        other.setParams({QStringLiteral("SERVER NAME=DRIVER=") + test::sqliteOdbcDriver() +
+                         QStringLiteral(";Database=") + plainFile});
+        EXPECT_THROW(other.open(), DatabaseError);
     }
-    // Still the host's, still connected.
-    SQLHSTMT st = nullptr;
-    EXPECT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)));
-    SQLCHAR sql[] = "select 1";
-    EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(st, sql, SQL_NTS)));
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    const QByteArray plainBytes = [&] {
+        QFile f(plainFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QTemporaryDir notOurs;
+    QFile(QDir(notOurs.path()).filePath(QStringLiteral("dual.db"))).open(QIODevice::WriteOnly);
+
+    struct Case { const char *why; QString server; QString password; const char *says; };
+    const Case cases[] = {
+        {"a DSN that does not exist", QStringLiteral("DSN=romaneio_nao_existe"), login.password, "IM002"},
+        {"a data source name that does not exist", QStringLiteral("romaneio_nao_existe"), login.password, "IM002"},
+        {"a SQLite file without the server extension",
+         QStringLiteral("DRIVER=") + test::sqliteOdbcDriver() + QStringLiteral(";Database=") + plainFile,
+         login.password, "LoadExt="},
+        {"a folder that is not a Romaneio database", throughOdbc(notOurs.path()), login.password, "Romaneio"},
+        {"a missing folder", throughOdbc(copy.folder() + QStringLiteral("-nao-existe")), login.password, "SQLSTATE"},
+        {"a wrong password", throughOdbc(copy.folder()), QStringLiteral("errada"), "ORA-01017"},
+    };
+    for (const Case &c : cases) {
+        Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
+        test::expectConnectFails(db, params(c.server, c.password), c.why, QLatin1String(c.says),
+                                 c.password);
+    }
+    EXPECT_FALSE(QFile::exists(copy.folder() + QStringLiteral("-nao-existe/dual.db"))) << "no database is made up";
+    QFile f(plainFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), plainBytes) << "a foreign file is left as it was";
+}
+
+TEST_F(OdbcDriver, RefusedStatementShowsTheDriversDiagnosticAndUndoesItsBlock)
+{
+    Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
+    db.setParams(params(throughOdbc(copy.folder()), login.password));
+    try {
+        value(QStringLiteral("select * from VELOR.NAO_EXISTE"));
+        ADD_FAILURE() << "a missing table must fail";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.code(), 942);
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-00942"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("no such table"))) << "the driver's own text";
+        EXPECT_TRUE(e.message().contains(QLatin1String("SQLSTATE"))) << e.message().toStdString();
+    }
+    const QVariant before = value(QStringLiteral("select count(*) from VELOR.VELOR_SESSION"));
+    Query block;
+    block.setSqlText(QStringLiteral("BEGIN\n"
+                                    "  insert into VELOR.VELOR_SESSION (NAME, C_VALUE) values ('ODBC_BLOCO', 'x');\n"
+                                    "  insert into VELOR.NAO_EXISTE values (1);\n"
+                                    "END;"));
+    EXPECT_THROW(block.execSql(), DatabaseError);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VELOR.VELOR_SESSION")), before)
+        << "a failing block leaves nothing behind";
+}
+
+TEST_F(OdbcDriver, AccentedTextRoundTripsInStatementParametersAndResults)
+{
+    Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
+    db.setParams(params(throughOdbc(copy.folder()), login.password));
+    const QString name = QStringLiteral("Coração de Frango Ç ã õ é ü — 牛");
+    Query q;
+    q.setSqlText(QStringLiteral("select 'Contrafilé Maturado' || :nome as \"Descrição\" from dual"));
+    q.paramByName(QStringLiteral("nome")).setAsString(name);
+    q.open();
+    EXPECT_EQ(q.fieldNames(), QStringList{QStringLiteral("Descrição")});
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("Contrafilé Maturado") + name);
+    q.close();
+
+    q.setSqlText(QStringLiteral("insert into VELOR.VELOR_SESSION (NAME, C_VALUE) values (:nome, 'Açougue São João')"));
+    q.paramByName(QStringLiteral("nome")).setAsString(name);
+    q.execSql();
+    q.setSqlText(QStringLiteral("select C_VALUE from VELOR.VELOR_SESSION where NAME = :nome"));
+    q.paramByName(QStringLiteral("nome")).setAsString(name);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("Açougue São João"));
+    q.close();
+
+    // And what the embedded server stored reads the same without ODBC.
+    server::Connection direct = copy.connect();
+    Database embedded(QStringLiteral("Direto"));
+    embedded.adopt({data::NativeHandle::Kind::Sqlite, direct.get()});
+    Query e(QStringLiteral("Direto"));
+    e.setSqlText(QStringLiteral("select NAME from VELOR.VELOR_SESSION where C_VALUE = 'Açougue São João'"));
+    e.open();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(e.field(0).asString(), name);
+    e.close();
+    embedded.release();
+}
+
+TEST_F(OdbcDriver, LostConnectionGivesAClearErrorAndLeavesTheDatabaseUsable)
+{
+    test::HostConnection host(copy.folder(), login, test::Backend::Odbc);
+    Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
+    db.adopt(host.handle());
+    EXPECT_FALSE(value(QStringLiteral("select DESCRICAO from VELOR_VEN.PRODUTO order by 1")).isNull());
+    // The SQLite driver lets a connection go only once its statements are
+    // gone; Oracle's goes whenever the network does.
+    db.release();
+    db.adopt(host.handle());
+    host.cut();
+    Query next;
+    next.setSqlText(QStringLiteral("select DESCRICAO from VELOR_VEN.PRODUTO where CODIGO_PRODUTO = :c"));
+    next.paramByName(QStringLiteral("c")).setAsInteger(1);
+    try {
+        next.open();
+        ADD_FAILURE() << "a statement on a lost connection must fail";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("The connection to the database was lost")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("SQLSTATE 08"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(next.active());
+    EXPECT_NO_THROW(db.release());
+    EXPECT_FALSE(db.connected());
 }

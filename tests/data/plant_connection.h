@@ -1,25 +1,49 @@
 #pragma once
 // A "Data_Base" connection to a private copy of the test plant, the way the
-// library's own connection reaches it: SERVER NAME is the folder.
+// library's own connection reaches it, on the backend under test.
 
 #include "fixture.h"
+#include "test_backend.h"
 #include "romaneio/data/database.h"
 #include "romaneio/data/query.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace romaneio::test {
 
 inline QStringList plantParams(const QString &folder, const server::Login &login)
 {
-    return {QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + login.user,
-            QStringLiteral("PASSWORD=") + login.password};
+    return connectionParams(folder, login);
+}
+
+// Opening `db` with `params` must fail: the error says `says`, never shows
+// `password`, and the connection stays closed, with its parameters and
+// without having run its after-connect steps.
+inline void expectConnectFails(data::Database &db, const QStringList &params, const char *why, const QString &says,
+                               const QString &password)
+{
+    db.setParams(params);
+    bool ran = false;
+    db.afterConnect = [&ran](data::Database &) { ran = true; };
+    try {
+        db.open();
+        ADD_FAILURE() << why << ": the connect must fail";
+    } catch (const data::DatabaseError &e) {
+        EXPECT_FALSE(e.message().isEmpty()) << why;
+        EXPECT_TRUE(e.message().contains(says)) << why << ": " << e.message().toStdString();
+        EXPECT_FALSE(!password.isEmpty() && e.message().contains(password))
+            << why << ": the error must not show the password";
+    }
+    EXPECT_FALSE(db.connected()) << why;
+    EXPECT_FALSE(ran) << why;
+    EXPECT_EQ(db.params(), params) << why;
 }
 
 struct PlantConnection
 {
     WritableCopy copy;
-    data::Database db{QStringLiteral("Data_Base")};
+    data::Database db{QStringLiteral("Data_Base"), driverName()};
 
     PlantConnection() { db.setParams(plantParams(copy.folder(), Fixture::instance().login())); }
 

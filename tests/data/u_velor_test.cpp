@@ -109,7 +109,11 @@ TEST_F(SharedQueries, UserCompanyAndClock)
     EXPECT_LT(qAbs(now.secsTo(QDateTime::currentDateTime())), 5);
     EXPECT_EQ(now.time().msec(), 0) << "to the second";
 
-    server::setClockOffset(static_cast<sqlite3 *>(plant->db.nativeHandle().handle), 4 * 3600);
+    // A server whose clock runs four hours ahead, from the session's start.
+    qputenv("ROMANEIO_SERVER_CLOCK_OFFSET", QByteArray::number(4 * 3600));
+    plant->db.close();
+    plant->db.open();
+    qunsetenv("ROMANEIO_SERVER_CLOCK_OFFSET");
     EXPECT_NEAR(QDateTime::currentDateTime().secsTo(data::GetDataHoraServidor()), 4 * 3600, 5);
 }
 

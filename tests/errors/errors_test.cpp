@@ -12,6 +12,7 @@
 #include <romaneio/report/report.h>
 
 #include "fixture.h"
+#include "test_backend.h"
 #include "modal_windows.h"
 
 #include <QApplication>
@@ -65,8 +66,8 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        connection = copy.connect();
-        database.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, connection.get()});
+        connection = std::make_unique<test::HostConnection>(copy.folder());
+        database.adopt(connection->handle());
         erro = std::make_unique<TF_Erro>();
         previous = forms::setExceptionHandler([this](const std::exception &e) { erro->Translate(nullptr, e); });
     }
@@ -97,10 +98,12 @@ protected:
         q.open();
         return q.field(0).asString();
     }
+    // The embedded server's handle, where a test changes a server function.
+    sqlite3 *embedded() const { return static_cast<sqlite3 *>(connection->handle().handle); }
     // Replaces the server's wording function on this connection.
     void replaceMensagemErro(void (*fn)(sqlite3_context *, int, sqlite3_value **))
     {
-        ASSERT_EQ(sqlite3_create_function(connection.get(), "VELOR__PKG_ERRO__MENSAGEM_ERRO", 1, SQLITE_UTF8, nullptr,
+        ASSERT_EQ(sqlite3_create_function(embedded(), "VELOR__PKG_ERRO__MENSAGEM_ERRO", 1, SQLITE_UTF8, nullptr,
                                           fn, nullptr, nullptr),
                   SQLITE_OK);
     }
@@ -120,7 +123,7 @@ protected:
     }
 
     test::WritableCopy copy;
-    server::Connection connection;
+    std::unique_ptr<test::HostConnection> connection;
     data::Database database{QStringLiteral("Data_Base")};
     std::unique_ptr<TF_Erro> erro;
     forms::ExceptionHandler previous;
@@ -152,6 +155,8 @@ TEST_F(ErrorHandlerTest, DatabaseErrorInAFormHandlerShowsTheServersSentence)
 
 TEST_F(ErrorHandlerTest, CopyPutsFiveLinesWithTheMemosOwnLineBreaks)
 {
+    if (test::backend() == test::Backend::Odbc)
+        GTEST_SKIP() << "changes a server function on the embedded server's own handle";
     replaceMensagemErro([](sqlite3_context *ctx, int, sqlite3_value **) {
         sqlite3_result_text(ctx, "Primeira linha.\nSegunda linha.", -1, SQLITE_TRANSIENT);
     });
@@ -172,6 +177,8 @@ TEST_F(ErrorHandlerTest, CopyPutsFiveLinesWithTheMemosOwnLineBreaks)
 
 TEST_F(ErrorHandlerTest, NullAnswerGivesAnEmptyMemoAndTheRawMessageLast)
 {
+    if (test::backend() == test::Backend::Odbc)
+        GTEST_SKIP() << "changes a server function on the embedded server's own handle";
     replaceMensagemErro([](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_null(ctx); });
     const std::runtime_error raw("ORA-01400: cannot insert NULL into (\"VELOR\".\"X\".\"Y\")");
 
@@ -257,9 +264,11 @@ TEST_F(ErrorHandlerTest, AccountingFailureWithoutRowsShowsNothingAndResets)
 
 TEST_F(ErrorHandlerTest, FailureWhileTheListIsBuiltStillResets)
 {
+    if (test::backend() == test::Backend::Odbc)
+        GTEST_SKIP() << "changes a server function on the embedded server's own handle";
     // The list's query fails: its SUBSTR is broken on this connection.
     ASSERT_EQ(sqlite3_create_function(
-                  connection.get(), "SUBSTR", 3, SQLITE_UTF8, nullptr,
+                  embedded(), "SUBSTR", 3, SQLITE_UTF8, nullptr,
                   [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_error(ctx, "ORA-00904: SUBSTR", -1); },
                   nullptr, nullptr),
               SQLITE_OK);
@@ -322,6 +331,8 @@ TEST_F(ErrorHandlerTest, SilentAbortShowsNothing)
 
 TEST_F(ErrorHandlerTest, FailingTranslationShowsTheRawMessageOnce)
 {
+    if (test::backend() == test::Backend::Odbc)
+        GTEST_SKIP() << "changes a server function on the embedded server's own handle";
     replaceMensagemErro([](sqlite3_context *ctx, int, sqlite3_value **) {
         sqlite3_result_error(ctx, "ORA-04063: package body \"VELOR.PKG_ERRO\" has errors", -1);
     });
@@ -340,6 +351,33 @@ TEST_F(ErrorHandlerTest, FailingTranslationShowsTheRawMessageOnce)
     const QStringList lost = whileModals([&] { erro->Translate(nullptr, std::runtime_error("conexão perdida")); },
                                          closeWindow);
     EXPECT_EQ(lost, QStringList{QStringLiteral("F_Erro_plain")});
+}
+
+TEST_F(ErrorHandlerTest, LostConnectionShowsItsMessageAndLeavesTheFormUsable)
+{
+    if (test::backend() != test::Backend::Odbc)
+        GTEST_SKIP() << "an embedded connection cannot be lost under its user";
+    // The SQLite ODBC driver lets a connection go only without statements.
+    database.release();
+    database.adopt(connection->handle());
+    connection->cut();
+    FailingForm form;
+    form.statement = QStringLiteral("select 1 from dual");
+    form.show();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString plainText;
+        const QStringList modals = whileModals([&] { QTest::mouseClick(form.B_Visualiza, Qt::LeftButton); },
+                                               [&](QWidget *w) {
+                                                   if (auto *box = qobject_cast<QMessageBox *>(w))
+                                                       plainText = box->text();
+                                                   closeWindow(w);
+                                               });
+        // The server cannot word it: the plain message, once, says what happened.
+        EXPECT_EQ(modals, QStringList{QStringLiteral("F_Erro_plain")}) << attempt;
+        EXPECT_TRUE(plainText.startsWith(QStringLiteral("The connection to the database was lost")))
+            << plainText.toStdString();
+        EXPECT_FALSE(form.actionRunning()) << "the buttons work again after the error";
+    }
 }
 
 TEST_F(ErrorHandlerTest, ListHeaderNamesTheCompanyAndThePeriod)

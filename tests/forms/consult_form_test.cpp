@@ -4,6 +4,7 @@
 #include <romaneio/forms/tf_consult_form5.h>
 
 #include "fixture.h"
+#include "test_backend.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -29,8 +30,8 @@ class ConsultFormTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        connection = test::Fixture::instance().connect();
-        database.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, connection.get()});
+        connection = std::make_unique<test::HostConnection>(test::Fixture::instance().folder());
+        database.adopt(connection->handle());
     }
     void TearDown() override { database.release(); }
 
@@ -42,7 +43,7 @@ protected:
         return values;
     }
 
-    server::Connection connection;
+    std::unique_ptr<test::HostConnection> connection;
     data::Database database{QStringLiteral("Data_Base")};
     TF_Consult_Form5 form;
 };

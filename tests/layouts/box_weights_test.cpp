@@ -69,7 +69,7 @@ TEST_P(BoxWeights, ListTheSameWeightsWhateverTheSessionsDecimalCharacter)
 {
     const WeightCase &c = GetParam();
     WritableCopy copy;
-    ReportRun run(copy.connect());
+    ReportRun run(copy.folder());
     RunFilters f;
     f.de = run.panel.values.dataInicial;
     f.ate = run.panel.values.dataFinal;

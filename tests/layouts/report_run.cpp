@@ -1,6 +1,7 @@
 #include "report_run.h"
 
 #include "fixture.h"
+#include "test_backend.h"
 
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
@@ -41,9 +42,9 @@ QString pdfToText(const QString &pdfPath)
 
 struct ReportRun::Private
 {
-    Private(const TestPanel &panel, server::Connection c) : connection(std::move(c)), layouts(panel), cursor(relatorio) {}
+    Private(const TestPanel &panel, const QString &folder) : connection(folder), layouts(panel), cursor(relatorio) {}
 
-    server::Connection connection;
+    HostConnection connection;
     data::Database database{QStringLiteral("Data_Base")};
     packinglist::PackingListLayouts layouts;
     data::Query relatorio;
@@ -52,11 +53,11 @@ struct ReportRun::Private
     int runs = 0;
 };
 
-ReportRun::ReportRun() : ReportRun(Fixture::instance().connect()) {}
+ReportRun::ReportRun() : ReportRun(Fixture::instance().folder()) {}
 
-ReportRun::ReportRun(server::Connection connection) : d(std::make_unique<Private>(panel, std::move(connection)))
+ReportRun::ReportRun(const QString &folder) : d(std::make_unique<Private>(panel, folder))
 {
-    d->database.adopt({data::NativeHandle::Kind::Sqlite, d->connection.get()});
+    d->database.adopt(d->connection.handle());
     d->layouts.setDataCursor(&d->cursor);
 }
 

@@ -46,10 +46,10 @@ QString pdfToText(const QString &pdfPath);
 class ReportRun
 {
 public:
-    // On the fixture's shared database, or on a connection of the caller's
-    // (a writable copy).
+    // On the fixture's shared database, or on a folder of the caller's (a
+    // writable copy), reached through the backend under test.
     ReportRun();
-    explicit ReportRun(server::Connection connection);
+    explicit ReportRun(const QString &folder);
     ~ReportRun();
 
     TestPanel panel;

@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "romaneio/data/database.h"
+#include "test_backend.h"
 
 #include <memory>
 
@@ -13,13 +14,7 @@ namespace lookuptest {
 class Base
 {
 public:
-    Base() : m_conexao(romaneio::test::Fixture::instance().connect())
-    {
-        romaneio::data::NativeHandle h;
-        h.kind = romaneio::data::NativeHandle::Kind::Sqlite;
-        h.handle = m_conexao.get();
-        m_db.adopt(h);
-    }
+    Base() : m_conexao(romaneio::test::Fixture::instance().folder()) { m_db.adopt(m_conexao.handle()); }
     ~Base() { m_db.release(); }
     Base(const Base &) = delete;
     Base &operator=(const Base &) = delete;
@@ -27,7 +22,7 @@ public:
     romaneio::data::Database &db() { return m_db; }
 
 private:
-    romaneio::server::Connection m_conexao;
+    romaneio::test::HostConnection m_conexao;
     romaneio::data::Database m_db{QStringLiteral("Data_Base")};
 };
 

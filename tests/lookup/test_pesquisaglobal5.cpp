@@ -588,6 +588,9 @@ TEST_F(PesquisaGlobal5, DefaultFieldForaDasColunasNaoEscolheColuna)
 // only the first rows, a search over the whole list meets it.
 TEST_F(PesquisaGlobal5, PesquisaRejeitadaDeixaAGradeVaziaAteAProxima)
 {
+    if (romaneio::test::backend() == romaneio::test::Backend::Odbc)
+        GTEST_SKIP() << "the SQLite ODBC driver reads a result whole when it runs the statement: the late row's "
+                        "error fails the first listing instead of the search";
     const QString digitos = QStringLiteral(
         "(SELECT 0 N FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL "
         "UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL "

@@ -2,10 +2,12 @@
 # romaneio-host as a user runs it, in a home of its own: the first run makes
 # private settings and the demo database, the headless run writes a PDF whose
 # text is read back, and every refusal is one message with a non-zero exit.
-# usage: host_test.sh HOST_BINARY WORK_DIR
+# The same runs reach the database through the SQLite ODBC driver too.
+# usage: host_test.sh HOST_BINARY WORK_DIR SQLITE_ODBC_DRIVER
 set -u
 host=$1
 work=$2
+odbc_driver=$3
 passed=0
 failed=0
 
@@ -71,6 +73,41 @@ if run 0 --pdf "$work/periodo.pdf" --layout periodo --from "$weekago" --to "$tod
   text=$(pdftotext -layout "$work/periodo.pdf" - 2>/dev/null)
   grep -q "Romaneio de Produção - Sintético por Período" <<<"$text" && ok || fail "periodo PDF lacks its title"
 fi
+
+# The demo database through the SQLite ODBC driver: the same report, page for
+# page (pdftotext ends each page with a form feed).
+db=$XDG_DATA_HOME/romaneio/db
+for layout in analitico data; do
+  if run 0 --pdf "$work/emb-$layout.pdf" --layout $layout --from "$weekago" --to "$today" --db "$db" \
+     && run 0 --pdf "$work/odbc-$layout.pdf" --layout $layout --from "$weekago" --to "$today" --db "$db" \
+          --odbc-driver "$odbc_driver"; then
+    # The issue time of each run aside.
+    pdftotext -layout "$work/emb-$layout.pdf" - | sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/HH:MM:SS/' >"$work/emb-$layout.txt"
+    pdftotext -layout "$work/odbc-$layout.pdf" - | sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/HH:MM:SS/' >"$work/odbc-$layout.txt"
+    pages=$(tr -cd '\f' <"$work/emb-$layout.txt" | wc -c)
+    [ "$pages" -gt 1 ] && ok || fail "$layout: $pages pages only"
+    cmp -s "$work/emb-$layout.txt" "$work/odbc-$layout.txt" && ok \
+      || fail "$layout through ODBC differs: $(diff "$work/emb-$layout.txt" "$work/odbc-$layout.txt" | head -5)"
+  fi
+done
+# The same folder as an ODBC connection string in the settings (driver=odbc).
+cp "$settings" "$work/settings.keep"
+# An INI value with ";" in it is quoted.
+ext=$(dirname "$(dirname "$host")")/lib/libromaneio_server_ext.so
+sed -i "s|^server_name=.*||; s|^\[connection\]|[connection]\ndriver=odbc\nserver_name=\"DRIVER=$odbc_driver;Database=$db/dual.db;LoadExt=$ext\"|" "$settings"
+if run 0 --pdf "$work/settings-odbc.pdf" --layout data --from "$weekago" --to "$today"; then
+  pdftotext -layout "$work/settings-odbc.pdf" - | sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/HH:MM:SS/' >"$work/settings-odbc.txt"
+  cmp -s "$work/emb-data.txt" "$work/settings-odbc.txt" && ok || fail "driver=odbc in the settings gave another report"
+fi
+cp "$work/settings.keep" "$settings"
+chmod 600 "$settings"
+# Bad ODBC input: one message, non-zero exit, no report.
+run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "DSN=romaneio_nao_existe" \
+  && { grep -q "IM002" <<<"$err" && ok || fail "missing DSN: $err"; }
+run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "DSN=x;UID=a;PWD=b" \
+  && { grep -q "settings file" <<<"$err" && ok || fail "login on the command line: $err"; }
+run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "DSN=x" --db "$db" \
+  && { grep -q -- "--odbc does not go with --db" <<<"$err" && ok || fail "--odbc with --db: $err"; }
 
 # Refusals after start-up: exit 1, the reason in one line.
 run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --grupo 1 \

@@ -4,14 +4,19 @@
  * run. The hand-off rows are written and checked with SQLite's own API on the
  * host's connection, so the checks do not go through the library they test.
  *
- * usage: plugin_abi_test LIBRARY FIXTURE_DIR WORK_DIR SCENARIO
- * Each scenario loads the library once, in a process of its own.
+ * usage: plugin_abi_test LIBRARY FIXTURE_DIR WORK_DIR SCENARIO [SQLITE_ODBC_DRIVER]
+ * Each scenario loads the library once, in a process of its own. With the
+ * SQLite ODBC driver named, the host's connections are ODBC connections to
+ * the same copies (RomaneioConnectEmbeddedOdbc), and the host's own SQL goes
+ * through ODBC.
  */
 #include <romaneio/plugin.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -55,6 +60,7 @@ static struct {
     int (*LibExit)(void);
     const char *(*LastError)(void);
     int (*Connect)(const char *, const char *, const char *, RomaneioDbHandle *);
+    int (*ConnectEmbeddedOdbc)(const char *, const char *, const char *, const char *, RomaneioDbHandle *);
     int (*Disconnect)(RomaneioDbHandle *);
     int (*SetCompany)(const RomaneioDbHandle *, double);
     const char *(*Parameters)(void);
@@ -84,6 +90,7 @@ static void loadPlugin(const char *path)
     *(void **)&P.LibExit = sym("LibExit");
     *(void **)&P.LastError = sym("RomaneioLastError");
     *(void **)&P.Connect = sym("RomaneioConnect");
+    *(void **)&P.ConnectEmbeddedOdbc = sym("RomaneioConnectEmbeddedOdbc");
     *(void **)&P.Disconnect = sym("RomaneioDisconnect");
     *(void **)&P.SetCompany = sym("RomaneioSetCompany");
     *(void **)&P.Parameters = sym("RomaneioInspectParameters");
@@ -105,6 +112,7 @@ static void unloadPlugin(void)
 /* ---- the database copy ------------------------------------------------- */
 
 static char g_fixture[4096], g_work[4096], g_user[256], g_password[256], g_role[256];
+static char g_library[4096], g_odbcDriver[4096]; /* g_odbcDriver empty: the embedded server */
 
 static void copyFile(const char *from, const char *to)
 {
@@ -198,7 +206,10 @@ static RomaneioDbHandle connectCopy(void)
     RomaneioDbHandle h = {0, NULL};
     int rc;
     copyFixture(dir, sizeof dir);
-    rc = P.Connect(dir, g_user, g_password, &h);
+    if (g_odbcDriver[0])
+        rc = P.ConnectEmbeddedOdbc(dir, g_odbcDriver, g_user, g_password, &h);
+    else
+        rc = P.Connect(dir, g_user, g_password, &h);
     if (rc != ROMANEIO_OK)
         fatal("RomaneioConnect", P.LastError());
     return h;
@@ -217,6 +228,67 @@ static sqlite3 *raw(const RomaneioDbHandle *h)
     return (sqlite3 *)h->handle;
 }
 
+static const char *odbcError(SQLSMALLINT type, SQLHANDLE handle)
+{
+    static char text[1024];
+    SQLCHAR state[8] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    text[0] = 0;
+    SQLGetDiagRec(type, handle, 1, state, &native, (SQLCHAR *)text, sizeof text, &len);
+    return text;
+}
+
+/* Runs one statement on the host's connection with up to three parameters:
+ * two texts (NULL binds NULL) and a number; `params` says how many. With a
+ * result, its first column of the first row goes to *first. */
+static void hostSql(const RomaneioDbHandle *h, const char *sql, int params, const char *a, const char *b, int n,
+                    int *first)
+{
+    if (h->kind == ROMANEIO_DB_ODBC) {
+        SQLHSTMT st = NULL;
+        SQLLEN aLen = a ? SQL_NTS : SQL_NULL_DATA, bLen = b ? SQL_NTS : SQL_NULL_DATA, nLen = 0;
+        SQLINTEGER number = n;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, (SQLHDBC)h->handle, &st)))
+            fatal("ODBC statement", odbcError(SQL_HANDLE_DBC, h->handle));
+        if (params > 0)
+            SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 255, 0, (SQLPOINTER)a, 0, &aLen);
+        if (params > 1)
+            SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 255, 0, (SQLPOINTER)b, 0, &bLen);
+        if (params > 2)
+            SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &number, 0, &nLen);
+        if (!SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR *)sql, SQL_NTS)))
+            fatal(sql, odbcError(SQL_HANDLE_STMT, st));
+        if (first) {
+            SQLINTEGER v = -1;
+            SQLLEN ind = 0;
+            if (SQL_SUCCEEDED(SQLFetch(st)))
+                SQLGetData(st, 1, SQL_C_SLONG, &v, 0, &ind);
+            *first = (int)v;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return;
+    }
+    {
+        sqlite3_stmt *st;
+        int rc;
+        if (sqlite3_prepare_v2(raw(h), sql, -1, &st, NULL) != SQLITE_OK)
+            fatal(sql, sqlite3_errmsg(raw(h)));
+        if (params > 0 && a)
+            sqlite3_bind_text(st, 1, a, -1, SQLITE_TRANSIENT);
+        if (params > 1 && b)
+            sqlite3_bind_text(st, 2, b, -1, SQLITE_TRANSIENT);
+        if (params > 2)
+            sqlite3_bind_int(st, 3, n);
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fatal(sql, sqlite3_errmsg(raw(h)));
+        if (first)
+            *first = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+    }
+}
+
 struct Row {
     int n;              /* n_value */
     const char *name;   /* stored as is */
@@ -225,36 +297,18 @@ struct Row {
 
 static void storeRows(const RomaneioDbHandle *h, const struct Row *rows, int count)
 {
-    sqlite3_stmt *st;
     int i;
-    if (sqlite3_prepare_v2(raw(h), "insert into velor.velor_session (name, c_value, n_value) values (?, ?, ?)", -1,
-                           &st, NULL) != SQLITE_OK)
-        fatal("prepare insert", sqlite3_errmsg(raw(h)));
-    for (i = 0; i < count; ++i) {
-        sqlite3_bind_text(st, 1, rows[i].name, -1, SQLITE_TRANSIENT);
-        if (rows[i].value)
-            sqlite3_bind_text(st, 2, rows[i].value, -1, SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(st, 2);
-        sqlite3_bind_int(st, 3, rows[i].n);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            fatal("insert hand-off row", sqlite3_errmsg(raw(h)));
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+    for (i = 0; i < count; ++i)
+        hostSql(h, "insert into velor.velor_session (name, c_value, n_value) values (?, ?, ?)", 3, rows[i].name,
+                rows[i].value, rows[i].n, NULL);
 }
 
 static int countRows(const RomaneioDbHandle *h, const char *where)
 {
     char sql[512];
-    sqlite3_stmt *st;
     int n = -1;
     snprintf(sql, sizeof sql, "select count(*) from velor.velor_session where %s", where);
-    if (sqlite3_prepare_v2(raw(h), sql, -1, &st, NULL) != SQLITE_OK)
-        fatal("prepare count", sqlite3_errmsg(raw(h)));
-    if (sqlite3_step(st) == SQLITE_ROW)
-        n = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
+    hostSql(h, sql, 0, NULL, NULL, 0, &n);
     return n;
 }
 
@@ -318,9 +372,7 @@ static void scenarioFailedRead(void)
         return;
     }
     storeRows(&h, rows, 1);
-    if (sqlite3_exec(raw(&h), "alter table velor.velor_session rename to velor_session_gone", NULL, NULL, NULL)
-        != SQLITE_OK)
-        fatal("rename velor_session", sqlite3_errmsg(raw(&h)));
+    hostSql(&h, "alter table velor.velor_session rename to velor_session_gone", 0, NULL, NULL, 0, NULL);
 
     rc = P.DBSync(NULL, &h, NULL);
     check(rc == ROMANEIO_ERROR, "DBSync without the table returned %d", rc);
@@ -371,7 +423,20 @@ static void scenarioOwnConnection(void)
     /* The deployment settings of the library's own connection, read when it
      * starts up: before the first call. */
     copyFixture(dir, sizeof dir);
-    setenv("ROMANEIO_SERVER_NAME", dir, 1);
+    if (g_odbcDriver[0]) {
+        /* The same folder as the connection string of the odbc driver. */
+        char connection[20480], ext[4096], *slash;
+        snprintf(ext, sizeof ext, "%s", g_library);
+        slash = strrchr(ext, '/');
+        if (slash)
+            *slash = 0;
+        snprintf(connection, sizeof connection, "DRIVER=%s;Database=%s/dual.db;LoadExt=%s/libromaneio_server_ext.so",
+                 g_odbcDriver, dir, ext);
+        setenv("ROMANEIO_DRIVER", "odbc", 1);
+        setenv("ROMANEIO_SERVER_NAME", connection, 1);
+    } else {
+        setenv("ROMANEIO_SERVER_NAME", dir, 1);
+    }
     setenv("ROMANEIO_USER_NAME", g_user, 1);
     setenv("ROMANEIO_PASSWORD", g_password, 1);
     setenv("ROMANEIO_ROLE_PASSWORD", g_role, 1);
@@ -537,10 +602,13 @@ int main(int argc, char **argv)
         {"session", scenarioSession},       {"failed-read", scenarioFailedRead},
     };
     size_t i;
-    if (argc != 5) {
-        fprintf(stderr, "usage: %s LIBRARY FIXTURE_DIR WORK_DIR SCENARIO\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        fprintf(stderr, "usage: %s LIBRARY FIXTURE_DIR WORK_DIR SCENARIO [SQLITE_ODBC_DRIVER]\n", argv[0]);
         return 2;
     }
+    snprintf(g_library, sizeof g_library, "%s", argv[1]);
+    if (argc == 6)
+        snprintf(g_odbcDriver, sizeof g_odbcDriver, "%s", argv[5]);
     snprintf(g_fixture, sizeof g_fixture, "%s", argv[2]);
     snprintf(g_work, sizeof g_work, "%s", argv[3]);
     readLogin();

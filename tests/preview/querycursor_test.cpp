@@ -1,6 +1,7 @@
 // A data-layer query feeding a report: rows in query order, fields by name,
 // the query opened by the report when it is closed.
 #include "fixture.h"
+#include "test_backend.h"
 #include "romaneio/data/database.h"
 #include "romaneio/data/query.h"
 #include "romaneio/forms/querycursor.h"
@@ -22,14 +23,13 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         const auto &fx = test::Fixture::instance();
-        db.setParams({QStringLiteral("SERVER NAME=") + fx.folder(), QStringLiteral("USER NAME=") + fx.login().user,
-                      QStringLiteral("PASSWORD=") + fx.login().password});
+        db.setParams(test::connectionParams(fx.folder(), fx.login()));
         query.setSqlText(QStringLiteral("SELECT 'L1' AS LOTE, 1234.5 AS PESO FROM DUAL UNION ALL "
                                         "SELECT 'L1', 10.25 FROM DUAL UNION ALL "
                                         "SELECT 'L2', 7 FROM DUAL"));
     }
 
-    data::Database db{QStringLiteral("Data_Base")};
+    data::Database db{QStringLiteral("Data_Base"), test::driverName()};
     data::Query query;
 };
 

@@ -11,6 +11,7 @@
 #include <romaneio/report/report.h>
 
 #include "fixture.h"
+#include "test_backend.h"
 #include "modal_windows.h"
 
 #include <QApplication>
@@ -62,8 +63,8 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        connection = test::Fixture::instance().connect();
-        database.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, connection.get()});
+        connection = std::make_unique<test::HostConnection>(test::Fixture::instance().folder());
+        database.adopt(connection->handle());
         exec(QStringLiteral("BEGIN VELOR.PKG_VELOR.SET_EMPRESA(%1); END;").arg(companyWithLines()));
         lookupDialog = std::make_unique<lookup::TF_PesquisaGlobal5>();
         lookup::F_PesquisaGlobal5 = lookupDialog.get();
@@ -95,7 +96,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Tab);
     }
 
-    server::Connection connection;
+    std::unique_ptr<test::HostConnection> connection;
     data::Database database{QStringLiteral("Data_Base")};
     std::unique_ptr<lookup::TF_PesquisaGlobal5> lookupDialog;
     std::unique_ptr<TF_RomaneioProducaoLinha> form;

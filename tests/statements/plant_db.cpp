@@ -1,6 +1,7 @@
 #include "plant_db.h"
 
 #include <fixture.h>
+#include <test_backend.h>
 
 #include <romaneio/data/database.h>
 
@@ -19,9 +20,8 @@ PlantDb &plantDb()
         d.permitted = expected::permittedOf(d.plant);
         d.firstDay = d.plant.options.firstDay;
         d.lastDay = d.firstDay.addDays(d.plant.options.days - 1);
-        d.database = new data::Database(QStringLiteral("Data_Base"));
-        d.database->setParams({QStringLiteral("SERVER NAME=") + d.dir, QStringLiteral("USER NAME=") + fx.login().user,
-                               QStringLiteral("PASSWORD=") + fx.login().password});
+        d.database = new data::Database(QStringLiteral("Data_Base"), test::driverName());
+        d.database->setParams(test::connectionParams(d.dir, fx.login()));
         d.database->open();
         return d;
     }();

@@ -85,6 +85,15 @@ struct Login
 sqlite3 *open(const QString &dir, const Login &login);
 void close(sqlite3 *db);
 
+// Makes a connection that another program opened on the main file of a
+// database folder (the SQLite ODBC driver, which loads the server extension
+// on it) a session of the embedded server: the schemas attached, the Oracle
+// functions and server objects registered. The schemas' tables stay closed
+// until "SELECT ROMANEIO__LOGIN(user, password)" succeeds on it, which checks
+// the login as open() does (ORA-01017 otherwise) and makes it the session's
+// user. Throws ServerError when the file is no Romaneio database's main file.
+void serveForeignConnection(sqlite3 *db);
+
 // Owner of a handle from open().
 struct ConnectionCloser
 {
