@@ -67,6 +67,15 @@ ROMANEIO_CONFIG=$work/named.conf ROMANEIO_PASSWORD=secret ROMANEIO_ROLE_PASSWORD
 [ ! -e "$work/named.conf" ] && ok || fail "a settings file was made up for ROMANEIO_CONFIG"
 grep -q "first run" <<<"$err" && fail "a named settings file was taken for a first run" || ok
 
+# A first run that cannot write its settings (here: no file may grow) says
+# so and leaves neither the file nor a piece of it behind.
+err=$( (trap '' XFSZ; ulimit -f 0; "$host" --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today") 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 1 ] && ok || fail "settings on a full disk: exit $status"
+grep -q "cannot write the settings file $settings" <<<"$err" && ok || fail "settings on a full disk: $err"
+[ -z "$(ls -A "$(dirname "$settings")" 2>/dev/null)" ] && ok \
+  || fail "a failed first run left $(ls -A "$(dirname "$settings")")"
+
 # First run: private settings with generated passwords, the demo database,
 # and the report.
 if run 0 --pdf "$work/analitico.pdf" --layout analitico --from "$weekago" --to "$today"; then
