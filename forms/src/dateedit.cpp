@@ -70,6 +70,10 @@ bool DateEdit::focusNextPrevChild(bool next)
 void DateEdit::focusInEvent(QFocusEvent *event)
 {
     QDateEdit::focusInEvent(event);
+    // Coming back from another window is not entering the field: what was
+    // being typed goes on.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
+        return;
     lineEdit()->selectAll();
     // A click places the caret after this; the first digit still starts anew.
     m_freshEntry = true;

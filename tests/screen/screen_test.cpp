@@ -421,6 +421,17 @@ TEST_F(ScreenTest, DatesTakeWhatIsTypedAfterAClickOrATab)
     EXPECT_EQ(form->filterValues().dataInicial, QDate(2026, 1, 2));
 }
 
+TEST_F(ScreenTest, ADigitOfADateCanBeCorrectedInPlace)
+{
+    form->edtDataInicial->setDate(QDate(2025, 3, 15));
+    form->edtDataInicial->setFocus(Qt::TabFocusReason);
+    pressOnFocus(Qt::Key_End);
+    pressOnFocus(Qt::Key_Backspace);
+    typeIntoFocus(QStringLiteral("6"));
+    pressOnFocus(Qt::Key_Tab);
+    EXPECT_EQ(form->edtDataInicial->date(), QDate(2026, 3, 15));
+}
+
 TEST_F(ScreenTest, ADateThatCannotBeIsNotTaken)
 {
     form->edtDataInicial->setDate(QDate(2025, 3, 15));
