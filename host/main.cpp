@@ -167,8 +167,8 @@ int run(const QStringList &args)
     // its application: say what to do instead.
     if (!pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        throw HostError(QStringLiteral("no display to show the packing list on: run it under a desktop session or "
-                                       "xvfb-run, or write the report with --pdf"));
+        throw HostError(QStringLiteral("no display to show the packing list on: run it under a desktop session, "
+                                       "or write the report with --pdf"));
 
     // A folder the user names is never made up: only the default one of a
     // first run is created, with demo data. Said before a first run writes

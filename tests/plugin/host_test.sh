@@ -51,6 +51,13 @@ done <<EOT
 EOT
 [ ! -e "$settings" ] && ok || fail "a refused command line wrote settings"
 
+# The screen without a display: said at once, before anything is set up.
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$host" 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 1 ] && ok || fail "the screen without a display: exit $status"
+grep -q "no display to show the packing list on.*--pdf" <<<"$err" && ok || fail "the screen without a display: $err"
+[ ! -e "$settings" ] && ok || fail "the screen without a display wrote settings"
+
 # A database folder the user names must exist, even on a first run: nothing
 # is made up in a mistyped place, and no settings are written for it.
 run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --db "$work/no-such-db" \
