@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,52 +31,154 @@ QString randomPassword()
     return out;
 }
 
-// Writes the file's text through a descriptor opened with mode 0600 from the
-// start, so that the passwords are never readable by anyone else, not even
-// for a moment.
-void writePrivateFile(const QString &path, const QByteArray &text)
+QString systemError(int err)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw HostError(QStringLiteral("cannot create the settings file %1: %2")
-                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    qint64 done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw HostError(QStringLiteral("cannot write the settings file %1: %2")
-                                .arg(path, QString::fromLocal8Bit(std::strerror(err))));
-        }
-        done += n;
-    }
-    ::close(fd);
+    return QString::fromLocal8Bit(std::strerror(err));
 }
 
-void checkPrivate(const QString &path)
+// Creates the missing folders of path, each private to its owner.
+void makePrivateFolders(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(clean).isDir())
+        return;
+    makePrivateFolders(QFileInfo(clean).absolutePath());
+    if (::mkdir(QFile::encodeName(clean).constData(), 0700) != 0 && errno != EEXIST)
+        throw HostError(QStringLiteral("cannot create the folder %1: %2").arg(clean, systemError(errno)));
+}
+
+// A temporary file beside the target, removed unless it was put in place.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const QString &target)
+    {
+        const QFileInfo info(target);
+        m_name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                   + QStringLiteral(".XXXXXX"));
+        // mkostemp creates the file with mode 0600.
+        m_fd = ::mkostemp(m_name.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            throw HostError(QStringLiteral("cannot create the settings file %1: %2").arg(target, systemError(errno)));
+    }
+    ~TemporaryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_placed)
+            ::unlink(m_name.constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    // 0 when the whole text reached the disk, else the error number.
+    int write(const QByteArray &text)
+    {
+        qint64 done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(m_fd, text.constData() + done, size_t(text.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
+            done += n;
+        }
+        if (::fsync(m_fd) != 0)
+            return errno;
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+    // Renames the file to target, never over a file that appeared meanwhile.
+    int placeAt(const QString &target)
+    {
+        const QByteArray to = QFile::encodeName(target);
+        int rc = ::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A filesystem without the no-replace rename: a hard link is just
+            // as unable to overwrite.
+            rc = ::link(m_name.constData(), to.constData());
+            if (rc == 0)
+                ::unlink(m_name.constData());
+        }
+        if (rc != 0)
+            return errno;
+        m_placed = true;
+        return 0;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+    bool m_placed = false;
+};
+
+// Writes the file whole or not at all: a temporary file of mode 0600 from its
+// creation, so that the passwords are never readable by anyone else, not even
+// for a moment, renamed into place once everything reached the disk.
+void writePrivateFile(const QString &path, const QByteArray &text)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    makePrivateFolders(folder);
+    TemporaryFile file(path);
+    if (const int err = file.write(text))
+        throw HostError(QStringLiteral("cannot write the settings file %1: %2").arg(path, systemError(err)));
+    if (const int err = file.placeAt(path))
+        throw HostError(QStringLiteral("cannot create the settings file %1: %2").arg(path, systemError(err)));
+    // The rename itself reaches the disk with the folder.
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+mode_t modeOf(const QString &path)
 {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        throw HostError(QStringLiteral("cannot read the settings file %1: %2")
-                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    if (st.st_mode & (S_IRWXG | S_IRWXO))
+        throw HostError(QStringLiteral("cannot read the settings file %1: %2").arg(path, systemError(errno)));
+    return st.st_mode;
+}
+
+// Whoever can read the file learns the passwords; whoever can change it, or
+// replace it in its folder, can point the host at a database of theirs.
+void checkPrivate(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (modeOf(folder) & (S_IWGRP | S_IWOTH))
+        throw HostError(QStringLiteral("the folder %1 of the settings file can be changed by other users; "
+                                       "make it writable by its owner only with: chmod go-w %1")
+                            .arg(folder));
+    const mode_t mode = modeOf(path);
+    if (!S_ISREG(mode))
+        throw HostError(QStringLiteral("the settings file %1 is not a file").arg(path));
+    if (mode & (S_IWGRP | S_IWOTH))
+        throw HostError(QStringLiteral("the settings file %1 holds passwords and can be changed by other users; "
+                                       "make it private with: chmod 600 %1")
+                            .arg(path));
+    if (mode & (S_IRWXG | S_IRWXO))
         throw HostError(QStringLiteral("the settings file %1 holds passwords and is readable by others; "
                                        "make it private with: chmod 600 %1")
                             .arg(path));
 }
 
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
-QString defaultSettingsPath()
+SettingsLocation settingsLocation()
 {
     const QString fromEnv = qEnvironmentVariable("ROMANEIO_CONFIG");
     if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/romaneio/romaneio.conf");
+        return {fromEnv, true};
+    return {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                + QStringLiteral("/romaneio/romaneio.conf"),
+            false};
 }
 
 QString defaultDatabaseDir()
@@ -82,11 +186,21 @@ QString defaultDatabaseDir()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/db");
 }
 
-HostSettings loadOrCreateSettings(const QString &path)
+bool isDefaultDatabaseDir(const QString &dir)
+{
+    return cleanAbsolute(dir) == cleanAbsolute(defaultDatabaseDir());
+}
+
+HostSettings loadOrCreateSettings(const SettingsLocation &where)
 {
     HostSettings s;
-    s.path = path;
+    s.path = where.path;
+    const QString &path = where.path;
     if (!QFileInfo::exists(path)) {
+        // Only the default file belongs to a first run; a named one that is
+        // not there is a mistake, and new passwords would not match anything.
+        if (where.named)
+            throw HostError(QStringLiteral("the settings file %1 named by ROMANEIO_CONFIG does not exist").arg(path));
         const QByteArray text = QStringLiteral("[connection]\n"
                                                "server_name=%1\n"
                                                "user_name=romaneio\n"

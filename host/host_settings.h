@@ -15,8 +15,10 @@
 //   language=1
 //   locale=pt_BR
 //
-// No password has a default: the first run, finding no file, generates random
-// ones and writes them to a new file of mode 0600.
+// No password has a default: the first run, finding no file at the default
+// place, generates random ones and writes them to a new file of mode 0600. A
+// file named by ROMANEIO_CONFIG must exist. A file, or its folder, that
+// anyone but its owner can write is refused.
 
 #include <QString>
 
@@ -36,14 +38,26 @@ struct HostSettings
     bool created = false;   // true when this run wrote a new file
 };
 
-// The settings file's path: ROMANEIO_CONFIG, or the user's config folder.
-QString defaultSettingsPath();
+struct SettingsLocation
+{
+    QString path;
+    bool named = false;     // by ROMANEIO_CONFIG, rather than the default place
+};
+
+// The settings file: ROMANEIO_CONFIG, or the user's config folder.
+SettingsLocation settingsLocation();
 // The default database folder: the user's data folder, "db" inside it.
 QString defaultDatabaseDir();
 
-// Reads the file, creating it with fresh random passwords when it is missing.
-// Throws HostError when the file is readable by others than its owner, cannot
-// be written or lacks a password that the environment does not give either.
-HostSettings loadOrCreateSettings(const QString &path);
+// Whether dir is the default database folder, the only one a first run may
+// create with demo data.
+bool isDefaultDatabaseDir(const QString &dir);
+
+// Reads the file; at the default place a missing file is created with fresh
+// random passwords. Throws HostError when a named file is missing, when the
+// file is readable by others than its owner or can be changed by them, when
+// it cannot be written, or when it lacks a password that the environment does
+// not give either.
+HostSettings loadOrCreateSettings(const SettingsLocation &where);
 
 } // namespace host

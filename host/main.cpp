@@ -193,10 +193,23 @@ int run(const QStringList &args)
     // its application: say what to do instead.
     if (!pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        throw HostError(QStringLiteral("no display to show the packing list on: run it under a desktop session or "
-                                       "xvfb-run, or write the report with --pdf"));
+        throw HostError(QStringLiteral("no display to show the packing list on: run it under a desktop session, "
+                                       "or write the report with --pdf"));
 
-    host::HostSettings settings = host::loadOrCreateSettings(host::defaultSettingsPath());
+    // A folder the user names is never made up: only the default one of a
+    // first run is created, with demo data. Said before a first run writes
+    // its settings.
+    const auto checkNamedDatabaseDir = [](const QString &dir) {
+        const QFileInfo info(dir);
+        if (!host::isDefaultDatabaseDir(dir) && !info.isDir())
+            throw HostError(QStringLiteral("the database folder %1 %2")
+                                .arg(dir, info.exists() ? QStringLiteral("is not a folder")
+                                                        : QStringLiteral("does not exist")));
+    };
+    if (p.isSet(QStringLiteral("db")))
+        checkNamedDatabaseDir(p.value(QStringLiteral("db")));
+
+    host::HostSettings settings = host::loadOrCreateSettings(host::settingsLocation());
     if (settings.created)
         std::fprintf(stderr, "romaneio-host: first run: new passwords were generated and stored in %s\n",
                      qPrintable(QDir::toNativeSeparators(settings.path)));
@@ -221,11 +234,14 @@ int run(const QStringList &args)
     if (language == 0)
         language = (settings.language >= 1 && settings.language <= 3) ? settings.language : 1;
 
+    if (odbcConnection.isEmpty())
+        checkNamedDatabaseDir(dbDir);
+
     host::Plugin plugin(host::Plugin::defaultPath());
     Session session(plugin);
 
     const QDir dir(dbDir);
-    if (odbcConnection.isEmpty() && (!dir.exists() || dir.isEmpty())) {
+    if (odbcConnection.isEmpty() && host::isDefaultDatabaseDir(dbDir) && (!dir.exists() || dir.isEmpty())) {
         if (settings.rolePassword.isEmpty())
             throw HostError(QStringLiteral("no role password to create the database with: set role_password in %1 "
                                            "or ROMANEIO_ROLE_PASSWORD")

@@ -1,9 +1,12 @@
 #include "romaneio/data/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace romaneio::data {
 
@@ -29,6 +32,27 @@ void overrideFromEnvironment(QString &value, const char *name)
         value = qEnvironmentVariable(name);
 }
 
+bool writableByOthers(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// Whoever can change the file, or replace it in its folder, can point the
+// connection at a server of theirs and receive the password.
+void checkNotWritableByOthers(const QFileInfo &file)
+{
+    const QString folder = file.absolutePath();
+    if (writableByOthers(folder))
+        throw SettingsError(QStringLiteral("The folder %1 of the settings file can be changed by other users: "
+                                           "make it writable by its owner only (chmod go-w %1)")
+                                .arg(folder));
+    if (writableByOthers(file.absoluteFilePath()))
+        throw SettingsError(QStringLiteral("The settings file %1 can be changed by other users: make it writable "
+                                           "by its owner only (chmod 600 %1)")
+                                .arg(file.absoluteFilePath()));
+}
+
 } // namespace
 
 ConnectionSettings readConnectionSettings()
@@ -39,6 +63,7 @@ ConnectionSettings readConnectionSettings()
     if (info.exists()) {
         if (!info.isFile() || !info.isReadable())
             throw SettingsError(QStringLiteral("The settings file %1 cannot be read").arg(path));
+        checkNotWritableByOthers(info);
         QSettings file(path, QSettings::IniFormat);
         if (file.status() != QSettings::NoError)
             throw SettingsError(QStringLiteral("The settings file %1 is not a valid INI file").arg(path));

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace romaneio::forms {
@@ -23,25 +25,66 @@ QString translationFile(int language)
     }
 }
 
+// Qt's own texts (print dialog, the edits' context menu, shortcut names) in
+// the language's own words, from the translations installed with Qt; null
+// when they are not installed, and Qt keeps its English.
+std::unique_ptr<QTranslator> qtTranslation(int language)
+{
+    QLocale locale;
+    switch (language) {
+    case LanguageDispatcher::Spanish:
+        locale = QLocale(QLocale::Spanish, QLocale::Spain);
+        break;
+    case LanguageDispatcher::English:
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        break;
+    default:
+        locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        break;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    return translator;
+}
+
+// Swaps an installed translator for another (either may be null).
+void swapTranslator(std::unique_ptr<QTranslator> &installed, std::unique_ptr<QTranslator> next)
+{
+    if (installed)
+        QCoreApplication::removeTranslator(installed.get());
+    installed = std::move(next);
+    if (installed)
+        QCoreApplication::installTranslator(installed.get());
+}
+
 } // namespace
 
 struct LanguageDispatcher::Private
 {
     int active = Portuguese;
     std::unique_ptr<QTranslator> translator;
+    std::unique_ptr<QTranslator> qtTranslator;
 };
 
 LanguageDispatcher::LanguageDispatcher(QObject *parent)
     : QObject(parent), d(std::make_unique<Private>())
 {
+    // Translators live in the application; without one there is nothing to
+    // install them in yet.
+    if (QCoreApplication::instance())
+        swapTranslator(d->qtTranslator, qtTranslation(Portuguese));
 }
 
 LanguageDispatcher::~LanguageDispatcher()
 {
     if (g_main == this)
         g_main = nullptr;
-    if (d->translator)
-        QCoreApplication::removeTranslator(d->translator.get());
+    if (QCoreApplication::instance()) {
+        swapTranslator(d->translator, nullptr);
+        swapTranslator(d->qtTranslator, nullptr);
+    }
 }
 
 QStringList LanguageDispatcher::languageNames()
@@ -75,11 +118,10 @@ void LanguageDispatcher::setActiveLanguage(int language)
         if (!next->load(file))
             qWarning("romaneio: translation %s could not be loaded", qPrintable(file));
     }
-    if (d->translator)
-        QCoreApplication::removeTranslator(d->translator.get());
-    d->translator = std::move(next);
-    if (d->translator)
-        QCoreApplication::installTranslator(d->translator.get());
+    // Qt's translation first: the last one installed is asked first, and the
+    // library's own words for Qt's texts (the message box buttons) win.
+    swapTranslator(d->qtTranslator, qtTranslation(language));
+    swapTranslator(d->translator, std::move(next));
     d->active = language;
     // Qt posts the change to every window; deliver it now, so the screens
     // read in the new language as soon as the switch returns.

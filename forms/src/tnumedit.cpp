@@ -195,6 +195,13 @@ bool TNumEdit::allSelected() const
 
 void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Select All is an editing command of the field (its context menu offers
+    // it under this shortcut), not the control character Ctrl+A types.
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     QString k = characterOf(event);
     // A read-only field changes by no key, the minus included; copying works.
     if (k.isEmpty() || isReadOnly()) {

@@ -322,6 +322,18 @@ KeyPreview::KeyPreview(QWidget *form, Callback callback)
 
 bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Esc in an open drop-down list or calendar of the form closes only
+        // that: the key goes to the popup, not to the form's Esc shortcut.
+        QWidget *owner = QApplication::activePopupWidget();
+        while (owner && owner != m_form)
+            owner = owner->parentWidget();
+        if (owner && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);

@@ -104,6 +104,39 @@ TEST_F(DeploymentSettings, AFileExposingAPasswordIsRefused)
     }
 }
 
+TEST_F(DeploymentSettings, AFileOrFolderOthersCanChangeIsRefused)
+{
+    const QFileDevice::Permissions folderOwnerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    struct Case { const char *why; QByteArray body; QFileDevice::Permissions file, folder; const char *says; };
+    const Case cases[] = {
+        {"file writable by the group", "[connection]\npassword=s3nha\n", kOwnerOnly | QFileDevice::WriteGroup,
+         folderOwnerOnly, "settings file"},
+        {"file writable by others, no secret in it", "[connection]\nserver_name=/srv/planta\n",
+         kOwnerOnly | QFileDevice::ReadOther | QFileDevice::WriteOther, folderOwnerOnly, "settings file"},
+        {"folder writable by the group", "[connection]\npassword=s3nha\n", kOwnerOnly,
+         folderOwnerOnly | QFileDevice::WriteGroup | QFileDevice::ExeGroup, "folder"},
+        {"folder writable by others", "[connection]\nserver_name=/srv/planta\n", kOwnerOnly,
+         folderOwnerOnly | QFileDevice::WriteOther | QFileDevice::ExeOther, "folder"},
+    };
+    for (const Case &c : cases) {
+        writeConfig(c.body, c.file);
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), c.folder));
+        try {
+            readConnectionSettings();
+            ADD_FAILURE() << c.why << ": must be refused";
+        } catch (const SettingsError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << c.why << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("chmod"))) << c.why;
+            EXPECT_FALSE(e.message().contains(QLatin1String("s3nha"))) << "the secret is never shown";
+        }
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), folderOwnerOnly));
+    }
+    // The owner's own file in the owner's own folder is read.
+    writeConfig("[connection]\npassword=s3nha\n", kOwnerOnly);
+    EXPECT_EQ(readConnectionSettings().password, QStringLiteral("s3nha"));
+}
+
 TEST_F(DeploymentSettings, DriverDefaultsToTheEmbeddedServerAndRejectsUnknownOnes)
 {
     EXPECT_EQ(readConnectionSettings().driver, QStringLiteral("sqlite"));

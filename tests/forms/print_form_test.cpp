@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 
 #include "qt_printers.h"
 
+#include <memory>
 #include <stdexcept>
 
 using namespace romaneio::forms;
@@ -268,6 +270,7 @@ struct LanguageCase
     const char *warning;
     const char *yes;
     const char *cancel;
+    const char *selectAll;
 };
 
 class PrintFormLanguage : public ::testing::TestWithParam<LanguageCase>
@@ -294,6 +297,14 @@ TEST_P(PrintFormLanguage, CaptionsFollowTheDispatcher)
     EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes));
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(c.cancel));
 
+    // Qt's own texts speak the language too: the fields' context menu.
+    std::unique_ptr<QMenu> menu(form.code->createStandardContextMenu());
+    QString selectAll;
+    for (QAction *a : menu->actions())
+        if (a->text().endsWith(QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText)))
+            selectAll = a->text();
+    EXPECT_EQ(selectAll.section(QLatin1Char('\t'), 0, 0), QString::fromUtf8(c.selectAll));
+
     // A form created after the switch starts in the active language too.
     SampleReport later;
     EXPECT_EQ(later.windowTitle(), QString::fromUtf8(c.title));
@@ -302,9 +313,12 @@ TEST_P(PrintFormLanguage, CaptionsFollowTheDispatcher)
 INSTANTIATE_TEST_SUITE_P(
     Languages, PrintFormLanguage,
     ::testing::Values(
-        LanguageCase{"Portuguese", 1, "Relatorio", "&Visualiza", "&Imprime", "&Sair", "Fechar a janela", "Warning", "&Yes", "Cancel"},
-        LanguageCase{"Spanish", 2, "Reporte", "&Ver", "&Imprime", "&Salir", "Cierre la ventana", "Advertencia", "&Sí", "Cancelar"},
-        LanguageCase{"English", 3, "Report", "&View", "&Print", "E&xit", "Close the window", "Warning", "&Yes", "Cancel"}),
+        LanguageCase{"Portuguese", 1, "Relatorio", "&Visualiza", "&Imprime", "&Sair", "Fechar a janela", "Warning",
+                     "&Sim", "Cancelar", "Selecionar tudo"},
+        LanguageCase{"Spanish", 2, "Reporte", "&Ver", "&Imprime", "&Salir", "Cierre la ventana", "Advertencia", "&Sí",
+                     "Cancelar", "Seleccionar todo"},
+        LanguageCase{"English", 3, "Report", "&View", "&Print", "E&xit", "Close the window", "Warning", "&Yes",
+                     "Cancel", "Select All"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PrintFormLanguageSwitch, BackToPortugueseAndOutOfRangeNumbers)
@@ -313,11 +327,15 @@ TEST(PrintFormLanguageSwitch, BackToPortugueseAndOutOfRangeNumbers)
     SampleReport form;
     EXPECT_EQ(dispatcher.activeLanguage(), 1);
     EXPECT_EQ(dispatcher.activeLanguageName(), QStringLiteral("Portuguese"));
+    const auto qtSelectAll = [] { return QCoreApplication::translate("QLineEdit", "Select All"); };
+    EXPECT_EQ(qtSelectAll(), QStringLiteral("Selecionar tudo"));
     dispatcher.setActiveLanguage(3);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Report"));
+    EXPECT_EQ(qtSelectAll(), QStringLiteral("Select All"));
     dispatcher.setActiveLanguage(1);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Relatorio"));
     EXPECT_EQ(form.B_Sair->text(), QStringLiteral("&Sair"));
+    EXPECT_EQ(qtSelectAll(), QStringLiteral("Selecionar tudo"));
 
     dispatcher.setActiveLanguage(2);
     dispatcher.setActiveLanguage(7);

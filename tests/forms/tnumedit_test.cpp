@@ -328,6 +328,23 @@ TEST(NumEdit, EnterAndEscapeAreNotTyped)
     EXPECT_EQ(s.edit->text(), QStringLiteral("12"));
 }
 
+TEST(NumEdit, CtrlASelectsAllAndTheNextDigitReplacesTheCode)
+{
+    LocaleScope locale("pt_BR");
+    Screen s;
+    for (const bool readOnly : {false, true}) {
+        s.edit->setReadOnly(readOnly);
+        s.place(QStringLiteral("1234"), 2);
+        QTest::keyClick(s.edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(s.edit->selectedText(), QStringLiteral("1234")) << "read-only " << readOnly;
+        EXPECT_EQ(s.edit->text(), QStringLiteral("1234"));
+    }
+    s.edit->setReadOnly(false);
+    QTest::keyClick(s.edit, Qt::Key_7);
+    EXPECT_EQ(s.edit->text(), QStringLiteral("7"));
+    EXPECT_EQ(s.edit->value(), 7);
+}
+
 TEST(NumEdit, NavigationKeysKeepTheirMeaning)
 {
     LocaleScope locale("pt_BR");

@@ -53,12 +53,47 @@ done <<EOT
 EOT
 [ ! -e "$settings" ] && ok || fail "a refused command line wrote settings"
 
+# The screen without a display: said at once, before anything is set up.
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$host" 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 1 ] && ok || fail "the screen without a display: exit $status"
+grep -q "no display to show the packing list on.*--pdf" <<<"$err" && ok || fail "the screen without a display: $err"
+[ ! -e "$settings" ] && ok || fail "the screen without a display wrote settings"
+
+# A database folder the user names must exist, even on a first run: nothing
+# is made up in a mistyped place, and no settings are written for it.
+run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --db "$work/no-such-db" \
+  && { grep -q "the database folder $work/no-such-db does not exist" <<<"$err" && ok || fail "missing --db: $err"; }
+[ ! -e "$work/no-such-db" ] && ok || fail "a missing --db folder was created"
+[ ! -e "$settings" ] && ok || fail "a refused --db wrote settings"
+
+# A settings file named by ROMANEIO_CONFIG must exist: no passwords are made
+# up for it, the credentials of the environment notwithstanding.
+ROMANEIO_CONFIG=$work/named.conf ROMANEIO_PASSWORD=secret ROMANEIO_ROLE_PASSWORD=papel \
+  run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" \
+  && { grep -q "settings file $work/named.conf named by ROMANEIO_CONFIG does not exist" <<<"$err" && ok \
+         || fail "missing ROMANEIO_CONFIG: $err"; }
+[ ! -e "$work/named.conf" ] && ok || fail "a settings file was made up for ROMANEIO_CONFIG"
+grep -q "first run" <<<"$err" && fail "a named settings file was taken for a first run" || ok
+
+# A first run that cannot write its settings (here: no file may grow) says
+# so and leaves neither the file nor a piece of it behind.
+err=$( (trap '' XFSZ; ulimit -f 0; "$host" --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today") 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 1 ] && ok || fail "settings on a full disk: exit $status"
+grep -q "cannot write the settings file $settings" <<<"$err" && ok || fail "settings on a full disk: $err"
+[ -z "$(ls -A "$(dirname "$settings")" 2>/dev/null)" ] && ok \
+  || fail "a failed first run left $(ls -A "$(dirname "$settings")")"
+
 # First run: private settings with generated passwords, the demo database,
 # and the report.
 if run 0 --pdf "$work/analitico.pdf" --layout analitico --from "$weekago" --to "$today"; then
   grep -q "new passwords were generated and stored in $settings" <<<"$err" && ok || fail "first run did not say where: $err"
   [ "$(stat -c %a "$settings")" = 600 ] && ok || fail "settings mode $(stat -c %a "$settings")"
   grep -q '^password=..........' "$settings" && ok || fail "no generated password in the settings"
+  [ "$(ls -A "$(dirname "$settings")")" = "romaneio.conf" ] && ok \
+    || fail "the settings folder holds more than the file: $(ls -A "$(dirname "$settings")")"
+  [ "$(stat -c %a "$(dirname "$settings")")" = 700 ] && ok || fail "settings folder mode $(stat -c %a "$(dirname "$settings")")"
   [ -f "$XDG_DATA_HOME/romaneio/db/velor.db" ] && ok || fail "no demo database"
   text=$(pdftotext -layout "$work/analitico.pdf" - 2>/dev/null)
   grep -q "Romaneio de Produção - Analítico" <<<"$text" && ok || fail "PDF lacks its title"
@@ -118,11 +153,33 @@ ROMANEIO_PASSWORD=wrong run 1 --pdf "$work/x.pdf" --layout data --from "$weekago
   && { [ -n "$err" ] && ok || fail "wrong password gave no message"; }
 [ ! -e "$work/x.pdf" ] && ok || fail "a refused run wrote its PDF"
 
-# Settings that others can read are refused before anything else happens.
-chmod 644 "$settings"
-run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" \
-  && { grep -q "chmod 600" <<<"$err" && ok || fail "open settings: $err"; }
+# A named folder that is empty or not a database is refused, left as it was.
+mkdir -p "$work/empty-db" "$work/foreign-db"
+echo "notas" >"$work/foreign-db/notas.txt"
+for dir in "$work/empty-db" "$work/foreign-db"; do
+  before=$(ls -A "$dir")
+  run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --db "$dir" \
+    && { grep -q "não é um banco do Romaneio" <<<"$err" && ok || fail "foreign --db $dir: $err"; }
+  [ "$(ls -A "$dir")" = "$before" ] && ok || fail "--db $dir was changed: $(ls -A "$dir")"
+done
+
+# Settings that others can read or change, or that lie in a folder others can
+# change, are refused before anything else happens.
+while read -r file_mode folder_mode expected; do
+  chmod "$file_mode" "$settings"
+  chmod "$folder_mode" "$(dirname "$settings")"
+  run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" \
+    && { grep -q -- "$expected" <<<"$err" && ok || fail "settings $file_mode in $folder_mode: $err"; }
+done <<EOT
+644 700 readable by others; make it private with: chmod 600
+620 700 can be changed by other users; make it private with: chmod 600
+602 700 can be changed by other users
+600 770 chmod go-w $(dirname "$settings")
+600 703 chmod go-w
+EOT
 chmod 600 "$settings"
+chmod 700 "$(dirname "$settings")"
+[ ! -e "$work/x.pdf" ] && ok || fail "a refused run wrote its PDF"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -312,3 +312,143 @@ TEST_F(ScreenTest, PrintButtonGivesTheSameTextAsTheFileRun)
     };
     EXPECT_EQ(withoutTimes(a), withoutTimes(b));
 }
+
+// ---- the keyboard, as a user who works without the mouse meets it -------------
+
+namespace {
+
+void typeIntoFocus(const QString &keys)
+{
+    for (const QChar c : keys)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void pressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+} // namespace
+
+TEST_F(ScreenTest, EscInAnOpenListOrCalendarClosesOnlyThat)
+{
+    typeAndLeave(form->NumEdit2, QString::number(plant().products.first().codigo));
+    const QString productName = form->Label8->text();
+
+    // The production line list, opened with the mouse.
+    QTest::mouseClick(form->DBLookupComboBox1, Qt::LeftButton);
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the list did not open";
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(form->isVisible()) << "Esc in the list closed the screen";
+
+    // The calendar of a date field, opened with its arrow.
+    QDateEdit *date = form->edtDataFinal;
+    QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, QPoint(date->width() - 6, date->height() / 2));
+    popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the calendar did not open";
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(form->isVisible()) << "Esc in the calendar closed the screen";
+
+    // The filters are all still there, and Esc on the screen itself closes it.
+    EXPECT_EQ(form->Label8->text(), productName);
+    form->NumEdit1->setFocus();
+    pressOnFocus(Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ScreenTest, EachDateIsOneTabStop)
+{
+    form->edtEmpresa->setFocus(Qt::TabFocusReason);
+    const QList<QWidget *> expected = {form->edtDataInicial, form->edtDataFinal, form->DBLookupComboBox1,
+                                       form->NumEdit1};
+    for (QWidget *next : expected) {
+        pressOnFocus(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    // And back, one stop per date.
+    pressOnFocus(Qt::Key_Backtab);
+    pressOnFocus(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtDataFinal);
+    pressOnFocus(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtDataInicial);
+}
+
+TEST_F(ScreenTest, DatesTakeWhatIsTypedAfterAClickOrATab)
+{
+    struct Case
+    {
+        const char *what;
+        bool click;
+        QPoint (*where)(QDateEdit *);   // where the click lands
+        const char *typed;
+    };
+    auto onDay = [](QDateEdit *d) { return QPoint(8, d->height() / 2); };
+    auto onYear = [](QDateEdit *d) { return QPoint(d->width() / 2, d->height() / 2); };
+    const Case cases[] = {
+        {"digits after a click on the day", true, onDay, "01122026"},
+        {"slashes after a click on the year", true, onYear, "1/12/2026"},
+        {"digits after Tab", false, nullptr, "01122026"},
+        {"slashes after Tab", false, nullptr, "1/12/2026"},
+    };
+    const QDate expected(2026, 12, 1);
+    for (QDateEdit *date : {form->edtDataInicial, form->edtDataFinal}) {
+        for (const Case &c : cases) {
+            date->setDate(QDate(2025, 3, 15));
+            form->NumEdit5->setFocus(Qt::TabFocusReason);
+            if (c.click) {
+                QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, c.where(date));
+            } else {
+                // Tab from the field before it.
+                QWidget *before = date == form->edtDataInicial ? static_cast<QWidget *>(form->edtEmpresa)
+                                                                : form->edtDataInicial;
+                before->setFocus(Qt::TabFocusReason);
+                pressOnFocus(Qt::Key_Tab);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), date) << c.what;
+            typeIntoFocus(QString::fromLatin1(c.typed));
+            pressOnFocus(Qt::Key_Tab);
+            EXPECT_EQ(date->date(), expected) << c.what << " in " << date->objectName().toStdString();
+            EXPECT_EQ(date->text(), QStringLiteral("01/12/2026")) << c.what;
+        }
+    }
+    // Enter leaves the field with the typed date too, and the run uses it.
+    form->edtDataInicial->setFocus(Qt::TabFocusReason);
+    typeIntoFocus(QStringLiteral("02012026"));
+    pressOnFocus(Qt::Key_Return);
+    EXPECT_EQ(form->edtDataInicial->date(), QDate(2026, 1, 2));
+    EXPECT_EQ(form->filterValues().dataInicial, QDate(2026, 1, 2));
+}
+
+TEST_F(ScreenTest, ADigitOfADateCanBeCorrectedInPlace)
+{
+    form->edtDataInicial->setDate(QDate(2025, 3, 15));
+    form->edtDataInicial->setFocus(Qt::TabFocusReason);
+    pressOnFocus(Qt::Key_End);
+    pressOnFocus(Qt::Key_Backspace);
+    typeIntoFocus(QStringLiteral("6"));
+    pressOnFocus(Qt::Key_Tab);
+    EXPECT_EQ(form->edtDataInicial->date(), QDate(2026, 3, 15));
+}
+
+TEST_F(ScreenTest, ADateThatCannotBeIsNotTaken)
+{
+    form->edtDataInicial->setDate(QDate(2025, 3, 15));
+    form->edtDataInicial->setFocus(Qt::TabFocusReason);
+    typeIntoFocus(QStringLiteral("31022026"));
+    pressOnFocus(Qt::Key_Tab);
+    EXPECT_EQ(form->edtDataInicial->date(), QDate(2025, 3, 15));
+    EXPECT_EQ(form->edtDataInicial->text(), QStringLiteral("15/03/2025"));
+}
+
+TEST_F(ScreenTest, CtrlAInACodeFieldThenADigitReplacesTheCode)
+{
+    form->NumEdit1->setFocus(Qt::TabFocusReason);
+    typeIntoFocus(QStringLiteral("123"));
+    QTest::mouseClick(form->NumEdit1, Qt::LeftButton, Qt::NoModifier, QPoint(form->NumEdit1->width() - 4, 5));
+    pressOnFocus(Qt::Key_A, Qt::ControlModifier);
+    typeIntoFocus(QStringLiteral("7"));
+    EXPECT_EQ(form->NumEdit1->text(), QStringLiteral("7"));
+}

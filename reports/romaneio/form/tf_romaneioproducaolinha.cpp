@@ -4,6 +4,7 @@
 
 #include <romaneio/data/query.h>
 #include <romaneio/data/u_velor.h>
+#include <romaneio/forms/dateedit.h>
 #include <romaneio/forms/guard.h>
 #include <romaneio/forms/querycursor.h>
 #include <romaneio/forms/tnumedit.h>
@@ -163,10 +164,8 @@ void TF_RomaneioProducaoLinha::buildPanel()
     auto *datesBox = new QHBoxLayout(dates);
     datesBox->setContentsMargins(0, 0, 0, 0);
     auto dateEdit = [&](const QString &name) {
-        auto *d = new QDateEdit(dates);
+        auto *d = new forms::DateEdit(dates);
         d->setObjectName(name);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setDate(QDate::currentDate());
         return d;
     };

@@ -13,7 +13,9 @@
 //   role_password=...       ROMANEIO_ROLE_PASSWORD
 //
 // A config file that holds a password and can be read by group or others is
-// refused. Nothing is compiled in; the values are never logged.
+// refused, and so is any config file that group or others can write, or that
+// lies in a folder they can write. Nothing is compiled in; the values are
+// never logged.
 
 #include <QString>
 #include <stdexcept>
@@ -43,7 +45,8 @@ struct ConnectionSettings
 QString settingsFilePath();
 
 // Reads the file (when it exists) and the environment. Throws SettingsError
-// for a file that cannot be read or that exposes a password to others.
+// for a file that cannot be read, that exposes a password to others or that
+// others can change.
 ConnectionSettings readConnectionSettings();
 
 } // namespace romaneio::data

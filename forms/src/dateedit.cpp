@@ -1,0 +1,124 @@
+#include "romaneio/forms/dateedit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace romaneio::forms {
+
+namespace {
+
+const QString kFormat = QStringLiteral("dd/MM/yyyy");
+
+bool isDateCharacter(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString t = event->text();
+    return t.size() == 1 && (t.at(0).isDigit() || t.at(0) == QLatin1Char('/'));
+}
+
+// How far a typed text is from a date: Invalid when no more typing can make
+// it one, Intermediate while it can, Acceptable when it is complete.
+QValidator::State shapeOf(const QString &text)
+{
+    if (text.isEmpty())
+        return QValidator::Intermediate;
+    for (const QChar c : text)
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('/'))
+            return QValidator::Invalid;
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() == 1)
+        return text.size() < 8 ? QValidator::Intermediate
+               : text.size() == 8 ? QValidator::Acceptable
+                                  : QValidator::Invalid;
+    if (parts.size() > 3 || parts.at(0).isEmpty() || parts.at(0).size() > 2)
+        return QValidator::Invalid;
+    if (parts.size() == 2)
+        return parts.at(1).size() <= 2 ? QValidator::Intermediate : QValidator::Invalid;
+    if (parts.at(1).isEmpty() || parts.at(1).size() > 2 || parts.at(2).size() > 4)
+        return QValidator::Invalid;
+    return parts.at(2).size() == 4 ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+} // namespace
+
+DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(kFormat);
+    // What is left half-typed is not a date: leaving brings the last one back.
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+}
+
+QDate DateEdit::parseTyped(const QString &text)
+{
+    if (shapeOf(text) != QValidator::Acceptable)
+        return {};
+    if (!text.contains(QLatin1Char('/')))
+        return QDate(text.mid(4, 4).toInt(), text.mid(2, 2).toInt(), text.left(2).toInt());
+    const QStringList parts = text.split(QLatin1Char('/'));
+    return QDate(parts.at(2).toInt(), parts.at(1).toInt(), parts.at(0).toInt());
+}
+
+bool DateEdit::focusNextPrevChild(bool next)
+{
+    // Tab leaves the field instead of walking through day, month and year.
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DateEdit::focusInEvent(QFocusEvent *event)
+{
+    QDateEdit::focusInEvent(event);
+    // Coming back from another window is not entering the field: what was
+    // being typed goes on.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    lineEdit()->selectAll();
+    // A click places the caret after this; the first digit still starts anew.
+    m_freshEntry = true;
+}
+
+void DateEdit::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (isDateCharacter(event) || key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        if (m_freshEntry && isDateCharacter(event))
+            lineEdit()->selectAll();
+        m_freshEntry = false;
+        // The plain edit, without the jumps between day, month and year.
+        QAbstractSpinBox::keyPressEvent(event);
+        return;
+    }
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return && key != Qt::Key_Enter
+        && key != Qt::Key_Escape)
+        m_freshEntry = false;
+    QDateEdit::keyPressEvent(event);
+}
+
+QValidator::State DateEdit::validate(QString &input, int &pos) const
+{
+    const QValidator::State shape = shapeOf(input);
+    if (shape != QValidator::Acceptable)
+        return shape;
+    const QDate date = parseTyped(input);
+    // A complete date that cannot be stays on screen until the field is left.
+    if (!date.isValid() || date < minimumDate() || date > maximumDate())
+        return QValidator::Intermediate;
+    input = date.toString(kFormat);
+    pos = int(input.size());
+    return QValidator::Acceptable;
+}
+
+void DateEdit::fixup(QString &) const
+{
+    // Nothing is guessed: a text that is not a date is not taken.
+}
+
+QDateTime DateEdit::dateTimeFromText(const QString &text) const
+{
+    const QDate date = parseTyped(text);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : dateTime();
+}
+
+} // namespace romaneio::forms
