@@ -22,15 +22,25 @@ inline QStringList whileModals(const std::function<void()> &body, const std::fun
 {
     QStringList seen;
     QPointer<QWidget> current;
+    int ticksSinceAct = 0;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == current)
+        if (!w)
             return;
-        current = w;
-        auto *box = qobject_cast<QMessageBox *>(w);
-        seen << (w->objectName().isEmpty() && box ? box->text() : w->objectName());
+        if (w == current) {
+            // On a loaded machine a key can reach a window before it is
+            // active, and its shortcut misses it: answer it again rather
+            // than wait for ever.
+            if (++ticksSinceAct < 50)
+                return;
+        } else {
+            current = w;
+            auto *box = qobject_cast<QMessageBox *>(w);
+            seen << (w->objectName().isEmpty() && box ? box->text() : w->objectName());
+        }
+        ticksSinceAct = 0;
         act(w);
     });
     timer.start();
