@@ -314,20 +314,6 @@ private:
 
 using StatementCache = detail::StatementCache<std::unique_ptr<OdbcStatement>>;
 
-// Oracle writes a NUMBER as text with the session's decimal character, or
-// with "." when the driver converts it itself; it never groups digits.
-std::optional<double> numberFromText(QString text)
-{
-    text = text.trimmed();
-    if (!text.contains(QLatin1Char('.')))
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 // How a column's values are fetched.
 enum class Read { Text, Number, Integer, Double, Stamp, DayCount, Binary };
 
@@ -492,7 +478,7 @@ private:
     {
         if (t.isEmpty())
             return 0;
-        const std::optional<double> v = numberFromText(t);
+        const std::optional<double> v = detail::numberFromOracleText(t);
         if (!v) {
             bool ok = false;
             const double local = detail::parseFloat(t, &ok);
@@ -548,7 +534,7 @@ private:
             const QVariant text = readText(col);
             if (text.isNull())
                 return text;
-            const std::optional<double> v = numberFromText(text.toString());
+            const std::optional<double> v = detail::numberFromOracleText(text.toString());
             if (!v)
                 throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text.toString()));
             if (type == FieldType::Integer && std::abs(*v) < 9.0e15 && *v == std::trunc(*v))
@@ -797,6 +783,20 @@ void refuseSeparators(const QString &value, const char *what, QLatin1String sepa
 }
 
 } // namespace
+
+// Oracle writes a NUMBER as text with the session's decimal character, or
+// with "." when the driver converts it itself; it never groups digits.
+std::optional<double> detail::numberFromOracleText(QString text)
+{
+    text = text.trimmed();
+    if (!text.contains(QLatin1Char('.')))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
 
 bool detail::odbcSpeaksOracle(const QString &dbmsName)
 {

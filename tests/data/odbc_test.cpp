@@ -62,6 +62,44 @@ TEST(OdbcDialect, FollowsTheServerTheDriverReaches)
     }
 }
 
+TEST(OdbcNumbers, OracleNumberTextReadsAsItsDecimal)
+{
+    struct Case { const char *text; double value; };
+    const Case cases[] = {
+        {"12.791", 12.791}, {"12,791", 12.791}, {"-.5", -0.5}, {",25", 0.25}, {"0.3", 0.3},
+        {"1234567.891", 1234567.891}, {"1.5E+20", 1.5e20}, {" 42 ", 42}, {"-0", 0},
+    };
+    for (const Case &c : cases) {
+        const std::optional<double> v = data::detail::numberFromOracleText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(*v, c.value) << c.text << ": exactly the decimal's nearest double";
+    }
+    for (const char *bad : {"", "abc", "1.234,5", "12 791", "1,234.5.6"})
+        EXPECT_FALSE(data::detail::numberFromOracleText(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST_F(OdbcDriver, SideQueryReopenedReusesItsStatementWithItsNewValues)
+{
+    Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
+    db.setParams(params(throughOdbc(copy.folder()), login.password));
+    Query side;
+    side.setSqlText(QStringLiteral("select :n * 2 dobro, :nome || 'ção' texto from dual"));
+    for (int n = 1; n <= 30; ++n) {
+        side.close();
+        side.paramByName(QStringLiteral("n")).setAsInteger(n);
+        side.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("Lote %1 ").arg(n));
+        side.open();
+        EXPECT_EQ(side.fieldByName(QStringLiteral("DOBRO")).asInteger(), 2 * n);
+        EXPECT_EQ(side.fieldByName(QStringLiteral("TEXTO")).asString(), QStringLiteral("Lote %1 ção").arg(n));
+    }
+    side.close();
+    // SQLite counts the runs of each statement it has compiled.
+    EXPECT_EQ(value(QStringLiteral("select max(run) from sqlite_stmt where sql like '%texto%' and sql not like "
+                                   "'%sqlite_stmt%'")).toInt(),
+              30)
+        << "thirty openings, one prepared statement";
+}
+
 TEST_F(OdbcDriver, BadConnectionsFailClearlyAndChangeNothing)
 {
     QTemporaryDir plain;
