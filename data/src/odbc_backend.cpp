@@ -844,9 +844,11 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
     if (dsn.contains(QLatin1Char('='))) {
         // A connection string names its driver itself. The login goes to the
         // server, in braces so that no character of it starts another
-        // attribute; Romaneio's own database takes it after connecting.
+        // attribute; Romaneio's own database (the server extension loaded)
+        // takes it after connecting, and its driver has no use for it.
         QString conn = dsn;
-        if (!user.isEmpty() && !conn.contains(QLatin1String("UID="), Qt::CaseInsensitive)) {
+        const bool embedded = conn.contains(QLatin1String("LoadExt="), Qt::CaseInsensitive);
+        if (!embedded && !user.isEmpty() && !conn.contains(QLatin1String("UID="), Qt::CaseInsensitive)) {
             refuseSeparators(user, "user name");
             if (password.contains(QLatin1Char('}')))
                 throw DatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"), 988);
