@@ -326,11 +326,13 @@ public:
         : m_stmt(std::move(stmt)), m_cache(std::move(cache)), m_sql(std::move(sql))
     {
         SQLHSTMT h = m_stmt->handle();
-        m_stmt->execute();
+        // Asked of the prepared statement, before it runs: a statement that
+        // returns no rows must change nothing when it is opened.
         SQLSMALLINT n = 0;
         checkStmt(SQLNumResultCols(h, &n));
         if (n == 0)
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
+        m_stmt->execute();
         for (SQLSMALLINT i = 1; i <= n; ++i) {
             SQLWCHAR name[256] = {};
             SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;

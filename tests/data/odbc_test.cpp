@@ -163,6 +163,11 @@ TEST_F(OdbcDriver, RefusedStatementShowsTheDriversDiagnosticAndUndoesItsBlock)
     EXPECT_THROW(block.execSql(), DatabaseError);
     EXPECT_EQ(value(QStringLiteral("select count(*) from VELOR.VELOR_SESSION")), before)
         << "a failing block leaves nothing behind";
+    Query opened;
+    opened.setSqlText(QStringLiteral("insert into VELOR.VELOR_SESSION (NAME, C_VALUE) values ('ODBC_ABERTO', 'x')"));
+    EXPECT_THROW(opened.open(), DatabaseError);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VELOR.VELOR_SESSION")), before)
+        << "a statement opened for rows that has none runs not at all";
 }
 
 TEST_F(OdbcDriver, AccentedTextRoundTripsInStatementParametersAndResults)
