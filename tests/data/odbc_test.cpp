@@ -212,11 +212,7 @@ TEST_F(OdbcDriver, LostConnectionGivesAClearErrorAndLeavesTheDatabaseUsable)
     Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
     db.adopt(host.handle());
     EXPECT_FALSE(value(QStringLiteral("select DESCRICAO from VELOR_VEN.PRODUTO order by 1")).isNull());
-    // The SQLite driver lets a connection go only once its statements are
-    // gone; Oracle's goes whenever the network does.
-    db.release();
-    db.adopt(host.handle());
-    host.cut();
+    host.cutUnder(db);
     Query next;
     next.setSqlText(QStringLiteral("select DESCRICAO from VELOR_VEN.PRODUTO where CODIGO_PRODUTO = :c"));
     next.paramByName(QStringLiteral("c")).setAsInteger(1);

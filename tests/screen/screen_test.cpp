@@ -312,3 +312,19 @@ TEST_F(ScreenTest, PrintButtonGivesTheSameTextAsTheFileRun)
     };
     EXPECT_EQ(withoutTimes(a), withoutTimes(b));
 }
+
+TEST_F(ScreenTest, LostConnectionStopsTheRunWithItsMessageAndTheFormWorksOn)
+{
+    if (test::backend() != test::Backend::Odbc)
+        GTEST_SKIP() << "an embedded connection cannot be lost under its user";
+    connection->cutUnder(database);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QStringList shown =
+            whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
+        ASSERT_EQ(shown.size(), 1) << attempt;
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral("The connection to the database was lost")))
+            << shown.first().toStdString();
+        EXPECT_FALSE(form->Q_Relatorio->active());
+        EXPECT_FALSE(form->actionRunning()) << "the buttons work again after the error";
+    }
+}
