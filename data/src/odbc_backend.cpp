@@ -48,6 +48,18 @@ QString fromWide(const SQLWCHAR *p, qsizetype chars)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), chars);
 }
 
+// Text a driver wrote into a buffer of `capacity` characters, of which it
+// says `reported` are filled. Some count UTF-8 bytes instead of characters:
+// the text ends at its terminating zero all the same.
+template <size_t capacity>
+QString fromWideBuffer(const SQLWCHAR (&buffer)[capacity], qsizetype reported)
+{
+    qsizetype chars = 0;
+    while (chars < qsizetype(capacity) - 1 && chars < reported && buffer[chars])
+        ++chars;
+    return fromWide(buffer, chars);
+}
+
 // The driver's vendor tags ("[unixODBC][Oracle][ODBC][Ora]") stand before
 // the server's own text; the text comes first in the message, so that an
 // Oracle error number opens it, and the tags follow with the SQLSTATE.
@@ -91,7 +103,7 @@ bool isConnectionLoss(const QString &state, int native)
             break;
         const QString st = fromWide(state, 5);
         QString tags;
-        QString message = withoutTags(fromWide(text, qBound(qsizetype(0), qsizetype(len), qsizetype(std::size(text)) - 1)), &tags);
+        QString message = withoutTags(fromWideBuffer(text, len), &tags);
         if (dialect == Dialect::Sqlite)
             message = detail::oracleErrorText(message);
         if (rec == 1) {
@@ -339,12 +351,7 @@ public:
             SQLULEN size = 0;
             checkStmt(SQLDescribeColW(h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type, &size,
                                       &digits, &nullable));
-            // Some drivers count the name's length in UTF-8 bytes: the name
-            // ends at its terminating zero.
-            qsizetype chars = 0;
-            while (chars < qsizetype(std::size(name)) - 1 && chars < nameLen && name[chars])
-                ++chars;
-            m_names.append(fromWide(name, chars));
+            m_names.append(fromWideBuffer(name, nameLen));
             describe(h, SQLUSMALLINT(i), type, size, digits);
         }
         fetch();
@@ -432,7 +439,7 @@ private:
             SQLSMALLINT len = 0;
             checkStmt(SQLColAttributeW(h, col, SQL_DESC_TYPE_NAME, typeName, SQLSMALLINT(sizeof typeName), &len,
                                        nullptr));
-            ft = detail::typeFromDeclaration(fromWide(typeName, qMin<qsizetype>(len / 2, 127)));
+            ft = detail::typeFromDeclaration(fromWideBuffer(typeName, len));
             switch (ft) {
             case FieldType::Integer: read = Read::Integer; break;
             case FieldType::Float: read = Read::Double; break;
@@ -602,7 +609,7 @@ QString dbmsName(SQLHDBC dbc)
     SQLSMALLINT len = 0;
     check(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &len), SQL_HANDLE_DBC, dbc,
           Dialect::Oracle);
-    return fromWide(name, qMin<qsizetype>(len / 2, qsizetype(std::size(name)) - 1)).trimmed();
+    return fromWideBuffer(name, len).trimmed();
 }
 
 Dialect dialectOf(SQLHDBC dbc)

@@ -128,11 +128,13 @@ TEST_F(OdbcDriver, BadConnectionsFailClearlyAndChangeNothing)
          login.password, "LoadExt="},
         {"a folder that is not a Romaneio database", throughOdbc(notOurs.path()), login.password, "Romaneio"},
         {"a missing folder", throughOdbc(copy.folder() + QStringLiteral("-nao-existe")), login.password, "SQLSTATE"},
-        {"a wrong password", throughOdbc(copy.folder()), QStringLiteral("errada"), "ORA-01017"},
+        // The server's own accented words, whole, through the wide diagnostics.
+        {"a wrong password", throughOdbc(copy.folder()), QStringLiteral("errada"),
+         "ORA-01017: invalid username/password; logon denied\nUsuário ou senha inválidos. (1)\n(SQLSTATE"},
     };
     for (const Case &c : cases) {
         Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
-        test::expectConnectFails(db, params(c.server, c.password), c.why, QLatin1String(c.says),
+        test::expectConnectFails(db, params(c.server, c.password), c.why, QString::fromUtf8(c.says),
                                  c.password);
     }
     EXPECT_FALSE(QFile::exists(copy.folder() + QStringLiteral("-nao-existe/dual.db"))) << "no database is made up";
