@@ -26,6 +26,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -41,9 +43,19 @@ using bench::BenchPanel;
 struct Run
 {
     double seconds = std::numeric_limits<double>::max();
+    double cpuSeconds = std::numeric_limits<double>::max();
     qint64 statements = 0;
     qint64 pdfBytes = 0;
 };
+
+// Processor time of this process so far, in seconds: on a machine shared
+// with other work it moves far less than the wall clock.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // One print of the month on the connection `settings` describe.
 Run printMonth(const Options &o, const data::ConnectionSettings &settings, const QString &pdf)
@@ -62,6 +74,7 @@ Run printMonth(const Options &o, const data::ConnectionSettings &settings, const
     layouts.Q_Peso().beforeOpen = count;
     layouts.Q_Horario().beforeOpen = count;
 
+    const double cpu0 = cpuSeconds();
     QElapsedTimer t;
     t.start();
     packinglist::prepareReport(relatorio, 0, panel.filterValues());
@@ -73,6 +86,7 @@ Run printMonth(const Options &o, const data::ConnectionSettings &settings, const
     r.setShowPrintDialog(false);
     r.print();
     run.seconds = t.nsecsElapsed() / 1e9;
+    run.cpuSeconds = cpuSeconds() - cpu0;
     run.pdfBytes = QFileInfo(pdf).size();
     layouts.Q_Peso().close();
     layouts.Q_Horario().close();
@@ -80,15 +94,13 @@ Run printMonth(const Options &o, const data::ConnectionSettings &settings, const
     return run;
 }
 
-Run fastest(const Options &o, const data::ConnectionSettings &settings, const QString &pdf, int repetitions)
+// The fastest of a backend's runs, by wall clock and by processor time.
+void keepFastest(Run &best, const Run &r)
 {
-    Run best;
-    for (int i = 0; i < repetitions; ++i) {
-        const Run r = printMonth(o, settings, pdf);
-        if (r.seconds < best.seconds)
-            best = r;
-    }
-    return best;
+    best.statements = r.statements;
+    best.pdfBytes = r.pdfBytes;
+    best.seconds = std::min(best.seconds, r.seconds);
+    best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
 }
 
 } // namespace
@@ -129,18 +141,25 @@ int main(int argc, char **argv)
         odbc.serverName = data::embeddedOdbcConnectionString(embedded.serverName, driver);
 
         QTemporaryDir tmp;
-        const Run e = fastest(o, embedded, tmp.filePath(QStringLiteral("embedded.pdf")), repetitions);
-        const Run d = fastest(o, odbc, tmp.filePath(QStringLiteral("odbc.pdf")), repetitions);
+        // The backends take turns, so that the machine's other work weighs on both alike.
+        Run e, d;
+        for (int i = 0; i < repetitions; ++i) {
+            keepFastest(e, printMonth(o, embedded, tmp.filePath(QStringLiteral("embedded.pdf"))));
+            keepFastest(d, printMonth(o, odbc, tmp.filePath(QStringLiteral("odbc.pdf"))));
+        }
 
         std::printf("\"Analitico\", %d days of %d boxes a day, %d companies; fastest of %d prints each\n", o.days,
                     o.boxesPerDay, o.companies, repetitions);
-        std::printf("%-36s %10s %12s %12s\n", "", "seconds", "statements", "PDF bytes");
-        std::printf("%-36s %10.2f %12lld %12lld\n", "embedded backend", e.seconds, qlonglong(e.statements),
-                    qlonglong(e.pdfBytes));
-        std::printf("%-36s %10.2f %12lld %12lld\n", "ODBC, SQLite ODBC driver", d.seconds, qlonglong(d.statements),
-                    qlonglong(d.pdfBytes));
+        std::printf("%-28s %10s %12s %12s %12s\n", "", "seconds", "cpu seconds", "statements", "PDF bytes");
+        std::printf("%-28s %10.2f %12.2f %12lld %12lld\n", "embedded backend", e.seconds, e.cpuSeconds,
+                    qlonglong(e.statements), qlonglong(e.pdfBytes));
+        std::printf("%-28s %10.2f %12.2f %12lld %12lld\n", "ODBC, SQLite ODBC driver", d.seconds, d.cpuSeconds,
+                    qlonglong(d.statements), qlonglong(d.pdfBytes));
         const double ratio = e.seconds > 0 ? d.seconds / e.seconds : 0;
-        std::printf("target ODBC <= 1.5 x embedded: %.2f x: %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
+        const double cpuRatio = e.cpuSeconds > 0 ? d.cpuSeconds / e.cpuSeconds : 0;
+        std::printf("target ODBC <= 1.5 x embedded, wall clock: %.2f x: %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
+        std::printf("target ODBC <= 1.5 x embedded, processor time: %.2f x: %s\n", cpuRatio,
+                    cpuRatio <= 1.5 ? "met" : "MISSED");
     } catch (const data::DatabaseError &err) {
         std::fprintf(stderr, "bench_odbc: %s\n", qPrintable(err.message()));
         return 1;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace romaneio::data {
@@ -67,6 +68,10 @@ int oracleErrorCode(const QString &text, int fallback);
 // (SQL_DBMS_NAME): true for Oracle, false for Romaneio's own database through
 // the SQLite ODBC driver; DatabaseError naming any other server.
 bool odbcSpeaksOracle(const QString &dbmsName);
+// A NUMBER as Oracle's ODBC driver writes it in text ("12.791", or "12,791"
+// under a session's "," decimal character): the double nearest to the
+// decimal, without the binary noise of a conversion to double on the way.
+std::optional<double> numberFromOracleText(QString text);
 } // namespace detail
 
 std::unique_ptr<Backend> makeSqliteBackend(const QString &dir, const QString &user, const QString &password);

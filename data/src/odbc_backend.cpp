@@ -49,6 +49,18 @@ QString fromWide(const SQLWCHAR *p, qsizetype chars)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), chars);
 }
 
+// Text a driver wrote into a buffer of `capacity` characters, of which it
+// says `reported` are filled. Some count UTF-8 bytes instead of characters:
+// the text ends at its terminating zero all the same.
+template <size_t capacity>
+QString fromWideBuffer(const SQLWCHAR (&buffer)[capacity], qsizetype reported)
+{
+    qsizetype chars = 0;
+    while (chars < qsizetype(capacity) - 1 && chars < reported && buffer[chars])
+        ++chars;
+    return fromWide(buffer, chars);
+}
+
 // The driver's vendor tags ("[unixODBC][Oracle][ODBC][Ora]") stand before
 // the server's own text; the text comes first in the message, so that an
 // Oracle error number opens it, and the tags follow with the SQLSTATE.
@@ -92,7 +104,7 @@ bool isConnectionLoss(const QString &state, int native)
             break;
         const QString st = fromWide(state, 5);
         QString tags;
-        QString message = withoutTags(fromWide(text, qBound(qsizetype(0), qsizetype(len), qsizetype(std::size(text)) - 1)), &tags);
+        QString message = withoutTags(fromWideBuffer(text, len), &tags);
         if (dialect == Dialect::Sqlite)
             message = detail::oracleErrorText(message);
         if (rec == 1) {
@@ -315,20 +327,6 @@ private:
 
 using StatementCache = detail::StatementCache<std::unique_ptr<OdbcStatement>>;
 
-// Oracle writes a NUMBER as text with the session's decimal character, or
-// with "." when the driver converts it itself; it never groups digits.
-std::optional<double> numberFromText(QString text)
-{
-    text = text.trimmed();
-    if (!text.contains(QLatin1Char('.')))
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 // How a column's values are fetched.
 enum class Read { Text, Number, Integer, Double, Stamp, DayCount, Binary };
 
@@ -341,23 +339,20 @@ public:
         : m_stmt(std::move(stmt)), m_cache(std::move(cache)), m_sql(std::move(sql))
     {
         SQLHSTMT h = m_stmt->handle();
-        m_stmt->execute();
+        // Asked of the prepared statement, before it runs: a statement that
+        // returns no rows must change nothing when it is opened.
         SQLSMALLINT n = 0;
         checkStmt(SQLNumResultCols(h, &n));
         if (n == 0)
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
+        m_stmt->execute();
         for (SQLSMALLINT i = 1; i <= n; ++i) {
             SQLWCHAR name[256] = {};
             SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
             checkStmt(SQLDescribeColW(h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type, &size,
                                       &digits, &nullable));
-            // Some drivers count the name's length in UTF-8 bytes: the name
-            // ends at its terminating zero.
-            qsizetype chars = 0;
-            while (chars < qsizetype(std::size(name)) - 1 && chars < nameLen && name[chars])
-                ++chars;
-            m_names.append(fromWide(name, chars));
+            m_names.append(fromWideBuffer(name, nameLen));
             describe(h, SQLUSMALLINT(i), type, size, digits);
         }
         fetch();
@@ -445,7 +440,7 @@ private:
             SQLSMALLINT len = 0;
             checkStmt(SQLColAttributeW(h, col, SQL_DESC_TYPE_NAME, typeName, SQLSMALLINT(sizeof typeName), &len,
                                        nullptr));
-            ft = detail::typeFromDeclaration(fromWide(typeName, qMin<qsizetype>(len / 2, 127)));
+            ft = detail::typeFromDeclaration(fromWideBuffer(typeName, len));
             switch (ft) {
             case FieldType::Integer: read = Read::Integer; break;
             case FieldType::Float: read = Read::Double; break;
@@ -493,7 +488,7 @@ private:
     {
         if (t.isEmpty())
             return 0;
-        const std::optional<double> v = numberFromText(t);
+        const std::optional<double> v = detail::numberFromOracleText(t);
         if (!v) {
             bool ok = false;
             const double local = detail::parseFloat(t, &ok);
@@ -549,7 +544,7 @@ private:
             const QVariant text = readText(col);
             if (text.isNull())
                 return text;
-            const std::optional<double> v = numberFromText(text.toString());
+            const std::optional<double> v = detail::numberFromOracleText(text.toString());
             if (!v)
                 throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text.toString()));
             if (type == FieldType::Integer && std::abs(*v) < 9.0e15 && *v == std::trunc(*v))
@@ -615,7 +610,7 @@ QString dbmsName(SQLHDBC dbc)
     SQLSMALLINT len = 0;
     check(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &len), SQL_HANDLE_DBC, dbc,
           Dialect::Oracle);
-    return fromWide(name, qMin<qsizetype>(len / 2, qsizetype(std::size(name)) - 1)).trimmed();
+    return fromWideBuffer(name, len).trimmed();
 }
 
 Dialect dialectOf(SQLHDBC dbc)
@@ -822,6 +817,20 @@ void refuseSeparators(const QString &value, const char *what, QLatin1String sepa
 
 } // namespace
 
+// Oracle writes a NUMBER as text with the session's decimal character, or
+// with "." when the driver converts it itself; it never groups digits.
+std::optional<double> detail::numberFromOracleText(QString text)
+{
+    text = text.trimmed();
+    if (!text.contains(QLatin1Char('.')))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
 bool detail::odbcSpeaksOracle(const QString &dbmsName)
 {
     if (dbmsName.compare(QLatin1String("Oracle"), Qt::CaseInsensitive) == 0)
@@ -868,9 +877,11 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
     if (dsn.contains(QLatin1Char('='))) {
         // A connection string names its driver itself. The login goes to the
         // server, in braces so that no character of it starts another
-        // attribute; Romaneio's own database takes it after connecting.
+        // attribute; Romaneio's own database (the server extension loaded)
+        // takes it after connecting, and its driver has no use for it.
         QString conn = dsn;
-        if (!user.isEmpty() && !conn.contains(QLatin1String("UID="), Qt::CaseInsensitive)) {
+        const bool embedded = conn.contains(QLatin1String("LoadExt="), Qt::CaseInsensitive);
+        if (!embedded && !user.isEmpty() && !conn.contains(QLatin1String("UID="), Qt::CaseInsensitive)) {
             refuseSeparators(user, "user name");
             if (password.contains(QLatin1Char('}')))
                 throw DatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"), 988);

@@ -62,6 +62,44 @@ TEST(OdbcDialect, FollowsTheServerTheDriverReaches)
     }
 }
 
+TEST(OdbcNumbers, OracleNumberTextReadsAsItsDecimal)
+{
+    struct Case { const char *text; double value; };
+    const Case cases[] = {
+        {"12.791", 12.791}, {"12,791", 12.791}, {"-.5", -0.5}, {",25", 0.25}, {"0.3", 0.3},
+        {"1234567.891", 1234567.891}, {"1.5E+20", 1.5e20}, {" 42 ", 42}, {"-0", 0},
+    };
+    for (const Case &c : cases) {
+        const std::optional<double> v = data::detail::numberFromOracleText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(*v, c.value) << c.text << ": exactly the decimal's nearest double";
+    }
+    for (const char *bad : {"", "abc", "1.234,5", "12 791", "1,234.5.6"})
+        EXPECT_FALSE(data::detail::numberFromOracleText(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST_F(OdbcDriver, SideQueryReopenedReusesItsStatementWithItsNewValues)
+{
+    Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
+    db.setParams(params(throughOdbc(copy.folder()), login.password));
+    Query side;
+    side.setSqlText(QStringLiteral("select :n * 2 dobro, :nome || 'ção' texto from dual"));
+    for (int n = 1; n <= 30; ++n) {
+        side.close();
+        side.paramByName(QStringLiteral("n")).setAsInteger(n);
+        side.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("Lote %1 ").arg(n));
+        side.open();
+        EXPECT_EQ(side.fieldByName(QStringLiteral("DOBRO")).asInteger(), 2 * n);
+        EXPECT_EQ(side.fieldByName(QStringLiteral("TEXTO")).asString(), QStringLiteral("Lote %1 ção").arg(n));
+    }
+    side.close();
+    // SQLite counts the runs of each statement it has compiled.
+    EXPECT_EQ(value(QStringLiteral("select max(run) from sqlite_stmt where sql like '%texto%' and sql not like "
+                                   "'%sqlite_stmt%'")).toInt(),
+              30)
+        << "thirty openings, one prepared statement";
+}
+
 TEST_F(OdbcDriver, BadConnectionsFailClearlyAndChangeNothing)
 {
     QTemporaryDir plain;
@@ -90,11 +128,13 @@ TEST_F(OdbcDriver, BadConnectionsFailClearlyAndChangeNothing)
          login.password, "LoadExt="},
         {"a folder that is not a Romaneio database", throughOdbc(notOurs.path()), login.password, "Romaneio"},
         {"a missing folder", throughOdbc(copy.folder() + QStringLiteral("-nao-existe")), login.password, "SQLSTATE"},
-        {"a wrong password", throughOdbc(copy.folder()), QStringLiteral("errada"), "ORA-01017"},
+        // The server's own accented words, whole, through the wide diagnostics.
+        {"a wrong password", throughOdbc(copy.folder()), QStringLiteral("errada"),
+         "ORA-01017: invalid username/password; logon denied\nUsuário ou senha inválidos. (1)\n(SQLSTATE"},
     };
     for (const Case &c : cases) {
         Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
-        test::expectConnectFails(db, params(c.server, c.password), c.why, QLatin1String(c.says),
+        test::expectConnectFails(db, params(c.server, c.password), c.why, QString::fromUtf8(c.says),
                                  c.password);
     }
     EXPECT_FALSE(QFile::exists(copy.folder() + QStringLiteral("-nao-existe/dual.db"))) << "no database is made up";
@@ -125,6 +165,11 @@ TEST_F(OdbcDriver, RefusedStatementShowsTheDriversDiagnosticAndUndoesItsBlock)
     EXPECT_THROW(block.execSql(), DatabaseError);
     EXPECT_EQ(value(QStringLiteral("select count(*) from VELOR.VELOR_SESSION")), before)
         << "a failing block leaves nothing behind";
+    Query opened;
+    opened.setSqlText(QStringLiteral("insert into VELOR.VELOR_SESSION (NAME, C_VALUE) values ('ODBC_ABERTO', 'x')"));
+    EXPECT_THROW(opened.open(), DatabaseError);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VELOR.VELOR_SESSION")), before)
+        << "a statement opened for rows that has none runs not at all";
 }
 
 TEST_F(OdbcDriver, AccentedTextRoundTripsInStatementParametersAndResults)
@@ -169,11 +214,7 @@ TEST_F(OdbcDriver, LostConnectionGivesAClearErrorAndLeavesTheDatabaseUsable)
     Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
     db.adopt(host.handle());
     EXPECT_FALSE(value(QStringLiteral("select DESCRICAO from VELOR_VEN.PRODUTO order by 1")).isNull());
-    // The SQLite driver lets a connection go only once its statements are
-    // gone; Oracle's goes whenever the network does.
-    db.release();
-    db.adopt(host.handle());
-    host.cut();
+    host.cutUnder(db);
     Query next;
     next.setSqlText(QStringLiteral("select DESCRICAO from VELOR_VEN.PRODUTO where CODIGO_PRODUTO = :c"));
     next.paramByName(QStringLiteral("c")).setAsInteger(1);

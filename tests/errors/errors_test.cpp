@@ -357,10 +357,7 @@ TEST_F(ErrorHandlerTest, LostConnectionShowsItsMessageAndLeavesTheFormUsable)
 {
     if (test::backend() != test::Backend::Odbc)
         GTEST_SKIP() << "an embedded connection cannot be lost under its user";
-    // The SQLite ODBC driver lets a connection go only without statements.
-    database.release();
-    database.adopt(connection->handle());
-    connection->cut();
+    connection->cutUnder(database);
     FailingForm form;
     form.statement = QStringLiteral("select 1 from dual");
     form.show();

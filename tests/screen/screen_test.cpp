@@ -451,4 +451,19 @@ TEST_F(ScreenTest, CtrlAInACodeFieldThenADigitReplacesTheCode)
     pressOnFocus(Qt::Key_A, Qt::ControlModifier);
     typeIntoFocus(QStringLiteral("7"));
     EXPECT_EQ(form->NumEdit1->text(), QStringLiteral("7"));
+
+TEST_F(ScreenTest, LostConnectionStopsTheRunWithItsMessageAndTheFormWorksOn)
+{
+    if (test::backend() != test::Backend::Odbc)
+        GTEST_SKIP() << "an embedded connection cannot be lost under its user";
+    connection->cutUnder(database);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QStringList shown =
+            whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
+        ASSERT_EQ(shown.size(), 1) << attempt;
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral("The connection to the database was lost")))
+            << shown.first().toStdString();
+        EXPECT_FALSE(form->Q_Relatorio->active());
+        EXPECT_FALSE(form->actionRunning()) << "the buttons work again after the error";
+    }
 }

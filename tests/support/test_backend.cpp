@@ -124,6 +124,13 @@ data::NativeHandle HostConnection::handle() const
     return {data::NativeHandle::Kind::Odbc, m_dbc};
 }
 
+void HostConnection::cutUnder(data::Database &db)
+{
+    db.release();
+    db.adopt(handle());
+    cut();
+}
+
 void HostConnection::cut()
 {
     if (m_connected && !SQL_SUCCEEDED(SQLDisconnect(m_dbc)))

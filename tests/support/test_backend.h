@@ -47,6 +47,10 @@ public:
     // Ends the connection under whoever uses it, as a failing network or
     // server does (ODBC only: the embedded server has no such failure).
     void cut();
+    // Cuts the connection under `db`, which has adopted it. The SQLite ODBC
+    // driver lets a connection go only once its statements are gone (Oracle's
+    // goes whenever the network does), so `db` adopts it afresh first.
+    void cutUnder(data::Database &db);
 
 private:
     void disconnect();
