@@ -451,6 +451,7 @@ TEST_F(ScreenTest, CtrlAInACodeFieldThenADigitReplacesTheCode)
     pressOnFocus(Qt::Key_A, Qt::ControlModifier);
     typeIntoFocus(QStringLiteral("7"));
     EXPECT_EQ(form->NumEdit1->text(), QStringLiteral("7"));
+}
 
 TEST_F(ScreenTest, LostConnectionStopsTheRunWithItsMessageAndTheFormWorksOn)
 {
