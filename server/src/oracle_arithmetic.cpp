@@ -40,6 +40,9 @@ bool toMicros(double v, qint64 *out)
 
 double fromMicros(qint64 micros)
 {
+    // Both exact, so one division gives the double nearest the decimal value.
+    if (micros > -(qint64(1) << 53) && micros < (qint64(1) << 53))
+        return double(micros) / 1e6;
     const bool negative = micros < 0;
     quint64 u = negative ? 0 - quint64(micros) : quint64(micros);
     std::string digits;

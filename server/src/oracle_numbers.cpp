@@ -57,6 +57,25 @@ double cutDecimal(double v, int places, bool round)
 {
     if (!std::isfinite(v) || v == 0)
         return v;
+    // The binary scaling decides as the decimal digits would wherever the
+    // scaled value stands clear of the cut (an integer for TRUNC, a half for
+    // ROUND); then one exact operation gives the nearest double. TRUNC of a
+    // date runs for every row, so only values at the cut read their digits.
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (places >= -15 && places <= 15) {
+        const double scale = kPow10[places < 0 ? -places : places];
+        const double scaled = places >= 0 ? v * scale : v / scale;
+        if (std::fabs(scaled) < 1e15) {
+            const double frac = std::fabs(scaled - std::trunc(scaled));
+            constexpr double kClear = 1e-9;
+            const bool clear = round ? std::fabs(frac - 0.5) > kClear : (frac == 0 || (frac > kClear && frac < 1 - kClear));
+            if (clear) {
+                const double whole = round ? std::round(scaled) : std::trunc(scaled);
+                const double out = places >= 0 ? whole / scale : whole * scale;
+                return out == 0 ? 0.0 : out;
+            }
+        }
+    }
     DecimalDigits d = decimalDigitsOf(v);
     const int drop = -places - d.exponent;
     if (drop <= 0)
