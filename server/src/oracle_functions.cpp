@@ -106,6 +106,54 @@ void resultValue(sqlite3_context *ctx, sqlite3_value *v)
         sqlite3_result_value(ctx, v);
 }
 
+// GREATEST and LEAST compare as the first argument's type: numbers when it
+// is a number (text arguments converted), text otherwise. A NULL anywhere
+// gives NULL.
+void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
+{
+    if (argc < 1) {
+        sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
+        return;
+    }
+    for (int i = 0; i < argc; ++i) {
+        if (isNullish(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    if (isNumeric(argv[0])) {
+        double best = sqlite3_value_double(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const auto n = numberOf(ctx, argv[i]);
+            if (!n) {
+                invalidNumber(ctx, argv[i]);
+                return;
+            }
+            if (greatest ? *n > best : *n < best)
+                best = *n;
+        }
+        resultNumber(ctx, best);
+        return;
+    }
+    QString best = textOf(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QString t = oracleText(ctx, argv[i]);
+        if (greatest ? t > best : t < best)
+            best = t;
+    }
+    resultText(ctx, best);
+}
+
+void fnGreatest(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extreme(ctx, argc, argv, true);
+}
+
+void fnLeast(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extreme(ctx, argc, argv, false);
+}
+
 void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     resultValue(ctx, isNullish(argv[0]) ? argv[1] : argv[0]);
@@ -346,6 +394,8 @@ const FunctionDef kFunctions[] = {
     {"DECODE", -1, kPure, fnDecode},
     {"NVL", 2, kPure, fnNvl},
     {"NVL2", 3, kPure, fnNvl2},
+    {"GREATEST", -1, kPure, fnGreatest},
+    {"LEAST", -1, kPure, fnLeast},
     {"TRUNC", 1, kPure, fnTrunc},
     {"TRUNC", 2, kPure, fnTrunc},
     {"ROUND", 1, kPure, fnRound},

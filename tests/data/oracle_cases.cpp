@@ -120,6 +120,12 @@ const std::vector<OracleCase> &oracleCases()
         {"select DECODE(NULL, NULL, 'n', 'o') from dual", "n"},
         {"select DECODE(2, 1, 'um', 2, 'dois', 'outro') from dual", "dois"},
         {"select COALESCE(NULL, '', 'c') from dual", "c"},
+        {"select GREATEST(1, 3.5, 2) from dual", "3.5"},
+        {"select GREATEST(2, '10') from dual", "10"},
+        {"select GREATEST('2', '10') from dual", "2"},
+        {"select LEAST('b', 'a', 'c') from dual", "a"},
+        {"select LEAST(1, NULL) from dual", "<NULL>"},
+        {"select GREATEST() from dual", "!ORA-00938"},
         {"select case when 1 = 2 then 'a' end from dual", "<NULL>"},
         {"select case 2 when 1 then 'um' when 2 then 'dois' else 'outro' end from dual", "dois"},
         // Dates: whole seconds, TRUNC and ROUND to a unit, differences in days.
