@@ -215,6 +215,7 @@ const std::vector<OracleCase> &brazilianSessionCases()
         // Dates without a format take the session's date format.
         {"select TO_CHAR(TO_DATE('15/12/2026', 'DD/MM/YYYY')) from dual", "15/12/2026"},
         {"select 'Data: '||TO_DATE('15/12/2026', 'DD/MM/YYYY') from dual", "Data: 15/12/2026"},
+        {"select TO_DATE('15/12/2026', 'DD/MM/YYYY') + 1 || ' fim' from dual", "16/12/2026 fim"},
     };
     return cases;
 }
