@@ -40,7 +40,7 @@ const char *const kOracleTypes[] = {
     "BLOB", "RAW", "BINARY_FLOAT", "BINARY_DOUBLE", "LONG"};
 
 // Functions whose result is a date, for date arithmetic and concatenation.
-const char *const kDateFunctions[] = {"TO_DATE", "SYSDATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"};
+const char *const kDateFunctions[] = {"TO_DATE", "SYSDATE", "ADD_MONTHS", "LAST_DAY"};
 
 template <std::size_t N>
 bool inList(QStringView word, const char *const (&list)[N])
@@ -208,7 +208,8 @@ private:
                     unsupported(QStringLiteral("%1 (SQLite only)").arg(QLatin1String(kw)));
             }
             const int next = nextSig(i + 1);
-            if (isPunct(next, u"(")) {
+            // CHAR(10) after AS is a type, not SQLite's function.
+            if (isPunct(next, u"(") && !isWord(prevSig(i), "AS")) {
                 for (const char *f : kSqliteOnlyFunctions) {
                     if (isWord(i, f))
                         unsupported(QStringLiteral("the function %1 (SQLite only)").arg(QLatin1String(f)));

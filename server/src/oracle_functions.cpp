@@ -340,6 +340,43 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_double(ctx, *day);
 }
 
+// ADD_MONTHS(d, n): the same day n months on, the last day of the month
+// when d is the last of its own or the day does not exist; the time stays.
+void fnAddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNullish(argv[0]) || isNullish(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto day = numberOf(ctx, argv[0]);
+    const auto months = numberOf(ctx, argv[1]);
+    if (!day || !months) {
+        invalidNumber(ctx, day ? argv[1] : argv[0]);
+        return;
+    }
+    const WallClock w = wallClockOf(*day);
+    const QDate first = QDate(w.date.year(), w.date.month(), 1).addMonths(int(std::trunc(*months)));
+    const bool lastDay = w.date.day() == w.date.daysInMonth();
+    const int d = lastDay ? first.daysInMonth() : std::min(w.date.day(), first.daysInMonth());
+    sqlite3_result_double(ctx, toDayCount(QDate(first.year(), first.month(), d), w.time));
+}
+
+// LAST_DAY(d): the last day of d's month, at d's time.
+void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNullish(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto day = numberOf(ctx, argv[0]);
+    if (!day) {
+        invalidNumber(ctx, argv[0]);
+        return;
+    }
+    const WallClock w = wallClockOf(*day);
+    sqlite3_result_double(ctx, toDayCount(QDate(w.date.year(), w.date.month(), w.date.daysInMonth()), w.time));
+}
+
 void fnDateText(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -411,6 +448,8 @@ const FunctionDef kFunctions[] = {
     // Oracle's default for parts the format omits is the current month.
     {"TO_DATE", 2, kVolatile, fnToDate},
     {"ROMANEIO__DATE_TEXT", 1, kVolatile, fnDateText},
+    {"ADD_MONTHS", 2, kPure, fnAddMonths},
+    {"LAST_DAY", 1, kPure, fnLastDay},
     {"UPPER", 1, kPure, fnUpper},
     {"LOWER", 1, kPure, fnLower},
     {"SYSDATE", 0, kVolatile, fnSysdate},

@@ -148,6 +148,13 @@ const std::vector<OracleCase> &oracleCases()
         {"select TO_CHAR(ROUND(TO_DATE('27/10/1992', 'DD/MM/YYYY'), 'YEAR'), 'DD/MM/YYYY') from dual", "01/01/1993"},
         {"select TO_CHAR(ROUND(TO_DATE('16/10/1992', 'DD/MM/YYYY'), 'MM'), 'DD/MM/YYYY') from dual", "01/11/1992"},
         {"select TO_CHAR(TRUNC(TO_DATE('15/05/2026', 'DD/MM/YYYY'), 'YYYY'), 'DD/MM/YYYY') from dual", "01/01/2026"},
+        {"select TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2027 10:30', 'DD/MM/YYYY HH24:MI'), 1), 'DD/MM/YYYY HH24:MI') "
+         "from dual", "28/02/2027 10:30"},
+        {"select TO_CHAR(ADD_MONTHS(TO_DATE('28/02/2027', 'DD/MM/YYYY'), 1), 'DD/MM/YYYY') from dual", "31/03/2027"},
+        {"select TO_CHAR(ADD_MONTHS(TO_DATE('15/03/2027', 'DD/MM/YYYY'), -3), 'DD/MM/YYYY') from dual", "15/12/2026"},
+        {"select TO_CHAR(LAST_DAY(TO_DATE('10/02/2028', 'DD/MM/YYYY')), 'DD/MM/YYYY') from dual", "29/02/2028"},
+        {"select LENGTH(CAST('ab' AS CHAR(2))) from dual", "2"},
+        {"select CAST('12' AS NUMBER) + 1 from dual", "13"},
         // TO_CHAR, TO_NUMBER, TO_DATE with the masks of the ERP.
         {"select TO_CHAR(0.5) from dual", ".5"},
         {"select TO_CHAR(-0.5) from dual", "-.5"},

@@ -18,7 +18,8 @@
 // - Oracle functions: DECODE, NVL, NVL2, TRUNC and ROUND (numbers and dates),
 //   TO_CHAR, TO_NUMBER, TO_DATE, UPPER, LOWER (all of Unicode), SUBSTR, INSTR,
 //   LPAD, RPAD, LENGTH, REPLACE, TRIM, LTRIM, RTRIM, CONCAT, GREATEST, LEAST,
-//   MOD, ABS, SIGN, FLOOR, CEIL, SUM and AVG (decimal), SYSDATE(), USER();
+//   MOD, ABS, SIGN, FLOOR, CEIL, SUM and AVG (decimal), ADD_MONTHS, LAST_DAY,
+//   SYSDATE(), USER();
 //   LIKE is case-sensitive. Each gives NULL for an empty text, as Oracle holds none.
 // - Oracle's operators as functions the data layer's rewrite calls:
 //   ROMANEIO__CONCAT(...) for || (NULL operands skipped, numbers written as
