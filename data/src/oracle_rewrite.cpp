@@ -40,7 +40,7 @@ const char *const kOracleTypes[] = {
     "BLOB", "RAW", "BINARY_FLOAT", "BINARY_DOUBLE", "LONG"};
 
 // Functions whose result is a date, for date arithmetic and concatenation.
-const char *const kDateFunctions[] = {"TO_DATE", "SYSDATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"};
+const char *const kDateFunctions[] = {"TO_DATE", "SYSDATE", "ADD_MONTHS", "LAST_DAY"};
 
 template <std::size_t N>
 bool inList(QStringView word, const char *const (&list)[N])
@@ -208,7 +208,8 @@ private:
                     unsupported(QStringLiteral("%1 (SQLite only)").arg(QLatin1String(kw)));
             }
             const int next = nextSig(i + 1);
-            if (isPunct(next, u"(")) {
+            // CHAR(10) after AS is a type, not SQLite's function.
+            if (isPunct(next, u"(") && !isWord(prevSig(i), "AS")) {
                 for (const char *f : kSqliteOnlyFunctions) {
                     if (isWord(i, f))
                         unsupported(QStringLiteral("the function %1 (SQLite only)").arg(QLatin1String(f)));
@@ -657,38 +658,36 @@ private:
                 terms.push_back(std::move(next));
             }
         }
-        bool date = false, concat = false;
-        for (const Term &t : terms)
-            date = date || t.date;
-        for (const QString &op : additive)
-            concat = concat || op == QLatin1String("||");
-        auto textOf = [](const Term &t) {
-            return t.date ? QStringLiteral("ROMANEIO__DATE_TEXT(%1)").arg(t.sql) : t.sql;
+        // Left to right: a date operand of + or - makes a date rounded to
+        // whole seconds (a date minus a date is a number of days); a date
+        // operand of || is written in the session's date format.
+        auto asText = [](const QString &sql, bool date) {
+            return date ? QStringLiteral("ROMANEIO__DATE_TEXT(%1)").arg(sql) : sql;
         };
-        QString acc = textOf(terms[0]);
-        if (additive.empty() || !concat)
-            acc = terms[0].sql;
+        QString acc = terms[0].sql;
+        bool accDate = terms[0].date;
         bool accIsConcat = false;
         for (size_t k = 0; k < additive.size(); ++k) {
             const Term &t = terms[k + 1];
             if (additive[k] == QLatin1String("||")) {
                 if (accIsConcat) {
                     acc.chop(1);
-                    acc += QStringLiteral(", ") + textOf(t) + QLatin1Char(')');
+                    acc += QStringLiteral(", ") + asText(t.sql, t.date) + QLatin1Char(')');
                 } else {
-                    acc = QStringLiteral("ROMANEIO__CONCAT(%1, %2)").arg(acc, textOf(t));
+                    acc = QStringLiteral("ROMANEIO__CONCAT(%1, %2)").arg(asText(acc, accDate), asText(t.sql, t.date));
                 }
                 accIsConcat = true;
+                accDate = false;
             } else {
+                const bool minus = additive[k] == QLatin1String("-");
                 acc = QStringLiteral("ROMANEIO__%1(%2, %3)")
-                          .arg(additive[k] == QLatin1String("+") ? QStringLiteral("ADD") : QStringLiteral("SUB"), acc,
-                               t.sql);
+                          .arg(minus ? QStringLiteral("SUB") : QStringLiteral("ADD"), acc, t.sql);
+                if (accDate || t.date)
+                    acc = QStringLiteral("ROMANEIO__SECONDS(%1)").arg(acc);
+                accDate = (accDate || t.date) && !(minus && accDate && t.date);
                 accIsConcat = false;
             }
         }
-        // Date arithmetic keeps whole seconds, as Oracle's DATE does.
-        if (date && !concat && !additive.empty())
-            acc = QStringLiteral("ROMANEIO__SECONDS(%1)").arg(acc);
         st.sql += acc;
         return operands.back().e;
     }

@@ -462,17 +462,17 @@ private:
         return *m_plans.insert(sql, std::move(plan));
     }
 
-    // The names of the columns declared DATE in the attached schemas, read
-    // once: date arithmetic on them keeps whole seconds.
+    // The names of the columns declared DATE in the attached schemas (in
+    // every table that has a column of that name), read once: date
+    // arithmetic on them keeps whole seconds.
     const QSet<QString> &dateColumns()
     {
         if (m_dateColumns)
             return *m_dateColumns;
         m_dateColumns.emplace();
         const char *const sql =
-            "SELECT DISTINCT upper(c.name) FROM pragma_database_list d, "
-            "pragma_table_list t, pragma_table_info(t.name, d.name) c "
-            "WHERE t.schema = d.name AND upper(c.type) LIKE 'DATE%'";
+            "SELECT upper(c.name) FROM pragma_table_list t, pragma_table_info(t.name, t.schema) c "
+            "GROUP BY upper(c.name) HAVING min(upper(c.type) LIKE 'DATE%') = 1";
         sqlite3_stmt *raw = nullptr;
         if (sqlite3_prepare_v2(m_db, sql, -1, &raw, nullptr) == SQLITE_OK) {
             Stmt stmt(raw);

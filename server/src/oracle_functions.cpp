@@ -106,6 +106,54 @@ void resultValue(sqlite3_context *ctx, sqlite3_value *v)
         sqlite3_result_value(ctx, v);
 }
 
+// GREATEST and LEAST compare as the first argument's type: numbers when it
+// is a number (text arguments converted), text otherwise. A NULL anywhere
+// gives NULL.
+void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
+{
+    if (argc < 1) {
+        sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
+        return;
+    }
+    for (int i = 0; i < argc; ++i) {
+        if (isNullish(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    if (isNumeric(argv[0])) {
+        double best = sqlite3_value_double(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const auto n = numberOf(ctx, argv[i]);
+            if (!n) {
+                invalidNumber(ctx, argv[i]);
+                return;
+            }
+            if (greatest ? *n > best : *n < best)
+                best = *n;
+        }
+        resultNumber(ctx, best);
+        return;
+    }
+    QString best = textOf(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QString t = oracleText(ctx, argv[i]);
+        if (greatest ? t > best : t < best)
+            best = t;
+    }
+    resultText(ctx, best);
+}
+
+void fnGreatest(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extreme(ctx, argc, argv, true);
+}
+
+void fnLeast(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extreme(ctx, argc, argv, false);
+}
+
 void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     resultValue(ctx, isNullish(argv[0]) ? argv[1] : argv[0]);
@@ -292,6 +340,43 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_double(ctx, *day);
 }
 
+// ADD_MONTHS(d, n): the same day n months on, the last day of the month
+// when d is the last of its own or the day does not exist; the time stays.
+void fnAddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNullish(argv[0]) || isNullish(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto day = numberOf(ctx, argv[0]);
+    const auto months = numberOf(ctx, argv[1]);
+    if (!day || !months) {
+        invalidNumber(ctx, day ? argv[1] : argv[0]);
+        return;
+    }
+    const WallClock w = wallClockOf(*day);
+    const QDate first = QDate(w.date.year(), w.date.month(), 1).addMonths(int(std::trunc(*months)));
+    const bool lastDay = w.date.day() == w.date.daysInMonth();
+    const int d = lastDay ? first.daysInMonth() : std::min(w.date.day(), first.daysInMonth());
+    sqlite3_result_double(ctx, toDayCount(QDate(first.year(), first.month(), d), w.time));
+}
+
+// LAST_DAY(d): the last day of d's month, at d's time.
+void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNullish(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto day = numberOf(ctx, argv[0]);
+    if (!day) {
+        invalidNumber(ctx, argv[0]);
+        return;
+    }
+    const WallClock w = wallClockOf(*day);
+    sqlite3_result_double(ctx, toDayCount(QDate(w.date.year(), w.date.month(), w.date.daysInMonth()), w.time));
+}
+
 void fnDateText(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -346,6 +431,8 @@ const FunctionDef kFunctions[] = {
     {"DECODE", -1, kPure, fnDecode},
     {"NVL", 2, kPure, fnNvl},
     {"NVL2", 3, kPure, fnNvl2},
+    {"GREATEST", -1, kPure, fnGreatest},
+    {"LEAST", -1, kPure, fnLeast},
     {"TRUNC", 1, kPure, fnTrunc},
     {"TRUNC", 2, kPure, fnTrunc},
     {"ROUND", 1, kPure, fnRound},
@@ -361,6 +448,8 @@ const FunctionDef kFunctions[] = {
     // Oracle's default for parts the format omits is the current month.
     {"TO_DATE", 2, kVolatile, fnToDate},
     {"ROMANEIO__DATE_TEXT", 1, kVolatile, fnDateText},
+    {"ADD_MONTHS", 2, kPure, fnAddMonths},
+    {"LAST_DAY", 1, kPure, fnLastDay},
     {"UPPER", 1, kPure, fnUpper},
     {"LOWER", 1, kPure, fnLower},
     {"SYSDATE", 0, kVolatile, fnSysdate},

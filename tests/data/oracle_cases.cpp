@@ -120,6 +120,12 @@ const std::vector<OracleCase> &oracleCases()
         {"select DECODE(NULL, NULL, 'n', 'o') from dual", "n"},
         {"select DECODE(2, 1, 'um', 2, 'dois', 'outro') from dual", "dois"},
         {"select COALESCE(NULL, '', 'c') from dual", "c"},
+        {"select GREATEST(1, 3.5, 2) from dual", "3.5"},
+        {"select GREATEST(2, '10') from dual", "10"},
+        {"select GREATEST('2', '10') from dual", "2"},
+        {"select LEAST('b', 'a', 'c') from dual", "a"},
+        {"select LEAST(1, NULL) from dual", "<NULL>"},
+        {"select GREATEST() from dual", "!ORA-00938"},
         {"select case when 1 = 2 then 'a' end from dual", "<NULL>"},
         {"select case 2 when 1 then 'um' when 2 then 'dois' else 'outro' end from dual", "dois"},
         // Dates: whole seconds, TRUNC and ROUND to a unit, differences in days.
@@ -142,6 +148,13 @@ const std::vector<OracleCase> &oracleCases()
         {"select TO_CHAR(ROUND(TO_DATE('27/10/1992', 'DD/MM/YYYY'), 'YEAR'), 'DD/MM/YYYY') from dual", "01/01/1993"},
         {"select TO_CHAR(ROUND(TO_DATE('16/10/1992', 'DD/MM/YYYY'), 'MM'), 'DD/MM/YYYY') from dual", "01/11/1992"},
         {"select TO_CHAR(TRUNC(TO_DATE('15/05/2026', 'DD/MM/YYYY'), 'YYYY'), 'DD/MM/YYYY') from dual", "01/01/2026"},
+        {"select TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2027 10:30', 'DD/MM/YYYY HH24:MI'), 1), 'DD/MM/YYYY HH24:MI') "
+         "from dual", "28/02/2027 10:30"},
+        {"select TO_CHAR(ADD_MONTHS(TO_DATE('28/02/2027', 'DD/MM/YYYY'), 1), 'DD/MM/YYYY') from dual", "31/03/2027"},
+        {"select TO_CHAR(ADD_MONTHS(TO_DATE('15/03/2027', 'DD/MM/YYYY'), -3), 'DD/MM/YYYY') from dual", "15/12/2026"},
+        {"select TO_CHAR(LAST_DAY(TO_DATE('10/02/2028', 'DD/MM/YYYY')), 'DD/MM/YYYY') from dual", "29/02/2028"},
+        {"select LENGTH(CAST('ab' AS CHAR(2))) from dual", "2"},
+        {"select CAST('12' AS NUMBER) + 1 from dual", "13"},
         // TO_CHAR, TO_NUMBER, TO_DATE with the masks of the ERP.
         {"select TO_CHAR(0.5) from dual", ".5"},
         {"select TO_CHAR(-0.5) from dual", "-.5"},
@@ -209,6 +222,7 @@ const std::vector<OracleCase> &brazilianSessionCases()
         // Dates without a format take the session's date format.
         {"select TO_CHAR(TO_DATE('15/12/2026', 'DD/MM/YYYY')) from dual", "15/12/2026"},
         {"select 'Data: '||TO_DATE('15/12/2026', 'DD/MM/YYYY') from dual", "Data: 15/12/2026"},
+        {"select TO_DATE('15/12/2026', 'DD/MM/YYYY') + 1 || ' fim' from dual", "16/12/2026 fim"},
     };
     return cases;
 }

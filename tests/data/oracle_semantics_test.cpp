@@ -110,6 +110,15 @@ TEST_F(OracleSemantics, ComputedDatesEqualTheSameTimeBound)
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 1);
 
+    // Arithmetic on a DATE column keeps whole seconds too.
+    Query back;
+    back.setSqlText(QStringLiteral("select count(1) from VELOR_PCP.LOTE_ENTRADA where ID_LOTE_ENTRADA = :ID "
+                                   "and DATA_PRODUCAO + 1/3 = :LATER"));
+    back.paramByName(QStringLiteral("ID")).setAsFloat(double(box.id));
+    back.paramByName(QStringLiteral("LATER")).setAsDateTime(QDateTime(day, QTime(15, 12, 1)));
+    back.open();
+    EXPECT_EQ(back.field(0).asInteger(), 1);
+
     Query stored;
     stored.setSqlText(QStringLiteral("select DATA_PRODUCAO from VELOR_PCP.LOTE_ENTRADA where ID_LOTE_ENTRADA = :ID"));
     stored.paramByName(QStringLiteral("ID")).setAsFloat(double(box.id));

@@ -17,9 +17,10 @@
 //   DATE columns are declared with the type DATE.
 // - Oracle functions: DECODE, NVL, NVL2, TRUNC and ROUND (numbers and dates),
 //   TO_CHAR, TO_NUMBER, TO_DATE, UPPER, LOWER (all of Unicode), SUBSTR, INSTR,
-//   LPAD, RPAD, LENGTH, REPLACE, TRIM, LTRIM, RTRIM, CONCAT, MOD, ABS, SIGN,
-//   FLOOR, CEIL, SUM and AVG (decimal), SYSDATE(), USER(); LIKE is
-//   case-sensitive. Each gives NULL for an empty text, as Oracle holds none.
+//   LPAD, RPAD, LENGTH, REPLACE, TRIM, LTRIM, RTRIM, CONCAT, GREATEST, LEAST,
+//   MOD, ABS, SIGN, FLOOR, CEIL, SUM and AVG (decimal), ADD_MONTHS, LAST_DAY,
+//   SYSDATE(), USER();
+//   LIKE is case-sensitive. Each gives NULL for an empty text, as Oracle holds none.
 // - Oracle's operators as functions the data layer's rewrite calls:
 //   ROMANEIO__CONCAT(...) for || (NULL operands skipped, numbers written as
 //   Oracle writes them), ROMANEIO__ADD/SUB/MUL/DIV(a, b) (exact division,
