@@ -2,6 +2,7 @@
 // workbook, the report itself to PDF, and opening the workbook afterwards.
 #include "romaneio/forms/guard.h"
 #include "romaneio/forms/language_dispatcher.h"
+#include "romaneio/forms/planilha_relatorio.h"
 #include "romaneio/forms/tf_print_form5.h"
 
 #include "pasta_trabalho.h"
@@ -114,48 +115,55 @@ QDateTime comoData(const QString &texto)
 
 } // namespace
 
+void GravaPlanilhaRelatorio(data::Query &query, const QString &caminho)
+{
+    detail::ArquivoInteiro arquivo(caminho);
+    detail::PastaDeTrabalho pasta(arquivo.temporario());
+    lxw_worksheet *relatorio = pasta.adicionaPlanilha(QStringLiteral("Relatório"));
+    pasta.adicionaPlanilha();
+
+    primeiroRegistro(&query);
+    const int campos = query.fieldCount();
+    const QStringList nomes = query.fieldNames();
+    for (int c = 0; c < campos; ++c)
+        pasta.texto(relatorio, 0, c, nomes.value(c));
+    TiposColunas tipos(campos);
+    int linha = 0;
+    while (!query.eof()) {
+        ++linha;
+        for (int c = 0; c < campos; ++c) {
+            const data::Field f = query.field(c);
+            const FieldType tipo = tipos.de(f, c);
+            switch (tipo) {
+            case FieldType::Float:
+                pasta.numero(relatorio, linha, c, f.isNull() ? 0.0 : f.asFloat());
+                break;
+            case FieldType::Integer:
+                pasta.numero(relatorio, linha, c, f.isNull() ? 0.0 : double(f.asInteger()));
+                break;
+            case FieldType::Date:
+            case FieldType::DateTime:
+                pasta.dataHora(relatorio, linha, c, f.isNull() ? QDateTime() : f.asDateTime());
+                break;
+            default:
+                pasta.texto(relatorio, linha, c, textoExibicao(f, tipo));
+                break;
+            }
+        }
+        query.next();
+    }
+    pasta.salva();
+    arquivo.confirma();
+}
+
 void TF_Print_Form5::exportar_excel2(data::Query *Q_Registro, const QString &caminho)
 {
     try {
         {
             WaitCursor ampulheta;
-            detail::ArquivoInteiro arquivo(caminho);
-            detail::PastaDeTrabalho pasta(arquivo.temporario());
-            lxw_worksheet *relatorio = pasta.adicionaPlanilha(QStringLiteral("Relatório"));
-            pasta.adicionaPlanilha();
-
-            primeiroRegistro(Q_Registro);
-            const int campos = Q_Registro->fieldCount();
-            const QStringList nomes = Q_Registro->fieldNames();
-            for (int c = 0; c < campos; ++c)
-                pasta.texto(relatorio, 0, c, nomes.value(c));
-            TiposColunas tipos(campos);
-            int linha = 0;
-            while (!Q_Registro->eof()) {
-                ++linha;
-                for (int c = 0; c < campos; ++c) {
-                    const data::Field f = Q_Registro->field(c);
-                    const FieldType tipo = tipos.de(f, c);
-                    switch (tipo) {
-                    case FieldType::Float:
-                        pasta.numero(relatorio, linha, c, f.isNull() ? 0.0 : f.asFloat());
-                        break;
-                    case FieldType::Integer:
-                        pasta.numero(relatorio, linha, c, f.isNull() ? 0.0 : double(f.asInteger()));
-                        break;
-                    case FieldType::Date:
-                    case FieldType::DateTime:
-                        pasta.dataHora(relatorio, linha, c, f.isNull() ? QDateTime() : f.asDateTime());
-                        break;
-                    default:
-                        pasta.texto(relatorio, linha, c, textoExibicao(f, tipo));
-                        break;
-                    }
-                }
-                Q_Registro->next();
-            }
-            pasta.salva();
-            arquivo.confirma();
+            if (!Q_Registro)
+                throw std::invalid_argument("Nenhuma consulta foi informada para a exportação.");
+            GravaPlanilhaRelatorio(*Q_Registro, caminho);
         }
         const auto resposta = QMessageBox::question(
             this, kConcluido, QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
