@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
@@ -88,6 +89,11 @@ QTableView *criaGrade(QWidget *parent, QAbstractItemModel *modelo, const char *n
     indicador->setDefaultSectionSize(g->fontMetrics().height() + 6);
     indicador->setFixedWidth(g->fontMetrics().height() + 4);
     indicador->setDefaultAlignment(Qt::AlignCenter);
+    // The row indicator follows the current row.
+    if (auto *linhas = qobject_cast<QueryModel *>(modelo)) {
+        QObject::connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, linhas,
+                         [linhas](const QModelIndex &atual) { linhas->setLinhaAtual(atual.isValid() ? atual.row() : -1); });
+    }
     return g;
 }
 

@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,21 +38,20 @@ namespace {
 // The grid has nine places for the caller's columns.
 constexpr int kColunasDoChamador = 9;
 
-// The rows as the grid shows them, with the ticks beside them: one byte per
+// The rows with the ticks beside them: one byte per
 // row read, so ticking, selecting all or inverting touches memory only and
 // never runs the statement again. The tick column is the query's SEL column;
 // rows take their first tick from it as they are read.
-class ModeloSelecao : public QIdentityProxyModel
+class ModeloSelecao : public QueryModel
 {
 public:
-    explicit ModeloSelecao(QueryModel *origem, QObject *parent) : QIdentityProxyModel(parent), m_origem(origem)
+    ModeloSelecao(data::Query &consulta, QObject *parent) : QueryModel(consulta, parent)
     {
-        setSourceModel(origem);
-        connect(origem, &QAbstractItemModel::modelReset, this, [this] { m_marcas.clear(); });
-        connect(origem, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int primeira, int ultima) {
+        connect(this, &QAbstractItemModel::modelReset, this, [this] { m_marcas.clear(); });
+        connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int primeira, int ultima) {
             m_marcas.resize(size_t(ultima) + 1, 0);
             for (int r = primeira; r <= ultima; ++r)
-                m_marcas[size_t(r)] = m_colSel >= 0 && textoCelula(m_origem->value(r, m_colSel)) == QLatin1String("1");
+                m_marcas[size_t(r)] = m_colSel >= 0 && textoCelula(value(r, m_colSel)) == QLatin1String("1");
         });
     }
 
@@ -71,7 +69,7 @@ public:
     // Every row of the result, read to the end first.
     void marcaTodos(Acao acao)
     {
-        m_origem->fetchAtLeast(std::numeric_limits<int>::max());
+        fetchAtLeast(std::numeric_limits<int>::max());
         for (auto &m : m_marcas)
             m = acao == Acao::Todos ? 1 : acao == Acao::Nenhum ? 0 : !m;
         if (!m_marcas.empty() && m_colSel >= 0)
@@ -95,9 +93,9 @@ public:
                 return QVariant();
         }
         if (role == Qt::ForegroundRole && m_pinta && m_colAtivo >= 0 && i.isValid()
-            && textoCelula(m_origem->value(i.row(), m_colAtivo)) != QLatin1String("1"))
+            && textoCelula(value(i.row(), m_colAtivo)) != QLatin1String("1"))
             return QColor(Qt::red);
-        return QIdentityProxyModel::data(i, role);
+        return QueryModel::data(i, role);
     }
     bool setData(const QModelIndex &i, const QVariant &valor, int role) override
     {
@@ -105,11 +103,11 @@ public:
             marca(i.row(), valor.toInt() == Qt::Checked);
             return true;
         }
-        return false;
+        return QueryModel::setData(i, valor, role);
     }
     Qt::ItemFlags flags(const QModelIndex &i) const override
     {
-        Qt::ItemFlags f = QIdentityProxyModel::flags(i);
+        Qt::ItemFlags f = QueryModel::flags(i);
         if (i.isValid() && i.column() == m_colSel)
             f |= Qt::ItemIsUserCheckable;
         return f;
@@ -118,11 +116,10 @@ public:
     {
         if (o == Qt::Horizontal && secao == m_colSel && role == Qt::DisplayRole)
             return QString();
-        return QIdentityProxyModel::headerData(secao, o, role);
+        return QueryModel::headerData(secao, o, role);
     }
 
 private:
-    QueryModel *m_origem;
     std::vector<unsigned char> m_marcas;
     int m_colSel = -1;
     int m_colAtivo = -1;
@@ -281,8 +278,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     painel->addLayout(segunda, 1, 0, 1, 3);
     painel->setColumnStretch(2, 1);
 
-    d->linhas = new QueryModel(d->Query, this);
-    d->selecao = new ModeloSelecao(d->linhas, this);
+    d->selecao = new ModeloSelecao(d->Query, this);
+    d->linhas = d->selecao;
     d->cxGrid1 = detail::criaGrade(this, d->selecao, "cxGrid1");
     // The selected row: white on dark blue, focused or not.
     QPalette pal = d->cxGrid1->palette();

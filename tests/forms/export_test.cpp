@@ -12,6 +12,7 @@
 #include "fixture.h"
 #include "modal_windows.h"
 #include "qt_printers.h"
+#include "screen_fit.h"
 #include "workbook_reader.h"
 
 #include <QComboBox>
@@ -430,4 +431,12 @@ TEST_F(Export, WithoutAnyApplicationToOpenTheWorkbookTheUserIsWarned)
                                                                  "OpenOffice.\nVerifique se algum destes softwares "
                                                                  "estão instalado!")}));
     EXPECT_TRUE(QFile::exists(alvo)) << "the workbook is saved before it is opened";
+}
+
+TEST_F(Export, DialogFitsItsContents)
+{
+    forms::TF_RelatorioExportar dialogo;
+    dialogo.show();
+    dialogo.caminho->setText(path("romaneio.xlsx"));
+    test::expectFitsItsContents(&dialogo, QStringLiteral("F_RelatorioExportar"));
 }

@@ -1,6 +1,7 @@
 // The classic, the second and the multi-selection lookups on the embedded
 // server, driven with real keys and clicks inside their modal loops.
 #include "lookup_test_db.h"
+#include "screen_fit.h"
 
 #include "romaneio/data/query.h"
 #include "romaneio/forms/guard.h"
@@ -416,4 +417,24 @@ TEST_F(Pesquisas, ActiveFilterPaintsInactiveRowsRed)
     dlg.parametrosPesquisa.Sql = QStringLiteral("SELECT NADA FROM VELOR.NAO_EXISTE");
     EXPECT_FALSE(dlg.Open());
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Pesquisas, DialogsFitTheirContents)
+{
+    TF_PesquisaGlobal classico;
+    classico.Query.setSqlText(ProdutosComParametro);
+    dentro(&classico, [&] { test::expectFitsItsContents(&classico, QStringLiteral("F_PesquisaGlobal")); },
+           [&] { return classico.Open(); });
+    TF_PesquisaGlobal2 segundo;
+    dentro(&segundo, [&] { test::expectFitsItsContents(&segundo, QStringLiteral("F_PesquisaGlobal2")); },
+           [&] { return segundo.Open(Produtos, 1, 2, 1, pgWordSearch); });
+    TF_PesquisaGlobal5Report multipla;
+    multipla.parametrosPesquisa.Sql = Selecao;
+    multipla.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    dentro(&multipla, [&] {
+        multipla.findChild<QCheckBox *>(QStringLiteral("chkInativos"))->click();
+        auto *grade = multipla.findChild<QTableView *>(QStringLiteral("cxGrid1"));
+        EXPECT_EQ(grade->verticalHeader()->count(), grade->model()->rowCount());
+        test::expectFitsItsContents(&multipla, QStringLiteral("F_PesquisaGlobal5Report"));
+    }, [&] { return multipla.Open(); });
 }
