@@ -3,12 +3,14 @@
 #include "romaneio/forms/guard.h"
 #include "romaneio/lookup/query_model.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
@@ -55,6 +57,10 @@ BarraPesquisa criaBarra(QWidget *form)
     b.botoes = new QHBoxLayout(b.ToolBar2);
     b.botoes->setContentsMargins(4, 0, 4, 0);
     b.botoes->setSpacing(2);
+    b.B_OK = botaoRapido(b.ToolBar2, "B_OK", QStyle::SP_DialogOkButton);
+    b.B_Cancela = botaoRapido(b.ToolBar2, "B_Cancela", QStyle::SP_DialogCancelButton);
+    b.botoes->addWidget(b.B_OK);
+    b.botoes->addWidget(b.B_Cancela);
     b.botoes->addStretch(1);
     b.Bevel_Panel = new QFrame(b.Panel_ToolBar);
     b.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
@@ -95,6 +101,43 @@ QTableView *criaGrade(QWidget *parent, QAbstractItemModel *modelo, const char *n
                          [linhas](const QModelIndex &atual) { linhas->setLinhaAtual(atual.isValid() ? atual.row() : -1); });
     }
     return g;
+}
+
+bool dentroDe(const QObject *w, const QWidget *panel)
+{
+    auto *widget = qobject_cast<const QWidget *>(w);
+    return widget && (widget == panel || panel->isAncestorOf(widget));
+}
+
+void ligaMenu(QWidget *w, QMenu *menu)
+{
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *vista = qobject_cast<QAbstractScrollArea *>(w);
+    QObject::connect(w, &QWidget::customContextMenuRequested, menu, [w, vista, menu](const QPoint &p) {
+        menu->popup((vista ? vista->viewport() : w)->mapToGlobal(p));
+    });
+}
+
+bool roteiaTecla(const QKeyEvent *tecla, bool naBusca, QAction *pesquisar, QAction *cancela, QAction *localizar,
+                 QAction *ok)
+{
+    if ((tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (tecla->key()) {
+    case Qt::Key_F3:
+        if (pesquisar->isEnabled())
+            pesquisar->trigger();
+        return true;
+    case Qt::Key_Escape:
+        cancela->trigger();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        (naBusca ? localizar : ok)->trigger();
+        return true;
+    default:
+        return false;
+    }
 }
 
 ModoCaixa RadiosCaixa::modo() const

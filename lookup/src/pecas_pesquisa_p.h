@@ -14,6 +14,7 @@ class QAction;
 class QDialog;
 class QFrame;
 class QHBoxLayout;
+class QKeyEvent;
 class QMenu;
 class QRadioButton;
 class QTableView;
@@ -32,6 +33,7 @@ QToolButton *botaoRapido(QWidget *parent, const char *nome, QStyle::StandardPixm
 // A context-menu item; its key only shows in the menu, the dialog routes it.
 QAction *itemMenu(QMenu *menu, const char *nome, const QKeySequence &atalho);
 
+// The toolbar strip with "&OK" and "&Cancela" first.
 struct BarraPesquisa
 {
     QWidget *Panel_ToolBar = nullptr;
@@ -39,6 +41,8 @@ struct BarraPesquisa
     QWidget *ToolBar2 = nullptr;
     QFrame *Bevel_Panel = nullptr;
     QHBoxLayout *botoes = nullptr;   // ends with a stretch: insert before it
+    QToolButton *B_OK = nullptr;
+    QToolButton *B_Cancela = nullptr;
 };
 BarraPesquisa criaBarra(QWidget *form);
 
@@ -53,6 +57,19 @@ struct RadiosCaixa
     ModoCaixa modo() const;
 };
 RadiosCaixa criaRadiosCaixa(QWidget *parent);
+
+// True when w is panel or lies inside it.
+bool dentroDe(const QObject *w, const QWidget *panel);
+
+// Shows menu on a right click on w (on the viewport of a view).
+void ligaMenu(QWidget *w, QMenu *menu);
+
+// The keys of a lookup dialog, as its menus' shortcuts would route them: F3
+// the search item (when enabled), Esc cancel, Enter the search box's item
+// when the key comes from the search box (or panel), else OK. True when the
+// key was taken.
+bool roteiaTecla(const QKeyEvent *tecla, bool naBusca, QAction *pesquisar, QAction *cancela, QAction *localizar,
+                 QAction *ok);
 
 // The end of a search: with two or more rows the first becomes current and
 // the user action ends silently; with exactly one the dialog confirms it.

@@ -75,11 +75,6 @@ struct TF_PesquisaGlobal::Private
         ligaPadrao();
         DataSource1->open();
     }
-    bool noPainel(QObject *w) const
-    {
-        auto *widget = qobject_cast<QWidget *>(w);
-        return widget && (widget == Panel1 || Panel1->isAncestorOf(widget));
-    }
 };
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent), d(std::make_unique<Private>())
@@ -90,10 +85,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent), d(std::
     setSizeGripEnabled(true);
 
     d->barra = detail::criaBarra(this);
-    d->B_OK = detail::botaoRapido(d->barra.ToolBar2, "B_OK", QStyle::SP_DialogOkButton);
-    d->B_Cancela = detail::botaoRapido(d->barra.ToolBar2, "B_Cancela", QStyle::SP_DialogCancelButton);
-    d->barra.botoes->insertWidget(0, d->B_OK);
-    d->barra.botoes->insertWidget(1, d->B_Cancela);
+    d->B_OK = d->barra.B_OK;
+    d->B_Cancela = d->barra.B_Cancela;
 
     d->Panel1 = new QWidget(this);
     d->Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -140,12 +133,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent), d(std::
     d->PopupMenu2 = new QMenu(d->Panel1);
     d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     d->Pesquisar2 = detail::itemMenu(d->PopupMenu2, "Pesquisar2", QKeySequence(Qt::Key_Return));
-    d->DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    d->Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(d->DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu1->popup(d->DBGrid1->viewport()->mapToGlobal(p)); });
-    connect(d->Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu2->popup(d->Panel1->mapToGlobal(p)); });
+    detail::ligaMenu(d->DBGrid1, d->PopupMenu1);
+    detail::ligaMenu(d->Panel1, d->PopupMenu2);
 
     auto *forma = new QVBoxLayout(this);
     forma->setContentsMargins(0, 0, 0, 0);
@@ -280,7 +269,7 @@ bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Enter:
         if (naGrade)
             d->OK1->trigger();
-        else if (d->noPainel(watched))
+        else if (detail::dentroDe(watched, d->Panel1))
             d->Pesquisar2->trigger();
         return true;
     default:

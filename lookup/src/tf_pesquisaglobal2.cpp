@@ -65,11 +65,6 @@ struct TF_PesquisaGlobal2::Private
         B_PesquisaClick();
         DBGrid1->setFocus(Qt::OtherFocusReason);
     }
-    bool noPainel(QObject *w) const
-    {
-        auto *widget = qobject_cast<QWidget *>(w);
-        return widget && (widget == Panel1 || Panel1->isAncestorOf(widget));
-    }
 };
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : QDialog(parent), d(std::make_unique<Private>())
@@ -80,10 +75,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : QDialog(parent), d(std
     setSizeGripEnabled(true);
 
     d->barra = detail::criaBarra(this);
-    d->B_OK = detail::botaoRapido(d->barra.ToolBar2, "B_OK", QStyle::SP_DialogOkButton);
-    d->B_Cancela = detail::botaoRapido(d->barra.ToolBar2, "B_Cancela", QStyle::SP_DialogCancelButton);
-    d->barra.botoes->insertWidget(0, d->B_OK);
-    d->barra.botoes->insertWidget(1, d->B_Cancela);
+    d->B_OK = d->barra.B_OK;
+    d->B_Cancela = d->barra.B_Cancela;
 
     d->Panel1 = new QWidget(this);
     d->Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -132,15 +125,9 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : QDialog(parent), d(std
     d->PopupMenu2 = new QMenu(d->Panel1);
     d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     d->Localizar1 = detail::itemMenu(d->PopupMenu2, "Localizar1", QKeySequence(Qt::Key_Return));
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    d->DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    d->Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu1->popup(mapToGlobal(p)); });
-    connect(d->DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu1->popup(d->DBGrid1->viewport()->mapToGlobal(p)); });
-    connect(d->Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu2->popup(d->Panel1->mapToGlobal(p)); });
+    detail::ligaMenu(this, d->PopupMenu1);
+    detail::ligaMenu(d->DBGrid1, d->PopupMenu1);
+    detail::ligaMenu(d->Panel1, d->PopupMenu2);
 
     auto *forma = new QVBoxLayout(this);
     forma->setContentsMargins(0, 0, 0, 0);
@@ -258,30 +245,12 @@ void TF_PesquisaGlobal2::showEvent(QShowEvent *event)
 
 bool TF_PesquisaGlobal2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto *tecla = static_cast<QKeyEvent *>(event);
-    if ((tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return QDialog::eventFilter(watched, event);
-    switch (tecla->key()) {
-    case Qt::Key_F3:
-        if (d->Pesquisar1->isEnabled())
-            d->Pesquisar1->trigger();
+    // The search panel's own menu takes Enter before the form's.
+    if (event->type() == QEvent::KeyPress
+        && detail::roteiaTecla(static_cast<QKeyEvent *>(event), detail::dentroDe(watched, d->Panel1), d->Pesquisar1, d->Cancela1,
+                               d->Localizar1, d->OK1))
         return true;
-    case Qt::Key_Escape:
-        d->Cancela1->trigger();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The search panel's own menu takes Enter before the form's.
-        if (d->noPainel(watched))
-            d->Localizar1->trigger();
-        else
-            d->OK1->trigger();
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace romaneio::lookup

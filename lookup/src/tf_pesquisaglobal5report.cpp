@@ -221,16 +221,14 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     setSizeGripEnabled(true);
 
     d->barra = detail::criaBarra(this);
-    d->B_OK = detail::botaoRapido(d->barra.ToolBar2, "B_OK", QStyle::SP_DialogOkButton);
-    d->B_Cancela = detail::botaoRapido(d->barra.ToolBar2, "B_Cancela", QStyle::SP_DialogCancelButton);
+    d->B_OK = d->barra.B_OK;
+    d->B_Cancela = d->barra.B_Cancela;
     auto *divisor = new QFrame(d->barra.ToolBar2);
     divisor->setObjectName(QStringLiteral("ToolButton2"));
     divisor->setFrameShape(QFrame::VLine);
     divisor->setFrameShadow(QFrame::Sunken);
     d->B_Localiza = detail::botaoRapido(d->barra.ToolBar2, "B_Localiza", QStyle::SP_FileDialogContentsView);
     d->B_Localiza->setEnabled(false);
-    d->barra.botoes->insertWidget(0, d->B_OK);
-    d->barra.botoes->insertWidget(1, d->B_Cancela);
     d->barra.botoes->insertWidget(2, divisor);
     d->barra.botoes->insertWidget(3, d->B_Localiza);
 
@@ -311,15 +309,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     d->PopupMenu2 = new QMenu(d->Word_Search);
     d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     d->Localizar1 = detail::itemMenu(d->PopupMenu2, "Localizar1", QKeySequence(Qt::Key_Return));
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    d->cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    d->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu1->popup(mapToGlobal(p)); });
-    connect(d->cxGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu1->popup(d->cxGrid1->viewport()->mapToGlobal(p)); });
-    connect(d->Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { d->PopupMenu2->popup(d->Word_Search->mapToGlobal(p)); });
+    detail::ligaMenu(this, d->PopupMenu1);
+    detail::ligaMenu(d->cxGrid1, d->PopupMenu1);
+    detail::ligaMenu(d->Word_Search, d->PopupMenu2);
 
     auto *forma = new QVBoxLayout(this);
     forma->setContentsMargins(0, 0, 0, 0);
@@ -520,29 +512,12 @@ void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
 
 bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto *tecla = static_cast<QKeyEvent *>(event);
-    if ((tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return QDialog::eventFilter(watched, event);
-    switch (tecla->key()) {
-    case Qt::Key_F3:
-        if (d->Pesquisar1->isEnabled())
-            d->Pesquisar1->trigger();
+    // The search box's own menu takes Enter before the form's.
+    if (event->type() == QEvent::KeyPress
+        && detail::roteiaTecla(static_cast<QKeyEvent *>(event), watched == d->Word_Search, d->Pesquisar1, d->Cancela1,
+                               d->Localizar1, d->OK1))
         return true;
-    case Qt::Key_Escape:
-        d->Cancela1->trigger();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (watched == d->Word_Search)
-            d->Localizar1->trigger();
-        else
-            d->OK1->trigger();
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace romaneio::lookup
