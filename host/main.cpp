@@ -1,7 +1,7 @@
 // romaneio-host: the host program of the packing-list plug-in.
 //
 //   romaneio-host [--db DIR] [--user NAME] [--empresa N] [--lang 1|2|3] [--modeless]
-//   romaneio-host --pdf FILE --layout analitico|data|periodo --from DD/MM/YYYY --to DD/MM/YYYY
+//   romaneio-host --pdf FILE|--xlsx FILE --layout analitico|data|periodo --from DD/MM/YYYY --to DD/MM/YYYY
 //                 [--empresa N] [--linha-producao N] [--lote N] [--familia N] [--grupo N]
 //                 [--linha TEXT] [--produto N] [--ordem N] [--local N] [--sem-estornadas]
 //                 [--lang 1|2|3] [--db DIR] [--user NAME]
@@ -17,7 +17,7 @@
 // database at the first run), makes the company current, stores the hand-off
 // rows in velor.velor_session, loads the plug-in and calls DBSync, then
 // Ex_F_RomaneioProducaoLinha (or, with --pdf, the same form's report run
-// without a display), and LibExit before it exits. Errors are one line on
+// without a display; with --xlsx, that run's rows as a workbook), and LibExit before it exits. Errors are one line on
 // stderr and a non-zero exit code.
 
 #include "host_settings.h"
@@ -44,7 +44,7 @@ struct UsageError : HostError
 
 const char *const kUsage =
     "usage: romaneio-host [--db DIR] [--user NAME] [--empresa N] [--lang 1|2|3] [--modeless]\n"
-    "       romaneio-host --pdf FILE --layout analitico|data|periodo --from DD/MM/YYYY --to DD/MM/YYYY\n"
+    "       romaneio-host --pdf FILE|--xlsx FILE --layout analitico|data|periodo --from DD/MM/YYYY --to DD/MM/YYYY\n"
     "              [--empresa N] [--linha-producao N] [--lote N] [--familia N] [--grupo N]\n"
     "              [--linha TEXT] [--produto N] [--ordem N] [--local N] [--sem-estornadas] [--lang 1|2|3]\n"
     "              [--db DIR] [--user NAME]\n"
@@ -61,10 +61,10 @@ double numberOption(const QCommandLineParser &p, const QString &name, double fal
     return double(v);
 }
 
-QString dateOption(const QCommandLineParser &p, const QString &name)
+QString dateOption(const QCommandLineParser &p, const QString &name, const QString &run)
 {
     if (!p.isSet(name))
-        throw UsageError(QStringLiteral("--pdf needs --%1 DD/MM/YYYY").arg(name));
+        throw UsageError(QStringLiteral("--%2 needs --%1 DD/MM/YYYY").arg(name, run));
     const QString text = p.value(name).trimmed();
     if (!QDate::fromString(text, QStringLiteral("dd/MM/yyyy")).isValid())
         throw UsageError(QStringLiteral("--%1 needs a date as DD/MM/YYYY, not \"%2\"").arg(name, text));
@@ -117,6 +117,7 @@ int run(const QStringList &args)
     valued("lang", "N");
     p.addOption(QCommandLineOption(QStringLiteral("modeless")));
     valued("pdf", "FILE");
+    valued("xlsx", "FILE");
     valued("layout", "NAME");
     valued("from", "DATE");
     valued("to", "DATE");
@@ -140,7 +141,12 @@ int run(const QStringList &args)
     if (!p.positionalArguments().isEmpty())
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().constFirst()));
 
-    const bool pdf = p.isSet(QStringLiteral("pdf"));
+    // --xlsx is the same headless run as --pdf, written as a workbook.
+    const bool xlsx = p.isSet(QStringLiteral("xlsx"));
+    if (xlsx && p.isSet(QStringLiteral("pdf")))
+        throw UsageError(QStringLiteral("--xlsx does not go with --pdf"));
+    const QString headless = xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
+    const bool pdf = p.isSet(QStringLiteral("pdf")) || xlsx;
     if (!pdf) {
         for (const char *only : {"layout", "from", "to", "linha-producao", "lote", "familia", "grupo", "linha",
                                  "produto", "ordem", "local", "sem-estornadas"}) {
@@ -148,7 +154,7 @@ int run(const QStringList &args)
                 throw UsageError(QStringLiteral("--%1 goes with --pdf only").arg(QLatin1String(only)));
         }
     } else if (p.isSet(QStringLiteral("modeless"))) {
-        throw UsageError(QStringLiteral("--modeless does not go with --pdf"));
+        throw UsageError(QStringLiteral("--modeless does not go with --%1").arg(headless));
     }
 
     const QString odbcOption = p.value(QStringLiteral("odbc")).trimmed();
@@ -180,11 +186,11 @@ int run(const QStringList &args)
         layout = p.value(QStringLiteral("layout"));
         if (layout != QLatin1String("analitico") && layout != QLatin1String("data") && layout != QLatin1String("periodo"))
             throw UsageError(QStringLiteral("--layout needs analitico, data or periodo"));
-        from = dateOption(p, QStringLiteral("from"));
-        to = dateOption(p, QStringLiteral("to"));
-        output = QFileInfo(p.value(QStringLiteral("pdf"))).absoluteFilePath();
+        from = dateOption(p, QStringLiteral("from"), headless);
+        to = dateOption(p, QStringLiteral("to"), headless);
+        output = QFileInfo(p.value(headless)).absoluteFilePath();
         if (!QFileInfo(QFileInfo(output).absolutePath()).isDir())
-            throw UsageError(QStringLiteral("--pdf: the folder of %1 does not exist").arg(output));
+            throw UsageError(QStringLiteral("--%1: the folder of %2 does not exist").arg(headless, output));
         // The same form and run as on screen, with nothing shown.
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -302,8 +308,13 @@ int run(const QStringList &args)
         request.local = numberOption(p, QStringLiteral("local"));
         request.semEstornadas = p.isSet(QStringLiteral("sem-estornadas")) ? 1 : 0;
         request.outputPdf = outBytes.constData();
-        plugin.check(plugin.runReportPdf(&request));
-        std::fprintf(stderr, "romaneio-host: report written to %s\n", outBytes.constData());
+        if (xlsx) {
+            plugin.check(plugin.runReportWorkbook(&request, outBytes.constData()));
+            std::fprintf(stderr, "romaneio-host: workbook written to %s\n", outBytes.constData());
+        } else {
+            plugin.check(plugin.runReportPdf(&request));
+            std::fprintf(stderr, "romaneio-host: report written to %s\n", outBytes.constData());
+        }
     } else if (p.isSet(QStringLiteral("modeless"))) {
         plugin.check(plugin.openPackingList(nullptr, 0));
         plugin.check(plugin.runEventLoop());

@@ -39,6 +39,7 @@ Plugin::Plugin(const QString &path)
         resolve(m_handle, "RomaneioSetCompany", setCompany);
         resolve(m_handle, "RomaneioRunEventLoop", runEventLoop);
         resolve(m_handle, "RomaneioRunReportPdf", runReportPdf);
+        resolve(m_handle, "RomaneioRunReportWorkbook", runReportWorkbook);
     } catch (...) {
         dlclose(m_handle);
         throw;

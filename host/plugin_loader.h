@@ -45,6 +45,7 @@ public:
     decltype(&RomaneioSetCompany) setCompany = nullptr;
     decltype(&RomaneioRunEventLoop) runEventLoop = nullptr;
     decltype(&RomaneioRunReportPdf) runReportPdf = nullptr;
+    decltype(&RomaneioRunReportWorkbook) runReportWorkbook = nullptr;
 
 private:
     void *m_handle = nullptr;

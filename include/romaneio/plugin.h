@@ -152,6 +152,12 @@ typedef struct RomaneioReportRequest {
  * anything and writes it to request->outputPdf. Needs DBSync first. */
 ROMANEIO_API int RomaneioRunReportPdf(const RomaneioReportRequest *request);
 
+/* The same run, writing the rows of the layout's report statement to a
+ * workbook (Office Open XML) at outputXlsx instead of a PDF; request->outputPdf
+ * is ignored. Numbers are numbers and dates are dates in the workbook; a
+ * failed run leaves the file that was there. Needs DBSync first. */
+ROMANEIO_API int RomaneioRunReportWorkbook(const RomaneioReportRequest *request, const char *outputXlsx);
+
 /* ---- Inspection, for tests of a host (not for production use) --------- */
 
 /* Database1's parameter list, one NAME=value line each, joined with "\n"

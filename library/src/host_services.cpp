@@ -175,7 +175,7 @@ private:
 } // namespace
 #endif
 
-void runReportPdf(const RomaneioReportRequest &request)
+void runReport(const RomaneioReportRequest &request, ReportOutput kind)
 {
 #ifdef ROMANEIO_HAVE_PACKINGLIST
     const QString layoutName = QString::fromUtf8(request.layout ? request.layout : "");
@@ -245,10 +245,14 @@ void runReportPdf(const RomaneioReportRequest &request)
     form.setRadioIndex(layout);
     modals.check();
 
-    form.ImprimeEmArquivo(output);
+    if (kind == ReportOutput::Workbook)
+        form.ExportaPlanilha(output);
+    else
+        form.ImprimeEmArquivo(output);
     modals.check();
 #else
     Q_UNUSED(request)
+    Q_UNUSED(kind)
     throw AbiError(ROMANEIO_BAD_STATE,
                    QStringLiteral("O formulário do romaneio de produção não faz parte desta compilação."));
 #endif

@@ -34,6 +34,9 @@ void setCompany(const data::NativeHandle &handle, double code);
 // The report forms' close-button caption in the active language.
 QString exitCaption();
 
-void runReportPdf(const RomaneioReportRequest &request);
+// What a headless run writes: the layout as a PDF, or the rows of the
+// layout's statement as a workbook; to request.outputPdf either way.
+enum class ReportOutput { Pdf, Workbook };
+void runReport(const RomaneioReportRequest &request, ReportOutput kind);
 
 } // namespace romaneio::library

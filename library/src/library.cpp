@@ -14,7 +14,10 @@
 #include <romaneio/forms/guard.h>
 #include <romaneio/forms/language_dispatcher.h>
 #include <romaneio/forms/tf_preview.h>
+#include <romaneio/lookup/tf_pesquisaglobal.h>
+#include <romaneio/lookup/tf_pesquisaglobal2.h>
 #include <romaneio/lookup/tf_pesquisaglobal5.h>
+#include <romaneio/lookup/tf_pesquisaglobal5report.h>
 #ifdef ROMANEIO_HAVE_ERRORS
 #include <romaneio/errors/tf_erro.h>
 #endif
@@ -174,10 +177,11 @@ void Library::createSingletons()
     // A report printed to "Screen" without a viewer of its own opens the
     // library's preview window.
     forms::installScreenPreview();
-    // The lookup dialogs, in their fixed order. F_PesquisaGlobal and
-    // F_PesquisaGlobal2 (first and second) and F_PesquisaGlobal5Report
-    // (fourth) are not part of this library's build; their places stay empty.
+    // The lookup dialogs, in their fixed order.
+    lookup::F_PesquisaGlobal = new lookup::TF_PesquisaGlobal();
+    lookup::F_PesquisaGlobal2 = new lookup::TF_PesquisaGlobal2();
     lookup::F_PesquisaGlobal5 = new lookup::TF_PesquisaGlobal5();
+    lookup::F_PesquisaGlobal5Report = new lookup::TF_PesquisaGlobal5Report();
 #ifdef ROMANEIO_HAVE_ERRORS
     errors::F_Erro = new errors::TF_Erro();
 #endif
@@ -289,8 +293,20 @@ void Library::libExit()
 
     // The singletons in their order, each reference cleared before its object
     // is freed, so that nothing reaches a half-destroyed one.
+    if (auto *p = lookup::F_PesquisaGlobal) {
+        lookup::F_PesquisaGlobal = nullptr;
+        delete p;
+    }
+    if (auto *p = lookup::F_PesquisaGlobal2) {
+        lookup::F_PesquisaGlobal2 = nullptr;
+        delete p;
+    }
     if (auto *p = lookup::F_PesquisaGlobal5) {
         lookup::F_PesquisaGlobal5 = nullptr;
+        delete p;
+    }
+    if (auto *p = lookup::F_PesquisaGlobal5Report) {
+        lookup::F_PesquisaGlobal5Report = nullptr;
         delete p;
     }
 #ifdef ROMANEIO_HAVE_ERRORS

@@ -198,7 +198,20 @@ ROMANEIO_API int RomaneioRunReportPdf(const RomaneioReportRequest *request)
     return guardedCall([&] {
         if (!request)
             badArgument("Nenhum pedido de relatório foi informado.");
-        romaneio::library::runReportPdf(*request);
+        romaneio::library::runReport(*request, romaneio::library::ReportOutput::Pdf);
+    });
+}
+
+ROMANEIO_API int RomaneioRunReportWorkbook(const RomaneioReportRequest *request, const char *outputXlsx)
+{
+    return guardedCall([&] {
+        if (!request)
+            badArgument("Nenhum pedido de relatório foi informado.");
+        if (!outputXlsx || !*outputXlsx)
+            badArgument("Informe o arquivo da planilha de saída.");
+        RomaneioReportRequest workbook = *request;
+        workbook.outputPdf = outputXlsx;
+        romaneio::library::runReport(workbook, romaneio::library::ReportOutput::Workbook);
     });
 }
 

@@ -49,6 +49,8 @@ done <<EOT
 --lote 3|--lote goes with --pdf only
 --lang 4|--lang needs 1
 --pdf $work/r.pdf --layout data --from $weekago --to $today --modeless|--modeless does not go with --pdf
+--xlsx $work/r.xlsx --pdf $work/r.pdf --layout data --from $weekago --to $today|--xlsx does not go with --pdf
+--xlsx $work/r.xlsx --layout data --from $weekago|--xlsx needs --to
 --no-such-option|no-such-option
 EOT
 [ ! -e "$settings" ] && ok || fail "a refused command line wrote settings"
@@ -143,6 +145,24 @@ run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "
   && { grep -q "settings file" <<<"$err" && ok || fail "login on the command line: $err"; }
 run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "DSN=x" --db "$db" \
   && { grep -q -- "--odbc does not go with --db" <<<"$err" && ok || fail "--odbc with --db: $err"; }
+
+# The same run as a workbook: the rows of the report's statement, with
+# numbers as numbers and dates as dates (read back by openpyxl).
+python=${PYTHON3:-/usr/bin/python3}
+if run 0 --xlsx "$work/analitico.xlsx" --layout analitico --from "$weekago" --to "$today"; then
+  grep -q "workbook written to $work/analitico.xlsx" <<<"$err" && ok || fail "xlsx run did not say where: $err"
+  read -r -d '' check <<'PY'
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = list(ws.iter_rows(values_only=True))
+head = rows[0]
+print(ws.title, len(rows) > 1,
+      all(type(r[head.index("DATA_PRODUCAO")]).__name__ == "datetime" for r in rows[1:]),
+      all(isinstance(r[head.index("PESO_POR_PRODUTO")], (int, float)) for r in rows[1:]))
+PY
+  seen=$("$python" -c "$check" "$work/analitico.xlsx" 2>&1)
+  [ "$seen" = "Relatório True True True" ] && ok || fail "workbook: $seen"
+fi
 
 # Refusals after start-up: exit 1, the reason in one line.
 run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --grupo 1 \

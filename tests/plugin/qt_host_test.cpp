@@ -35,8 +35,18 @@ TEST(QtHostTest, SingletonsAtLoadFreedByLibExit)
     void *lib = dlopen(ROMANEIO_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     const QStringList loaded = topLevelNames();
-    EXPECT_TRUE(loaded.contains(QStringLiteral("F_PesquisaGlobal5"))) << qPrintable(loaded.join(QLatin1Char(',')));
-    EXPECT_TRUE(loaded.contains(QStringLiteral("F_Erro"))) << qPrintable(loaded.join(QLatin1Char(',')));
+    // The dialogs in the order of their creation, which is also the order
+    // LibExit frees them in.
+    const QStringList dialogs{QStringLiteral("F_PesquisaGlobal"), QStringLiteral("F_PesquisaGlobal2"),
+                              QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_PesquisaGlobal5Report"),
+                              QStringLiteral("F_Erro")};
+    QStringList freed;
+    for (const QString &name : dialogs) {
+        EXPECT_TRUE(loaded.contains(name)) << qPrintable(name) << " in " << qPrintable(loaded.join(QLatin1Char(',')));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name)
+                QObject::connect(w, &QObject::destroyed, [&freed, name] { freed << name; });
+    }
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << "start-up shows nothing: " << qPrintable(w->objectName());
 
@@ -44,8 +54,9 @@ TEST(QtHostTest, SingletonsAtLoadFreedByLibExit)
     ASSERT_NE(libExit, nullptr);
     EXPECT_EQ(libExit(), 0);
     const QStringList after = topLevelNames();
-    EXPECT_FALSE(after.contains(QStringLiteral("F_PesquisaGlobal5")));
-    EXPECT_FALSE(after.contains(QStringLiteral("F_Erro")));
+    for (const QString &name : dialogs)
+        EXPECT_FALSE(after.contains(name)) << qPrintable(name);
+    EXPECT_EQ(freed, dialogs);
     EXPECT_EQ(qApp, app) << "the host's application must survive LibExit";
     dlclose(lib);
 }

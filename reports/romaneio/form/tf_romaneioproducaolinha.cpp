@@ -6,6 +6,7 @@
 #include <romaneio/data/u_velor.h>
 #include <romaneio/forms/dateedit.h>
 #include <romaneio/forms/guard.h>
+#include <romaneio/forms/planilha_relatorio.h>
 #include <romaneio/forms/querycursor.h>
 #include <romaneio/forms/tnumedit.h>
 #include <romaneio/layouts/packing_list_layouts.h>
@@ -288,6 +289,9 @@ void TF_RomaneioProducaoLinha::wire()
     connect(SpeedButton5, &QToolButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
     connect(SpeedButton6, &QToolButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
     connect(btnLocalProducao, &QToolButton::clicked, this, guarded([this] { btnLocalProducaoClick(); }));
+    // The packing list is also wanted in a spreadsheet.
+    B_Exportar->setVisible(true);
+    connect(B_Exportar, &QToolButton::clicked, this, guarded([this] { B_ExportarClick(B_Exportar); }));
 
     // F3 on a code field runs its lookup button; the Linha field's exit check
     // runs when it loses the focus, as the numeric edits' do.
@@ -650,11 +654,23 @@ void TF_RomaneioProducaoLinha::ImprimeEmArquivo(const QString &pdfFile)
     run(Output::PdfFile);
 }
 
+void TF_RomaneioProducaoLinha::B_ExportarClick(QObject *)
+{
+    forms::leaveActiveControl(this);
+    run(Output::Export);
+}
+
+void TF_RomaneioProducaoLinha::ExportaPlanilha(const QString &xlsxFile)
+{
+    m_xlsxFile = xlsxFile;
+    run(Output::WorkbookFile);
+}
+
 void TF_RomaneioProducaoLinha::run(Output output)
 {
     if (NumEdit3->value() == 0 && NumEdit4->value() != 0) {
         // Nobody is there to answer a message box in a scheduled run.
-        if (output == Output::PdfFile)
+        if (output == Output::PdfFile || output == Output::WorkbookFile)
             throw std::runtime_error(kInformeFamilia.trimmed().toStdString());
         QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."), kInformeFamilia);
         NumEdit3->setFocus();
@@ -684,6 +700,19 @@ void TF_RomaneioProducaoLinha::run(Output output)
         report.setTextFileName(m_pdfFile);
         report.print();
         break;
+    case Output::Export:
+    case Output::WorkbookFile: {
+        struct CloseQuery
+        {
+            data::Query &q;
+            ~CloseQuery() { q.close(); }
+        } closeQuery{*Q_Relatorio};
+        if (output == Output::WorkbookFile)
+            forms::GravaPlanilhaRelatorio(*Q_Relatorio, m_xlsxFile);
+        else
+            exportar_relatorio(Q_Relatorio.get(), &report, 0);
+        break;
+    }
     case Output::Screen: {
         // The preview lives for this run only; the query is closed whether
         // the preview ends normally or by an error.

@@ -124,6 +124,13 @@ public:
     // (scheduled runs). The filters are those the panel holds.
     void ImprimeEmArquivo(const QString &pdfFile);
 
+    // "E&xportar": the chosen layout's report statement, opened with the
+    // panel's filters, goes to the export dialog (its rows to a workbook, or
+    // the layout to PDF).
+    void B_ExportarClick(QObject *sender);
+    // The rows of the same run written to a workbook without any dialog.
+    void ExportaPlanilha(const QString &xlsxFile);
+
     // FilterPanel, read by the layouts while pages are generated.
     Filters filterValues() const override;
     QString nameLabelText(NameLabel label) const override;
@@ -142,7 +149,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    enum class Output { Screen, Printer, PdfFile };
+    enum class Output { Screen, Printer, PdfFile, Export, WorkbookFile };
     void run(Output output);
     void buildPanel();
     void wire();
@@ -164,6 +171,7 @@ private:
     std::unique_ptr<PackingListLayouts> m_layouts;
     std::unique_ptr<forms::QueryCursor> m_cursor;
     QString m_pdfFile;
+    QString m_xlsxFile;
 };
 
 } // namespace romaneio::packinglist

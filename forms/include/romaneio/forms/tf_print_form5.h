@@ -20,6 +20,9 @@ class QFrame;
 class QKeyEvent;
 class QToolButton;
 
+namespace romaneio::data {
+class Query;
+}
 namespace romaneio::report {
 class Report;
 }
@@ -64,6 +67,27 @@ public:
     // also when the preview ends with an error. Defined with the preview window.
     void Preview(QObject *sender, report::Report &report);
 
+    // The export of a report (defined with the export dialog). Files are
+    // written whole or not at all: a temporary file beside the target,
+    // renamed over it when complete, so a failed export keeps the file that
+    // was there.
+    //
+    // Shows the dialog "Exportar" (format and path) modally for the rows of
+    // Q_Registro and the report ppRelatorio, and frees it afterwards.
+    void exportar_relatorio(data::Query *Q_Registro, report::Report *ppRelatorio, int NumeroTotalColunas);
+    // The rows of Q_Registro as a workbook at caminho, whatever its extension:
+    // sheet "Relatório" (header of field names, one row per record, cells
+    // typed by the field's type), then one empty sheet. Offers to open it.
+    // Errors end in one message and go no further.
+    void exportar_excel2(data::Query *Q_Registro, const QString &caminho);
+    // ppRelatorio as a PDF at caminho, after asking before replacing a file.
+    // Errors propagate.
+    void exportar_pdf(report::Report *ppRelatorio, const QString &caminho);
+    // The older workbook export: column widths from the texts, and each value
+    // written as a number, a date or a text as it reads under the regional
+    // settings. NumeroTotalColunas = 0 takes every field. Errors propagate.
+    void exportar_excel(data::Query *Q_Registro, const QString &caminho, int NumeroTotalColunas);
+
     // True while a guarded handler runs.
     bool actionRunning() const { return m_botaoClicado; }
 
@@ -72,6 +96,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Opens a workbook in the desktop's application for it, else in
+    // LibreOffice Calc, else says that neither could be started.
+    void abrir_planilha(const QString &arquivo);
     void guardedAction(QObject *sender, void (TF_Print_Form5::*handler)(QObject *));
     void retranslateUi();
 

@@ -1,0 +1,442 @@
+// The report export on the test plant: workbooks read back by openpyxl, PDFs
+// by pdftotext, the dialog driven with real clicks while its message boxes
+// are answered from a timer.
+#include <romaneio/data/database.h>
+#include <romaneio/data/query.h>
+#include <romaneio/forms/guard.h>
+#include <romaneio/forms/tf_print_form5.h>
+#include <romaneio/forms/tf_relatorioexportar.h>
+#include <romaneio/report/report.h>
+#include <romaneio/server/day_count.h>
+
+#include "fixture.h"
+#include "modal_windows.h"
+#include "qt_printers.h"
+#include "screen_fit.h"
+#include "workbook_reader.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace romaneio;
+using romaneio::test::readWorkbook;
+using romaneio::test::sheetRows;
+
+namespace {
+
+const QString kRelatorio = QStringLiteral("Relatório");
+const QString kConcluida = QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?");
+const QString kSucesso = QStringLiteral("Relatório exportado com sucesso");
+const QString kSobrescrever = QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?");
+
+// A table of declared types, as a caller's query meets them: a float, an
+// integer, a date, a date-time and a text, with a row of NULLs between two
+// full rows.
+void criaTabela(sqlite3 *db)
+{
+    const double dia = server::toDayCount(QDate(2026, 3, 2));
+    const double momento = server::toDayCount(QDate(2026, 3, 3), QTime(14, 30, 15));
+    const QString sql =
+        QStringLiteral("CREATE TABLE VELOR.EXPORTA_TESTE (ORDEM INTEGER, PESO NUMBER(12,3), CAIXAS INTEGER, "
+                       "DIA DATE, MOMENTO DATE, PRODUTO VARCHAR2(40));"
+                       "INSERT INTO VELOR.EXPORTA_TESTE VALUES (1, 1234.5, 42, %1, %2, 'PICANHA MATURADA');"
+                       "INSERT INTO VELOR.EXPORTA_TESTE VALUES (2, NULL, NULL, NULL, NULL, NULL);"
+                       "INSERT INTO VELOR.EXPORTA_TESTE VALUES (3, -0.125, -7, %2, %1, 'AÇÃO D''AGUA');")
+            .arg(dia, 0, 'g', 17)
+            .arg(momento, 0, 'g', 17);
+    char *erro = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
+        const std::string texto = erro ? erro : "?";
+        sqlite3_free(erro);
+        throw std::runtime_error(texto);
+    }
+}
+
+class Export : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        copia = new test::WritableCopy;
+        conexao = new server::Connection(copia->connect());
+        criaTabela(conexao->get());
+    }
+    static void TearDownTestSuite()
+    {
+        delete conexao;
+        delete copia;
+    }
+
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        ASSERT_TRUE(dir.isValid());
+        database.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, conexao->get()});
+        anterior = forms::setExceptionHandler([this](const std::exception &e) { erros << QString::fromUtf8(e.what()); });
+        consulta.setSqlText(QStringLiteral("SELECT PESO, CAIXAS, DIA, MOMENTO, PRODUTO FROM VELOR.EXPORTA_TESTE ORDER BY ORDEM"));
+        consulta.open();
+    }
+    void TearDown() override
+    {
+        consulta.close();
+        forms::setExceptionHandler(anterior);
+        database.release();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    // Runs body, answering every message box with `resposta` (when it offers
+    // it) and recording its text.
+    QStringList respondendo(const std::function<void()> &body, QMessageBox::StandardButton resposta = QMessageBox::No)
+    {
+        return test::whileModals(body, [resposta](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->button(resposta))
+                box->button(resposta)->click();
+            else
+                test::closeWindow(w);
+        });
+    }
+
+    static QByteArray conteudo(const QString &arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Only the files the user asked for: no temporary file left beside them.
+    QStringList arquivos() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    static test::WritableCopy *copia;
+    static server::Connection *conexao;
+    data::Database database{QStringLiteral("Data_Base")};
+    data::Query consulta;
+    QTemporaryDir dir;
+    forms::TF_Print_Form5 form;
+    QStringList erros;
+    forms::ExceptionHandler anterior;
+};
+
+test::WritableCopy *Export::copia = nullptr;
+server::Connection *Export::conexao = nullptr;
+
+QJsonValue numero(double v)
+{
+    return QJsonObject{{QStringLiteral("t"), QStringLiteral("n")}, {QStringLiteral("v"), v}};
+}
+QJsonValue texto(const QString &v)
+{
+    return QJsonObject{{QStringLiteral("t"), QStringLiteral("s")}, {QStringLiteral("v"), v}};
+}
+QJsonValue dataCelula(const char *iso, double serial)
+{
+    return QJsonObject{{QStringLiteral("t"), QStringLiteral("d")},
+                       {QStringLiteral("v"), QString::fromLatin1(iso)},
+                       {QStringLiteral("serial"), serial}};
+}
+
+// A cell compared by kind and value; numbers within a rounding of the writer.
+void esperaCelula(const QJsonValue &lida, const QJsonValue &esperada, const QString &onde)
+{
+    SCOPED_TRACE(onde.toStdString());
+    if (esperada.isNull()) {
+        EXPECT_TRUE(lida.isNull()) << QJsonDocument(lida.toObject()).toJson().toStdString();
+        return;
+    }
+
+    const QJsonObject l = lida.toObject(), e = esperada.toObject();
+    ASSERT_EQ(l.value(QStringLiteral("t")).toString(), e.value(QStringLiteral("t")).toString());
+    if (e.value(QStringLiteral("v")).isDouble()) {
+        EXPECT_NEAR(l.value(QStringLiteral("v")).toDouble(), e.value(QStringLiteral("v")).toDouble(), 1e-9);
+    } else {
+        EXPECT_EQ(l.value(QStringLiteral("v")).toString(), e.value(QStringLiteral("v")).toString());
+    }
+    if (e.contains(QStringLiteral("serial"))) {
+        EXPECT_NEAR(l.value(QStringLiteral("serial")).toDouble(), e.value(QStringLiteral("serial")).toDouble(), 1e-6);
+    }
+}
+
+void esperaLinhas(const QJsonArray &lidas, const std::vector<std::vector<QJsonValue>> &esperadas)
+{
+    ASSERT_EQ(lidas.size(), qsizetype(esperadas.size()));
+    for (size_t r = 0; r < esperadas.size(); ++r) {
+        const QJsonArray linha = lidas.at(qsizetype(r)).toArray();
+        ASSERT_EQ(linha.size(), qsizetype(esperadas[r].size())) << "row " << r;
+        for (size_t c = 0; c < esperadas[r].size(); ++c)
+            esperaCelula(linha.at(qsizetype(c)), esperadas[r][c], QStringLiteral("row %1 column %2").arg(r).arg(c));
+    }
+}
+
+const std::vector<QJsonValue> kCabecalho{texto(QStringLiteral("PESO")), texto(QStringLiteral("CAIXAS")),
+                                         texto(QStringLiteral("DIA")), texto(QStringLiteral("MOMENTO")),
+                                         texto(QStringLiteral("PRODUTO"))};
+
+} // namespace
+
+TEST_F(Export, WorkbookCellsAreTypedByTheFieldAndNullsFollowTheirType)
+{
+    const QString alvo = path("romaneio.xlsx");
+    EXPECT_EQ(respondendo([&] { form.exportar_excel2(&consulta, alvo); }), QStringList{kConcluida});
+    EXPECT_TRUE(consulta.eof()) << "the export leaves the query after its last record";
+
+    const QJsonObject pasta = readWorkbook(alvo);
+    EXPECT_EQ(pasta.value(QStringLiteral("sheets")).toArray(),
+              (QJsonArray{kRelatorio, QStringLiteral("Sheet2")}));
+    // 2 March 2026 is day 46083 of the spreadsheet; a NULL date is day 0, the
+    // zero date-time 30/12/1899, which openpyxl reads as a bare time of day.
+    const double seis = 46083;
+    esperaLinhas(sheetRows(pasta, kRelatorio),
+                 {kCabecalho,
+                  {numero(1234.5), numero(42), dataCelula("2026-03-02T00:00:00", seis),
+                   dataCelula("2026-03-03T14:30:15", seis + 1 + (14 * 3600 + 30 * 60 + 15) / 86400.0),
+                   texto(QStringLiteral("PICANHA MATURADA"))},
+                  {numero(0), numero(0), dataCelula("00:00:00", 0), dataCelula("00:00:00", 0), QJsonValue()},
+                  {numero(-0.125), numero(-7), dataCelula("2026-03-03T14:30:15", seis + 1 + (14 * 3600 + 30 * 60 + 15) / 86400.0),
+                   dataCelula("2026-03-02T00:00:00", seis), texto(QStringLiteral("AÇÃO D'AGUA"))}});
+    EXPECT_TRUE(sheetRows(pasta, QStringLiteral("Sheet2")).isEmpty());
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("romaneio.xlsx")});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Export, QueryWithoutRowsGivesTheHeaderOnly)
+{
+    consulta.close();
+    consulta.setSqlText(QStringLiteral("SELECT PESO, CAIXAS, DIA, MOMENTO, PRODUTO FROM VELOR.EXPORTA_TESTE WHERE ORDEM < 0"));
+    consulta.open();
+    const QString alvo = path("vazio.xlsx");
+    respondendo([&] { form.exportar_excel2(&consulta, alvo); });
+    const QJsonObject pasta = readWorkbook(alvo);
+    esperaLinhas(sheetRows(pasta, kRelatorio), {kCabecalho});
+}
+
+TEST_F(Export, DialogWritesTheSameWorkbookOnEveryExportAndKeepsTheExtensionTyped)
+{
+    forms::TF_RelatorioExportar dialogo;
+    dialogo.Q_Registro = &consulta;
+    dialogo.show();
+    ASSERT_EQ(dialogo.cxComboFormaExportar->currentText(), QStringLiteral("Excel"));
+
+    // Typed without an extension: the workbook takes the name as it is.
+    const QString alvo = path("semextensao");
+    QTest::keyClicks(dialogo.caminho, alvo);
+    for (int vez = 1; vez <= 2; ++vez) {
+        EXPECT_EQ(respondendo([&] { dialogo.B_Localiza->click(); }), QStringList{kConcluida}) << vez;
+        const QJsonObject pasta = readWorkbook(alvo);
+        EXPECT_EQ(pasta.value(QStringLiteral("sheets")).toArray(),
+                  (QJsonArray{kRelatorio, QStringLiteral("Sheet2")}))
+            << "export " << vez;
+        EXPECT_EQ(sheetRows(pasta, kRelatorio).size(), 4) << "export " << vez;
+    }
+    EXPECT_TRUE(dialogo.isVisible()) << "the dialog stays open for another export";
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("semextensao")});
+}
+
+TEST_F(Export, EmptyPathIsRefusedAndSpacesAreAPath)
+{
+    forms::TF_RelatorioExportar dialogo;
+    dialogo.Q_Registro = &consulta;
+    dialogo.show();
+    EXPECT_EQ(respondendo([&] { dialogo.B_Localiza->click(); }, QMessageBox::Ok),
+              QStringList{QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!")});
+    EXPECT_EQ(dialogo.focusWidget(), dialogo.caminho);
+    EXPECT_TRUE(arquivos().isEmpty());
+
+    // Blanks are a name like any other.
+    QDir::setCurrent(dir.path());
+    dialogo.caminho->setText(QStringLiteral("  "));
+    EXPECT_EQ(respondendo([&] { dialogo.B_Localiza->click(); }), QStringList{kConcluida});
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("  ")});
+}
+
+TEST_F(Export, SaveDialogAppendsXlsxToANameWithoutExtension)
+{
+    forms::TF_RelatorioExportar dialogo;
+    dialogo.show();
+    dialogo.SaveDialog1->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo.SaveDialog1->setDirectory(dir.path());
+    respondendo([&] { dialogo.b_arquivo->click(); },
+                QMessageBox::NoButton);
+    // Cancelled: the path stays empty.
+    EXPECT_TRUE(dialogo.caminho->text().isEmpty());
+
+    test::whileModals([&] { dialogo.b_arquivo->click(); }, [&](QWidget *w) {
+        auto *arquivo = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(arquivo, nullptr);
+        auto *nome = arquivo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nome, nullptr);
+        nome->setText(QStringLiteral("semana"));
+        QTest::keyClick(nome, Qt::Key_Return);
+    });
+    EXPECT_EQ(QDir::fromNativeSeparators(dialogo.caminho->text()), path("semana.xlsx"));
+}
+
+TEST_F(Export, PdfGoesToThePathWithPdfAppendedAndAsksBeforeReplacing)
+{
+    report::Report relatorio;
+    relatorio.title().setHeight(12);
+    relatorio.title().addLabel(QStringLiteral("Titulo"), QStringLiteral("Romaneio exportado"), 0, 0, 120);
+
+    forms::TF_RelatorioExportar dialogo;
+    dialogo.Q_Registro = &consulta;
+    dialogo.ppRelatorio = &relatorio;
+    dialogo.show();
+    dialogo.cxComboFormaExportar->setCurrentIndex(1);
+    dialogo.caminho->setText(path("semana.xlsx"));
+    EXPECT_EQ(respondendo([&] { dialogo.B_Localiza->click(); }, QMessageBox::Ok), QStringList{kSucesso});
+    const QString pdf = path("semana.xlsx.pdf");
+    EXPECT_TRUE(test::pdfText(pdf).contains(QStringLiteral("Romaneio exportado")));
+    EXPECT_EQ(relatorio.textFileName(), pdf);
+    EXPECT_EQ(relatorio.deviceType(), QStringLiteral("PDFFile"));
+
+    // No: the file stays as it was, and no success message.
+    QFile::remove(pdf);
+    QFile marcado(pdf);
+    ASSERT_TRUE(marcado.open(QIODevice::WriteOnly));
+    marcado.write("anterior");
+    marcado.close();
+    EXPECT_EQ(respondendo([&] { dialogo.B_Localiza->click(); }, QMessageBox::No), QStringList{kSobrescrever});
+    EXPECT_EQ(conteudo(pdf), QByteArray("anterior"));
+    // Yes: replaced.
+    EXPECT_EQ(respondendo([&] { dialogo.B_Localiza->click(); }, QMessageBox::Yes),
+              (QStringList{kSobrescrever, kSucesso}));
+    EXPECT_TRUE(conteudo(pdf).startsWith("%PDF"));
+
+    // A text typed into the format box that is no item means PDF too.
+    dialogo.cxComboFormaExportar->setEditText(QStringLiteral("Planilha"));
+    dialogo.caminho->setText(path("digitado"));
+    respondendo([&] { dialogo.B_Localiza->click(); }, QMessageBox::Ok);
+    EXPECT_TRUE(QFile::exists(path("digitado.pdf")));
+    EXPECT_FALSE(QFile::exists(path("digitado")));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Export, FailedWorkbookKeepsThePreviousFileAndSaysWhy)
+{
+    const QString alvo = path("romaneio.xlsx");
+    QFile anterior(alvo);
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write("planilha da semana passada");
+    anterior.close();
+
+    // The server fails on the third row, with two rows already written (no
+    // ORDER BY: the rows come as they are read, so the first ones arrive).
+    consulta.close();
+    consulta.setSqlText(QStringLiteral("SELECT ORDEM, TO_DATE(DECODE(ORDEM, 3, 'xx', '01/01/2026'), 'DD/MM/YYYY') DIA "
+                                       "FROM VELOR.EXPORTA_TESTE"));
+    consulta.open();
+    const QStringList mensagens = respondendo([&] { form.exportar_excel2(&consulta, alvo); }, QMessageBox::Ok);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens.constFirst().startsWith(QStringLiteral("Erro ao Gerar Arquivo!"))) << mensagens.constFirst().toStdString();
+    EXPECT_EQ(conteudo(alvo), QByteArray("planilha da semana passada"));
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("romaneio.xlsx")}) << "no temporary file is left behind";
+
+    // A folder nobody may write into names the file in its message.
+    const QString proibido = QStringLiteral("/proc/romaneio.xlsx");
+    consulta.close();
+    consulta.setSqlText(QStringLiteral("SELECT PESO FROM VELOR.EXPORTA_TESTE"));
+    consulta.open();
+    const QStringList recusa = respondendo([&] { form.exportar_excel2(&consulta, proibido); }, QMessageBox::Ok);
+    ASSERT_EQ(recusa.size(), 1);
+    EXPECT_TRUE(recusa.constFirst().contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(proibido)))
+        << recusa.constFirst().toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << "the workbook export reports its own errors";
+}
+
+TEST_F(Export, FailedPdfKeepsThePreviousFile)
+{
+    report::Report relatorio;
+    relatorio.title().setHeight(12);
+    relatorio.title().beforePrint = [] { throw std::runtime_error("falha na geração"); };
+    const QString alvo = path("romaneio.pdf");
+    QFile anterior(alvo);
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write("relatório anterior");
+    anterior.close();
+    EXPECT_THROW(respondendo([&] { form.exportar_pdf(&relatorio, alvo); }, QMessageBox::Yes), std::runtime_error);
+    EXPECT_EQ(conteudo(alvo), QByteArray("relatório anterior"));
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("romaneio.pdf")});
+}
+
+TEST_F(Export, OlderExportReadsNumbersAndDatesByTheRegionalSettings)
+{
+    consulta.close();
+    consulta.setSqlText(QStringLiteral(
+        "SELECT PESO, PRODUTO, DIA, "
+        "DECODE(ORDEM, 1, '1.234,5', 2, '15/03/2026', 'texto livre com mais de vinte letras') TEXTO "
+        "FROM VELOR.EXPORTA_TESTE ORDER BY ORDEM"));
+    consulta.open();
+    const QString alvo = path("antigo.xlsx");
+    EXPECT_EQ(respondendo([&] { form.exportar_excel(&consulta, alvo, 0); }, QMessageBox::Ok), QStringList{kSucesso});
+    const QJsonObject pasta = readWorkbook(alvo);
+    ASSERT_EQ(pasta.value(QStringLiteral("sheets")).toArray().size(), 1);
+    const QString folha = pasta.value(QStringLiteral("sheets")).toArray().at(0).toString();
+    const double seis = 46083;
+    esperaLinhas(sheetRows(pasta, folha),
+                 {{texto(QStringLiteral("PESO")), texto(QStringLiteral("PRODUTO")), texto(QStringLiteral("DIA")),
+                   texto(QStringLiteral("TEXTO"))},
+                  {numero(1234.5), texto(QStringLiteral("PICANHA MATURADA")), dataCelula("2026-03-02T00:00:00", seis),
+                   numero(1234.5)},
+                  {QJsonValue(), QJsonValue(), QJsonValue(), dataCelula("2026-03-15T00:00:00", seis + 13)},
+                  {numero(-0.125), texto(QStringLiteral("AÇÃO D'AGUA")), dataCelula("2026-03-03T14:30:15", seis + 1 + (14 * 3600 + 30 * 60 + 15) / 86400.0),
+                   texto(QStringLiteral("texto livre com mais de vinte letras"))}});
+    // Widths: a value longer than its column makes it the value's length + 10
+    // ("02/03/2026": 20; the later date-time of 19 characters then fits); the
+    // rest keep the default. The file stores widths with the writer's
+    // padding of under a character.
+    const QJsonObject larguras = pasta.value(QStringLiteral("widths")).toObject().value(folha).toObject();
+    EXPECT_FALSE(larguras.contains(QStringLiteral("A")));
+    EXPECT_NEAR(larguras.value(QStringLiteral("B")).toDouble(), 16 + 10, 0.75);
+    EXPECT_NEAR(larguras.value(QStringLiteral("C")).toDouble(), 10 + 10, 0.75);
+    EXPECT_NEAR(larguras.value(QStringLiteral("D")).toDouble(), 36 + 10, 0.75);
+
+    // No records: not even a header; and No to the overwrite question keeps
+    // the file.
+    const QByteArray antes = conteudo(alvo);
+    consulta.close();
+    consulta.setSqlText(QStringLiteral("SELECT PESO FROM VELOR.EXPORTA_TESTE WHERE ORDEM < 0"));
+    consulta.open();
+    EXPECT_EQ(respondendo([&] { form.exportar_excel(&consulta, alvo, 0); }, QMessageBox::No), QStringList{kSobrescrever});
+    EXPECT_EQ(conteudo(alvo), antes);
+    respondendo([&] { form.exportar_excel(&consulta, path("nada.xlsx"), 0); }, QMessageBox::Ok);
+    EXPECT_TRUE(sheetRows(readWorkbook(path("nada.xlsx")), QStringLiteral("Sheet1")).isEmpty());
+
+    // More columns than fields is an error for the caller's handler.
+    EXPECT_THROW(respondendo([&] { form.exportar_excel(&consulta, path("demais.xlsx"), 5); }, QMessageBox::Ok),
+                 std::out_of_range);
+    EXPECT_FALSE(QFile::exists(path("demais.xlsx")));
+}
+
+TEST_F(Export, WithoutAnyApplicationToOpenTheWorkbookTheUserIsWarned)
+{
+    // An empty PATH: neither the desktop's opener nor LibreOffice is found.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    const QString alvo = this->path("abrir.xlsx");
+    const QStringList mensagens = respondendo([&] { form.exportar_excel2(&consulta, alvo); }, QMessageBox::Yes);
+    qputenv("PATH", path);
+    EXPECT_EQ(mensagens, (QStringList{kConcluida, QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o "
+                                                                 "OpenOffice.\nVerifique se algum destes softwares "
+                                                                 "estão instalado!")}));
+    EXPECT_TRUE(QFile::exists(alvo)) << "the workbook is saved before it is opened";
+}
+
+TEST_F(Export, DialogFitsItsContents)
+{
+    forms::TF_RelatorioExportar dialogo;
+    dialogo.show();
+    dialogo.caminho->setText(path("romaneio.xlsx"));
+    test::expectFitsItsContents(&dialogo, QStringLiteral("F_RelatorioExportar"));
+}
