@@ -99,6 +99,7 @@ struct Item
     enum Kind { Occurrence, PageBreak, KeepStart } kind = Occurrence;
     double height = 0;   // KeepStart: the kept block's height
     PlacedBand occ;
+    std::vector<OutlineEntry> marks;   // groups that start with this occurrence
 };
 
 } // namespace
@@ -130,6 +131,9 @@ struct Generator::Private : ResolveContext
 
     std::vector<QImage> images;
     QHash<qint64, int> imageIds;
+    std::vector<int> outlineLevel;           // per group; -1: not in the outline
+    std::vector<OutlineEntry> pendingMarks;  // waiting for their first occurrence
+    Outline outline;
     QDateTime startTime;
 
     enum Phase { Start, Rows, End, Done } phase = Start;
@@ -192,9 +196,11 @@ struct Generator::Private : ResolveContext
         bands = report.bands();
         for (size_t i = 0; i < bands.size(); ++i)
             bandIds.insert(bands[i], int(i));
+        int level = 0;
         for (const auto &g : report.groups()) {
             groups.push_back(g.get());
             breakSlot.push_back(g->breakExpression ? -1 : slotFor(g->breakField()));
+            outlineLevel.push_back(g->outlineCaption ? level++ : -1);
         }
         for (Band *b : bands) {
             for (const auto &e : b->elements()) {
@@ -241,6 +247,8 @@ struct Generator::Private : ResolveContext
 
     void sink(Item &&item)
     {
+        if (item.kind == Item::Occurrence && !pendingMarks.empty())
+            item.marks.swap(pendingMarks);
         if (keepStack.empty())
             queue.push_back(std::move(item));
         else
@@ -331,6 +339,8 @@ struct Generator::Private : ResolveContext
         }
         if (grp.keepTogether())
             openKeep();
+        if (outlineLevel[g] >= 0)
+            pendingMarks.push_back(OutlineEntry{grp.outlineCaption(), 0, outlineLevel[g]});
         emitBand(grp.header());
     }
 
@@ -417,6 +427,16 @@ struct Generator::Private : ResolveContext
     }
 
     // ---- packer ----
+
+    // The groups starting with this item start on the current page.
+    void takeMarks(Item &item)
+    {
+        for (OutlineEntry &e : item.marks) {
+            e.page = currentPage;
+            outline.push_back(std::move(e));
+        }
+        item.marks.clear();
+    }
 
     double remaining() const { return bodyBottom - y; }
     double bodyHeight() const { return bodyBottom - bodyTop; }
@@ -557,6 +577,16 @@ const std::vector<QImage> &Generator::images() const
     return d->images;
 }
 
+const Outline &Generator::outline() const
+{
+    return d->outline;
+}
+
+QDateTime Generator::startTime() const
+{
+    return d->startTime;
+}
+
 bool Generator::nextPage(PagePlan &page)
 {
     Private &s = *d;
@@ -598,6 +628,7 @@ bool Generator::nextPage(PagePlan &page)
         }
         const double h = it.occ.height;
         if (h <= s.remaining() + kEps) {
+            s.takeMarks(it);
             s.place(page, std::move(it.occ));
             s.queue.pop_front();
             continue;
@@ -607,6 +638,7 @@ bool Generator::nextPage(PagePlan &page)
             return true;
         }
         if (s.splitInto(page, it.occ)) {
+            s.takeMarks(it);
             s.closePage(page);
             return true;
         }
@@ -614,6 +646,7 @@ bool Generator::nextPage(PagePlan &page)
             // Nothing of it can be split and it is taller than a page: print
             // what the page holds.
             it.occ.height = s.remaining();
+            s.takeMarks(it);
             s.place(page, std::move(it.occ));
             s.queue.pop_front();
             continue;

@@ -230,7 +230,8 @@ void Viewer::print()
     OverrideCursor wait;
     const bool printed = report.printPages(
         [&store](int n) { return store.page(n).pageNo == n; },
-        [&store, &report](int n, QPainter &p) { renderPage(report, store.page(n), store.images(), p); });
+        [&store, &report](int n, QPainter &p) { renderPage(report, store.page(n), store.images(), p); },
+        [&store] { return store.complete() ? store.pagesMade() : 0; });
     if (printed)
         setStatus(tr("Relatório enviado para a impressora."));
 }

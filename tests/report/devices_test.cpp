@@ -1,10 +1,14 @@
 // File devices: what a reader of the written PDF finds in it.
 #include "report_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace romaneio::report;
 using namespace romaneio::report::testing;
@@ -148,4 +152,124 @@ TEST_F(Devices, PrintingAgainRunsTheReportAgainFromItsFirstRow)
     r.report.setTextFileName(path("dois.pdf"));
     r.report.print();
     EXPECT_TRUE(pdfText(path("dois.pdf")).contains(QStringLiteral("PICANHA")));
+}
+
+// ---- a PDF written whole or not at all ---------------------------------------
+
+namespace {
+
+// Cancels the run when asked for page `at`.
+class CancelAt : public Progress
+{
+public:
+    explicit CancelAt(int at) : m_at(at) {}
+    bool page(int n, int) override { return n < m_at; }
+
+private:
+    int m_at;
+};
+
+struct ProgressInstalled
+{
+    explicit ProgressInstalled(Report::ProgressFactory f) { Report::setProgressFactory(std::move(f)); }
+    ~ProgressInstalled() { Report::setProgressFactory({}); }
+};
+
+// Files may grow to `bytes` only, as on a nearly full disk; a bigger write
+// fails with EFBIG instead of killing the process.
+struct FileSizeLimit
+{
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+std::vector<Row> manyLots(int lots)
+{
+    std::vector<Row> rows;
+    for (int l = 0; l < lots; ++l)
+        for (int p = 0; p < 3; ++p)
+            rows.push_back({QStringLiteral("L-%1").arg(l), QStringLiteral("PRODUTO %1").arg(p), 10.0 + p});
+    return rows;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(Devices, PdfCarriesTitleAuthorCreatorAndCreationDate)
+{
+    LotReport r({{"A", "x", 1}});
+    r.report.setDocumentTitle(QStringLiteral("Romaneio de Produção - Analítico"));
+    r.report.beforePrint = [&] { r.report.setAuthor(QStringLiteral("JOSÉ")); };
+    r.report.setDeviceType(QStringLiteral("PDFFile"));
+    r.report.setTextFileName(path("info.pdf"));
+    const QDateTime before = QDateTime::currentDateTime();
+    r.report.print();
+    const auto info = pdfInfo(path("info.pdf"));
+    EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Romaneio de Produção - Analítico"));
+    EXPECT_EQ(info.value(QStringLiteral("Author")), QStringLiteral("JOSÉ"));
+    EXPECT_EQ(info.value(QStringLiteral("Creator")), Report::creator());
+    EXPECT_EQ(info.value(QStringLiteral("Pages")), QStringLiteral("1"));
+    // pdfinfo shows the date in its own words; the year is enough to show it
+    // was read as a date.
+    EXPECT_TRUE(info.value(QStringLiteral("CreationDate")).contains(QString::number(before.date().year())))
+        << info.value(QStringLiteral("CreationDate")).toStdString();
+    EXPECT_TRUE(pdfText(path("info.pdf")).contains(QStringLiteral("Relatório de teste")));
+}
+
+TEST_F(Devices, AFullDiskIsAnErrorAndLeavesTheEarlierFileAndNoTemporaryOne)
+{
+    LotReport r(manyLots(60));
+    r.lote->setNewPage(true);
+    r.report.setDeviceType(QStringLiteral("PDFFile"));
+    r.report.setTextFileName(path("cheio.pdf"));
+    r.report.print();
+    const QByteArray earlier = contentsOf(path("cheio.pdf"));
+    ASSERT_GT(earlier.size(), 20000);
+
+    r.report.setDocumentTitle(QStringLiteral("outro"));
+    {
+        FileSizeLimit limit(rlim_t(earlier.size() / 2));
+        EXPECT_THROW(r.report.print(), ReportError);
+    }
+    EXPECT_EQ(contentsOf(path("cheio.pdf")), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cheio.pdf")});
+}
+
+TEST_F(Devices, ACancelledPdfLeavesTheEarlierFileAndNoTemporaryOne)
+{
+    LotReport r(manyLots(10));
+    r.lote->setNewPage(true);
+    r.report.setDeviceType(QStringLiteral("PDFFile"));
+    r.report.setTextFileName(path("cancelado.pdf"));
+    r.report.print();
+    EXPECT_FALSE(r.report.cancelled());
+    const QByteArray earlier = contentsOf(path("cancelado.pdf"));
+
+    ProgressInstalled installed([](Report &) { return std::make_unique<CancelAt>(4); });
+    r.report.print();
+    EXPECT_TRUE(r.report.cancelled());
+    EXPECT_EQ(contentsOf(path("cancelado.pdf")), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cancelado.pdf")});
+
+    QFile::remove(path("cancelado.pdf"));
+    r.report.print();
+    EXPECT_FALSE(QFile::exists(path("cancelado.pdf"))) << "a cancelled first run leaves no file at all";
 }

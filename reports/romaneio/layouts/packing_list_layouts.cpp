@@ -123,8 +123,9 @@ struct PackingListLayouts::Private
                 // The report prints without a logo (or with the earlier one).
             }
         }
-        r.element<report::Label>(names.userLabel)
-            .setCaption(QStringLiteral("Usuário: ") + data::GetUsuarioBanco());
+        const QString user = data::GetUsuarioBanco();
+        r.element<report::Label>(names.userLabel).setCaption(QStringLiteral("Usuário: ") + user);
+        r.setAuthor(user);
     }
 
     void labelTimes(report::Report &r, const char *inicio, const char *termino)
@@ -163,6 +164,7 @@ PackingListLayouts::PackingListLayouts(const FilterPanel &panel) : d(std::make_u
         layout::setUpPage(r);
         layout::buildPageHeader(r, names);
         layout::buildPageFooter(r, names);
+        r.setDocumentTitle(names.title);
         r.pageHeader().beforePrint = [this, n] { d->pageHeader(n); };
     }
     layout::buildAnalitico(d->reports[0]);

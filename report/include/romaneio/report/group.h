@@ -35,6 +35,10 @@ public:
     void setBreakField(const QString &field) { m_breakField = field; }
     // Overrides the break field when set.
     std::function<QVariant(const DataCursor &)> breakExpression;
+    // When set, each group is an entry of the report's outline (the preview's
+    // tree, the PDF's bookmarks) worded by this, called on the group's first
+    // row; its depth counts the outer groups that are entries too.
+    std::function<QString()> outlineCaption;
 
     bool newPage() const { return m_newPage; }
     void setNewPage(bool v) { m_newPage = v; }
