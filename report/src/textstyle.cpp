@@ -68,6 +68,34 @@ double TextStyle::advance(QStringView text) const
     return w;
 }
 
+QStringView TextStyle::fit(QStringView text, double width, Align align) const
+{
+    // A hair of tolerance: a text measured to fit exactly must not lose its
+    // last character to rounding.
+    const double room = width + 0.5;
+    if (advance(text) <= room)
+        return text;
+    qsizetype from = 0, to = text.size();   // the part kept: [from, to)
+    // Drop characters one at a time from the end that goes; a surrogate pair
+    // goes whole.
+    const auto dropEnd = [&] { to -= (to >= 2 && text.at(to - 1).isLowSurrogate()) ? 2 : 1; };
+    const auto dropStart = [&] { from += (from + 1 < to && text.at(from).isHighSurrogate()) ? 2 : 1; };
+    bool fromEnd = align == Align::Left || align == Align::Justify;
+    while (to > from && advance(text.mid(from, to - from)) > room) {
+        if (align == Align::Right)
+            dropStart();
+        else if (align == Align::Center) {
+            if (fromEnd)
+                dropEnd();
+            else
+                dropStart();
+            fromEnd = !fromEnd;
+        } else
+            dropEnd();
+    }
+    return text.mid(from, to - from);
+}
+
 void TextStyle::draw(QPainter &p, QPointF origin, const QString &text, double extraPerSpace) const
 {
     const qsizetype n = text.size();

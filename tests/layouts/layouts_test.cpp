@@ -3,6 +3,7 @@
 // checked against what the plant's boxes add up to.
 #include "fixture.h"
 #include "plant_figures.h"
+#include "pdf_words.h"
 #include "report_run.h"
 
 #include <romaneio/report/report.h>
@@ -617,6 +618,85 @@ TEST_F(LayoutsTest, LogoLoadsOncePerLayoutAndAFailedLoadIsNotRetried)
     setCompany(loaded, withoutLogo->codigo);
     loaded.print(0);
     EXPECT_EQ(image1.picture().cacheKey(), key) << "loaded once for the life of the layouts";
+}
+
+} // namespace
+} // namespace romaneio::test
+
+// ---- long names -------------------------------------------------------------
+
+namespace romaneio::test {
+namespace {
+
+class LongNamesTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// The longest names the schema allows (60 characters) stay in their fields:
+// on no line of any page does a word reach into the next one, and the
+// figures beside a long product name and the captions beside a long company
+// name are read back whole.
+TEST_P(LongNamesTest, StayInTheirFieldsAndLeaveTheirNeighboursReadable)
+{
+    WritableCopy copy;
+    ReportRun run(copy);
+    run.exec(QStringLiteral("UPDATE VELOR_VEN.PRODUTO SET DESCRICAO = "
+                            "'PICANHA BOVINA RESFRIADA EMBALADA A VACUO CX 20KG - MERCADO'"));
+    run.panel.empresaNome = QStringLiteral("FRIGORIFICO E ABATEDOURO DE BOVINOS E SUINOS DO VALE DO RIOS");
+    ASSERT_EQ(run.panel.empresaNome.size(), 60);
+    const PdfText pdf = run.print(GetParam());
+    ASSERT_FALSE(pdf.pages.isEmpty());
+    EXPECT_TRUE(pdf.all().contains(QStringLiteral("PICANHA BOVINA RESFRIADA"))) << "the name's start is printed";
+
+    std::vector<PdfWord> words = pdfWords(run.lastPdf());
+    ASSERT_FALSE(words.empty());
+    std::sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
+        return a.page != b.page ? a.page < b.page : a.yMin != b.yMin ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    std::set<int> periodo;   // pages with their "Período" caption
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        const PdfWord &a = words[i];
+        if (a.text.startsWith(QStringLiteral("Período")))
+            periodo.insert(a.page);
+        for (size_t j = i + 1; j < words.size() && words[j].page == a.page && words[j].yMin - a.yMin < 1; ++j)
+            EXPECT_LE(a.xMax, words[j].xMin + 0.5)
+                << "page " << a.page << ": \"" << a.text.toStdString() << "\" runs into \""
+                << words[j].text.toStdString() << "\"";
+    }
+    EXPECT_EQ(int(periodo.size()), int(pdf.pages.size())) << "\"Período...\" on every page";
+}
+
+INSTANTIATE_TEST_SUITE_P(SyntheticLayouts, LongNamesTest, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param == 1 ? "SinteticoPorData" : "SinteticoPorPeriodo"; });
+
+} // namespace
+} // namespace romaneio::test
+
+namespace romaneio::test {
+namespace {
+
+// A field cuts what does not fit, so every fixed text of the three layouts
+// must fit its own field.
+TEST_F(LayoutsTest, EveryCaptionFitsItsField)
+{
+    ReportRun run;
+    for (int layout = 0; layout < 3; ++layout) {
+        report::Report &r = run.layouts().reportFor(layout);
+        for (report::Band *band : r.bands()) {
+            for (const auto &e : band->elements()) {
+                QString text;
+                double width = e->geometry().width();
+                if (auto *l = dynamic_cast<const report::Label *>(e.get()))
+                    text = l->caption();
+                else if (auto *c = dynamic_cast<const report::CheckBox *>(e.get()))
+                    text = c->caption(), width -= 5;   // the box and its gap
+                if (text.isEmpty())
+                    continue;
+                EXPECT_LE(static_cast<const report::TextElement *>(e.get())->textWidth(text), width)
+                    << "ppReport" << layout + 1 << " " << e->name().toStdString() << ": " << text.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

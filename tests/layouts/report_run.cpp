@@ -41,9 +41,9 @@ QString pdfToText(const QString &pdfPath)
 
 struct ReportRun::Private
 {
-    explicit Private(const TestPanel &panel) : layouts(panel), cursor(relatorio) {}
+    Private(const TestPanel &panel, server::Connection c) : connection(std::move(c)), layouts(panel), cursor(relatorio) {}
 
-    server::Connection connection{Fixture::instance().connect()};
+    server::Connection connection;
     data::Database database{QStringLiteral("Data_Base")};
     packinglist::PackingListLayouts layouts;
     data::Query relatorio;
@@ -52,7 +52,11 @@ struct ReportRun::Private
     int runs = 0;
 };
 
-ReportRun::ReportRun() : d(std::make_unique<Private>(panel))
+ReportRun::ReportRun() : ReportRun(Fixture::instance().connect()) {}
+
+ReportRun::ReportRun(const WritableCopy &copy) : ReportRun(copy.connect()) {}
+
+ReportRun::ReportRun(server::Connection connection) : d(std::make_unique<Private>(panel, std::move(connection)))
 {
     d->database.adopt({data::NativeHandle::Kind::Sqlite, d->connection.get()});
     d->layouts.setDataCursor(&d->cursor);
@@ -89,6 +93,11 @@ PdfText ReportRun::print(int layoutIndex)
     if (!out.pages.isEmpty() && out.pages.last().trimmed().isEmpty())
         out.pages.removeLast();
     return out;
+}
+
+QString ReportRun::lastPdf() const
+{
+    return d->dir.filePath(QStringLiteral("romaneio-%1.pdf").arg(d->runs));
 }
 
 void ReportRun::exec(const QString &sql)

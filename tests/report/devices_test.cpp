@@ -1,6 +1,8 @@
 // File devices: what a reader of the written PDF finds in it.
 #include "report_fixture.h"
 
+#include "pdf_words.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -272,4 +274,49 @@ TEST_F(Devices, ACancelledPdfLeavesTheEarlierFileAndNoTemporaryOne)
     QFile::remove(path("cancelado.pdf"));
     r.report.print();
     EXPECT_FALSE(QFile::exists(path("cancelado.pdf"))) << "a cancelled first run leaves no file at all";
+}
+
+// ---- a field keeps its text inside its width ---------------------------------
+
+TEST_F(Devices, ATextTooLongForItsFieldIsCutAtTheFieldsEdge)
+{
+    // Fields 40 mm wide from x = 20 mm (margin 10 mm): nothing of their text
+    // may pass 70 mm from the paper's edge, whatever the alignment; the end
+    // that is kept follows the alignment.
+    const QString longText = QStringLiteral("PICANHA BOVINA RESFRIADA EMBALADA A VACUO CX 20KG - MERCADO");
+    const struct
+    {
+        Align align;
+        const char *kept;   // a word that must be there
+        const char *cut;    // a word that must not
+    } cases[] = {
+        {Align::Left, "PICANHA", "MERCADO"},
+        {Align::Right, "MERCADO", "PICANHA"},
+        {Align::Center, "A", "PICANHA"},
+    };
+    for (const auto &c : cases) {
+        LotReport r({{"A", "x", 1}});
+        auto *label = r.report.pageHeader().add<Label>(QStringLiteral("Longo"), longText);
+        label->setGeometry(10, 5, 40, 4.5);
+        label->setAlignment(c.align);
+        auto *after = r.report.pageHeader().add<Label>(QStringLiteral("Depois"), QStringLiteral("Peso:"));
+        after->setGeometry(51, 5, 20, 4.5);
+        r.report.setDeviceType(QStringLiteral("PDFFile"));
+        r.report.setTextFileName(path("corte.pdf"));
+        r.report.print();
+        QStringList words;
+        for (const auto &w : romaneio::test::pdfWords(path("corte.pdf"))) {
+            if (w.yMin < romaneio::test::mmToPt(14) || w.yMin > romaneio::test::mmToPt(19))
+                continue;   // the title above, the page's body below
+            if (w.text == QLatin1String("Peso:")) {
+                EXPECT_GE(w.xMin, romaneio::test::mmToPt(60.9));
+                continue;
+            }
+            words << w.text;
+            EXPECT_LE(w.xMax, romaneio::test::mmToPt(60) + 0.5) << w.text.toStdString();
+            EXPECT_GE(w.xMin, romaneio::test::mmToPt(20) - 0.5) << w.text.toStdString();
+        }
+        EXPECT_TRUE(words.contains(QString::fromLatin1(c.kept))) << words.join(u' ').toStdString();
+        EXPECT_FALSE(words.contains(QString::fromLatin1(c.cut))) << words.join(u' ').toStdString();
+    }
 }

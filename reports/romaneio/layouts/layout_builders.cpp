@@ -171,8 +171,11 @@ void buildPageHeader(Report &r, const HeaderNames &n)
     valueLabel(b, n.linhaProducao, 83, 11, kWidth - 83);
 
     // Two columns of filters under the title.
-    const double capL = 0, valL = 28, valW = 82;
+    // The left values end short of the right captions: a value that does
+    // not fit is cut there, never printed over "Período:".
+    const double capL = 0, valL = 28;
     const double capR = 108, valR = 142, valRW = kWidth - 142;
+    const double valW = capR - 2 - valL;
 
     caption(b, QStringLiteral("ppCapEmpresa"), QStringLiteral("Empresa:"), capL, 21, 28);
     valueLabel(b, n.empresa, valL, 21, valW);
@@ -184,7 +187,7 @@ void buildPageHeader(Report &r, const HeaderNames &n)
         valueLabel(b, n.dataFinal, 155, 21, 21, Align::Center);
     }
     if (n.periodoDaProducao) {
-        caption(b, QStringLiteral("ppCapPeriodoProducao"), QStringLiteral("Período da Produção:"), capR, 21, 38);
+        caption(b, QStringLiteral("ppCapPeriodoProducao"), QStringLiteral("Período da Produção:"), capR, 21, 42);
         // The period comes from the report query's PERIODO_PRODUCAO; a label
         // filled by the header's handler, so that the first page shows it too.
         valueLabel(b, periodoValueName(), 150, 21, kWidth - 150);
