@@ -134,6 +134,8 @@ struct Generator::Private : ResolveContext
     std::vector<int> outlineLevel;           // per group; -1: not in the outline
     std::vector<OutlineEntry> pendingMarks;  // waiting for their first occurrence
     Outline outline;
+    std::vector<int> placedMarks;   // per band of the page: its outline entries
+    int lastMarks = 0;              // taken for the band being placed
     QDateTime startTime;
 
     enum Phase { Start, Rows, End, Done } phase = Start;
@@ -431,6 +433,7 @@ struct Generator::Private : ResolveContext
     // The groups starting with this item start on the current page.
     void takeMarks(Item &item)
     {
+        lastMarks = int(item.marks.size());
         for (OutlineEntry &e : item.marks) {
             e.page = currentPage;
             outline.push_back(std::move(e));
@@ -438,11 +441,110 @@ struct Generator::Private : ResolveContext
         item.marks.clear();
     }
 
+    BandKind kindOf(const PlacedBand &pb) const { return bands[size_t(pb.band)]->kind(); }
+
+    // Whether the page holds more than its header and the given number of
+    // its last bands.
+    bool keepsBodyWithout(const PagePlan &page, size_t last) const
+    {
+        for (size_t i = 0; i + last < page.bands.size(); ++i)
+            if (kindOf(page.bands[i]) != BandKind::PageHeader)
+                return true;
+        return false;
+    }
+
+    // Takes the page's last band off it, back to the front of the queue
+    // with the outline entries it carried.
+    void pullBack(PagePlan &page)
+    {
+        Item it;
+        it.occ = std::move(page.bands.back());
+        page.bands.pop_back();
+        it.height = it.occ.height;
+        y = it.occ.top;
+        const int n = placedMarks.back();
+        placedMarks.pop_back();
+        it.marks.assign(std::make_move_iterator(outline.end() - n), std::make_move_iterator(outline.end()));
+        outline.erase(outline.end() - n, outline.end());
+        queue.push_front(std::move(it));
+    }
+
+    // Moves the last memo line of the page's last band to the front of the
+    // queue, as the start of the band's rest. False when the band has no
+    // memo of two lines or more at its bottom.
+    bool pullBackLastLine(PagePlan &page)
+    {
+        PlacedBand &pb = page.bands.back();
+        const Band &band = *bands[size_t(pb.band)];
+        Piece *memoPiece = nullptr;
+        double memoBottom = 0, othersBottom = 0;
+        for (Piece &pc : pb.pieces) {
+            const Element &e = *band.elements()[size_t(pc.element)];
+            const double bottom = e.geometry().top() + pc.dy + pc.height;
+            const auto *memo = dynamic_cast<const Memo *>(&e);
+            if (memo && memo->stretches() && pc.lines.size() >= 2 && !memoPiece) {
+                memoPiece = &pc;
+                memoBottom = bottom;
+            } else {
+                othersBottom = std::max(othersBottom, bottom);
+            }
+        }
+        if (!memoPiece)
+            return false;
+        const auto &memo = static_cast<const Memo &>(*band.elements()[size_t(memoPiece->element)]);
+        const double lh = memo.lineHeight();
+        if (memoBottom - lh < othersBottom - kEps)
+            return false;
+        Item rest;
+        rest.occ.band = pb.band;
+        rest.occ.continued = true;
+        Piece last;
+        last.element = memoPiece->element;
+        last.dy = float(-memo.geometry().top());
+        last.lines = QStringList{memoPiece->lines.takeLast()};
+        last.lineEnds = memoPiece->lineEnds.right(1);
+        memoPiece->lineEnds.chop(1);
+        last.height = float(lh);
+        memoPiece->height = float(memoPiece->height - lh);
+        rest.occ.pieces.push_back(std::move(last));
+        rest.occ.height = rest.height = lh;
+        pb.height -= lh;
+        y -= lh;
+        queue.push_front(std::move(rest));
+        return true;
+    }
+
+    // Before the page closes: a group header never ends a page without the
+    // first line of its body, and a footer (next on the queue) does not
+    // start the next page alone when the last line before it can go along.
+    void unstrand(PagePlan &page)
+    {
+        const bool footerNext = !queue.empty() && queue.front().kind == Item::Occurrence
+            && kindOf(queue.front().occ) == BandKind::GroupFooter;
+        if (footerNext && !page.bands.empty()) {
+            const PlacedBand &last = page.bands.back();
+            if (kindOf(last) == BandKind::Detail) {
+                if (!pullBackLastLine(page) && !last.continued && keepsBodyWithout(page, 1))
+                    pullBack(page);
+            }
+        }
+        size_t headers = 0;
+        while (headers < page.bands.size()
+               && kindOf(page.bands[page.bands.size() - 1 - headers]) == BandKind::GroupHeader)
+            ++headers;
+        if (headers == 0 || !keepsBodyWithout(page, headers))
+            return;
+        for (size_t i = 0; i < headers; ++i)
+            pullBack(page);
+    }
+
     double remaining() const { return bodyBottom - y; }
     double bodyHeight() const { return bodyBottom - bodyTop; }
 
     void place(PagePlan &page, PlacedBand &&occ)
     {
+        placedMarks.push_back(lastMarks);
+        lastMarks = 0;
         occ.top = y;
         y += occ.height;
         pageHasBody = true;
@@ -452,6 +554,7 @@ struct Generator::Private : ResolveContext
     void openPage(PagePlan &page)
     {
         page.bands.clear();
+        placedMarks.clear();
         page.pageNo = ++currentPage;
         const QMarginsF m = report.margins();
         const QSizeF size = report.pageSize();
@@ -461,6 +564,7 @@ struct Generator::Private : ResolveContext
             header.top = y;
             y += header.height;
             page.bands.push_back(std::move(header));
+            placedMarks.push_back(0);
         }
         bodyTop = y;
         bodyBottom = size.height() - m.bottom() - report.pageFooter().height();
@@ -621,6 +725,7 @@ bool Generator::nextPage(PagePlan &page)
             const double h = it.height;
             s.queue.pop_front();
             if (s.pageHasBody && h > s.remaining() + kEps && h <= s.bodyHeight() + kEps) {
+                s.unstrand(page);
                 s.closePage(page);
                 return true;
             }
@@ -634,11 +739,15 @@ bool Generator::nextPage(PagePlan &page)
             continue;
         }
         if (s.pageHasBody && h <= s.bodyHeight() + kEps) {
+            s.unstrand(page);
             s.closePage(page);
             return true;
         }
         if (s.splitInto(page, it.occ)) {
+            // The part just placed carries the group starts.
             s.takeMarks(it);
+            s.placedMarks.back() = s.lastMarks;
+            s.lastMarks = 0;
             s.closePage(page);
             return true;
         }
@@ -651,6 +760,7 @@ bool Generator::nextPage(PagePlan &page)
             s.queue.pop_front();
             continue;
         }
+        s.unstrand(page);
         s.closePage(page);
         return true;
     }

@@ -141,6 +141,66 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"group_taller_than_a_page_flows", true, 45, 60, {{"A", "B"}, {}, {}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// No header ends a page without the first line of its body, and no footer
+// starts a page alone when the last row can go along with it. Body 257 mm;
+// a lot takes 8 (header) + 5 per row + 8 (footer).
+struct StrandCase
+{
+    const char *name;
+    bool keep;
+    int firstRows;
+    int secondRows;
+    QStringList page1End;     // last bands of page 1 before its footer
+    QStringList page2Start;   // first bands of page 2 after its header
+    QStringList page2Details;
+};
+
+void PrintTo(const StrandCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Strands : public Pagination, public ::testing::WithParamInterface<StrandCase>
+{
+};
+
+TEST_P(Strands, HeadersStayWithTheirFirstLineAndFootersWithTheirLast)
+{
+    const StrandCase &c = GetParam();
+    LotReport r(concat({rowsOf(QStringLiteral("A"), c.firstRows), rowsOf(QStringLiteral("B"), c.secondRows)}));
+    r.lote->setKeepTogether(c.keep);
+    const auto pages = allPages(r.report);
+    ASSERT_GE(pages.size(), 2u);
+    const QStringList one = bandNames(r.report, pages[0]);
+    const QStringList two = bandNames(r.report, pages[1]);
+    EXPECT_EQ(one.mid(one.size() - 1 - c.page1End.size(), c.page1End.size()), c.page1End) << one.join(u' ').toStdString();
+    EXPECT_EQ(two.mid(1, c.page2Start.size()), c.page2Start) << two.join(u' ').toStdString();
+    EXPECT_EQ(textsOf(r.report, pages[1], QStringLiteral("Detail")).mid(0, c.page2Details.size()), c.page2Details);
+    // Nothing is lost or printed twice on the way.
+    QStringList details;
+    for (const PagePlan &p : pages)
+        details += textsOf(r.report, p, QStringLiteral("Detail"));
+    EXPECT_EQ(details.size(), c.firstRows + c.secondRows);
+    EXPECT_EQ(int(details.removeDuplicates()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Strands,
+    ::testing::Values(
+        // A ends at 246 mm: B's header (8) would fit in the 11 mm left, its
+        // first row (5) not: the header goes to page 2 with the row.
+        StrandCase{"header_goes_with_its_first_row", false, 46, 5, {"Detail", "LoteFooter"},
+                   {"LoteHeader", "Detail"}, {"B-1"}},
+        // B is kept together but taller than a page, so it flows; its header
+        // still does not stay behind alone.
+        StrandCase{"kept_group_taller_than_a_page_keeps_its_header", true, 46, 60, {"Detail", "LoteFooter"},
+                   {"LoteHeader", "Detail"}, {"B-1"}},
+        // A's 49th row ends at 253 mm and its footer (8) does not fit: the
+        // row goes to page 2 with the footer.
+        StrandCase{"footer_takes_the_last_row_along", false, 49, 0, {"Detail"}, {"Detail", "LoteFooter"},
+                   {"A-49"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Pagination, FootersPrintForGroupsOfOneRowAndSeeTheGroupsLastRow)
 {
     LotReport r(concat({rowsOf(QStringLiteral("A"), 1), rowsOf(QStringLiteral("B"), 3), rowsOf(QStringLiteral("C"), 1)}));
