@@ -659,6 +659,10 @@ Generator::Generator(Report &report) : d(std::make_unique<Private>(report))
         d->cursor->first();
         for (const QString &name : std::as_const(d->slotNames))
             d->cursorIndex.push_back(d->cursor->fieldIndex(name));
+        // The first page's header already sees the first row; once the rows
+        // run out, the last row printed stays the current one.
+        if (!d->cursor->eof())
+            d->readRow(d->row);
     } else {
         d->cursorIndex.clear();
     }

@@ -212,6 +212,20 @@ TEST_F(Pagination, FootersPrintForGroupsOfOneRowAndSeeTheGroupsLastRow)
     EXPECT_EQ(names.mid(1, 4), (QStringList{"LoteHeader", "Detail", "LoteFooter", "LoteHeader"}));
 }
 
+TEST_F(Pagination, PageHeaderFieldsShowTheFirstRowOnPageOneAndTheLastRowOnATotalsOnlyPage)
+{
+    LotReport r(rowsOf(QStringLiteral("A"), 40));
+    r.report.pageHeader().addField(QStringLiteral("ProdutoAtual"), QStringLiteral("PRODUTO"), {}, 110, 0, 40);
+    // A summary too tall to share page 1 (8 + 200 + 8 used, 41 left).
+    r.report.summary().setHeight(60);
+    r.report.summary().addLabel(QStringLiteral("Resumo"), QStringLiteral("Totais"), 0, 0, 40);
+    const auto pages = allPages(r.report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(bandNames(r.report, pages[1]), (QStringList{"PageHeader", "Summary", "PageFooter"}));
+    EXPECT_EQ(textsOf(r.report, pages[0], QStringLiteral("PageHeader"), 1), QStringList{"A-1"});
+    EXPECT_EQ(textsOf(r.report, pages[1], QStringLiteral("PageHeader"), 1), QStringList{"A-40"});
+}
+
 TEST_F(Pagination, EmptyCursorGivesOnePageWithHeadersOnly)
 {
     LotReport r({});

@@ -188,9 +188,10 @@ void buildPageHeader(Report &r, const HeaderNames &n)
     }
     if (n.periodoDaProducao) {
         caption(b, QStringLiteral("ppCapPeriodoProducao"), QStringLiteral("Período da Produção:"), capR, 21, 42);
-        // The period comes from the report query's PERIODO_PRODUCAO; a label
-        // filled by the header's handler, so that the first page shows it too.
-        valueLabel(b, periodoValueName(), 150, 21, kWidth - 150);
+        // The report query's PERIODO_PRODUCAO: the engine gives a page header
+        // the row being printed, the first on page one and the last once the
+        // rows have run out (a last page with the lot totals only).
+        field(b, periodoValueName(), QStringLiteral("PERIODO_PRODUCAO"), QString(), 150, 21, kWidth - 150);
     }
 
     caption(b, QStringLiteral("ppCapLote"), QStringLiteral("Lote:"), capL, 26, 28);

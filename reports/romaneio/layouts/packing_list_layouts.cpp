@@ -144,15 +144,11 @@ struct PackingListLayouts::Private
         r.group(QLatin1String(group))->header().setVisible(panel.filterValues().local != 0);
     }
 
-    // Q_Linha's line in every page header, as the second pipeline shows it;
-    // and in the by-period layout the period of the report query.
+    // Q_Linha's line in every page header, as the second pipeline shows it.
     void pageHeader(int n)
     {
         report::Report &r = byNumber(n);
         r.element<report::Label>(headerNames(n).linhaProducao).setCaption(panel.linhaProducaoDescricao());
-        if (n == 3)
-            r.element<report::Label>(layout::periodoValueName())
-                .setCaption(rowValue(r, "PERIODO_PRODUCAO").toString());
     }
 };
 

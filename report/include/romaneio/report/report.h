@@ -12,6 +12,10 @@
 // exception from an event) arrive as exceptions; ReportError for the engine's
 // own.
 //
+// Fields of the page header and footer print the current row: the first row
+// on page one, the last row printed once no row is left (a last page with
+// only totals).
+//
 // The report's BeforePrint runs once per run, before the first page. Pages are
 // made one at a time: the file devices draw each page and forget it, the
 // viewer asks for the pages it shows.
