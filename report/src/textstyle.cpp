@@ -2,6 +2,7 @@
 
 #include "romaneio/report/pagination.h"
 
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
@@ -11,9 +12,29 @@ namespace romaneio::report {
 
 namespace {
 
+// The family of the font built into the engine, loaded on first use. Every
+// element prints with it whatever family its layout names ("Arial"): it has
+// Arial's metrics, and only a font of the engine's own gives the same pages
+// on every machine.
+QString engineFamily()
+{
+    static const QString family = [] {
+        QString name;
+        for (const char *face : {"Regular", "Bold", "Italic", "BoldItalic"}) {
+            const int id = QFontDatabase::addApplicationFont(
+                QStringLiteral(":/romaneio/fonts/LiberationSans-%1.ttf").arg(QLatin1String(face)));
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (name.isEmpty() && !families.isEmpty())
+                name = families.constFirst();
+        }
+        return name.isEmpty() ? QStringLiteral("Liberation Sans") : name;
+    }();
+    return family;
+}
+
 QFont makeFont(const Font &f)
 {
-    QFont font(f.family);
+    QFont font(engineFamily());
     font.setPixelSize(std::max(1, int(std::lround(f.pointSize * 25.4 / 72.0 * kUnitsPerMm))));
     font.setBold(f.bold);
     font.setItalic(f.italic);
