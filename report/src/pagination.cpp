@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <cmath>
 #include <deque>
+#include <optional>
 
 namespace romaneio::report {
 
@@ -96,8 +97,10 @@ namespace {
 
 struct Item
 {
-    enum Kind { Occurrence, PageBreak, KeepStart } kind = Occurrence;
+    // GroupEnd: the group `group` has printed its last band.
+    enum Kind { Occurrence, PageBreak, KeepStart, GroupEnd } kind = Occurrence;
     double height = 0;   // KeepStart: the kept block's height
+    int group = -1;      // Occurrence: the header of this repeating group; GroupEnd: the group
     PlacedBand occ;
     std::vector<OutlineEntry> marks;   // groups that start with this occurrence
 };
@@ -136,6 +139,9 @@ struct Generator::Private : ResolveContext
     Outline outline;
     std::vector<int> placedMarks;   // per band of the page: its outline entries
     int lastMarks = 0;              // taken for the band being placed
+    // Per group: the copy of its header to repeat on the next pages while
+    // the group goes on (none: not repeating or not running).
+    std::vector<std::optional<PlacedBand>> repeated;
     QDateTime startTime;
 
     enum Phase { Start, Rows, End, Done } phase = Start;
@@ -221,6 +227,7 @@ struct Generator::Private : ResolveContext
             }
         }
         calcValues.assign(calcs.size(), 0.0);
+        repeated.resize(groups.size());
         row.assign(size_t(slotNames.size()), QVariant());
         nextRow = row;
         breakValues.assign(groups.size(), QVariant());
@@ -292,12 +299,13 @@ struct Generator::Private : ResolveContext
     // group without a footer) is not placed at all.
     static bool isEmpty(const PlacedBand &occ) { return occ.pieces.empty() && occ.height <= 0; }
 
-    void emitBand(Band &band)
+    void emitBand(Band &band, int repeatingGroup = -1)
     {
         Item item;
         if (!resolveBand(band, item.occ) || isEmpty(item.occ))
             return;
         item.height = item.occ.height;
+        item.group = repeatingGroup;
         sink(std::move(item));
     }
 
@@ -343,13 +351,19 @@ struct Generator::Private : ResolveContext
             openKeep();
         if (outlineLevel[g] >= 0)
             pendingMarks.push_back(OutlineEntry{grp.outlineCaption(), 0, outlineLevel[g]});
-        emitBand(grp.header());
+        emitBand(grp.header(), grp.repeatHeader() ? int(g) : -1);
     }
 
     void endGroup(size_t g)
     {
         Group &grp = *groups[g];
         emitBand(grp.footer());
+        if (grp.repeatHeader()) {
+            Item end;
+            end.kind = Item::GroupEnd;
+            end.group = int(g);
+            sink(std::move(end));
+        }
         if (grp.keepTogether())
             closeKeep();
     }
@@ -447,9 +461,12 @@ struct Generator::Private : ResolveContext
     // its last bands.
     bool keepsBodyWithout(const PagePlan &page, size_t last) const
     {
-        for (size_t i = 0; i + last < page.bands.size(); ++i)
-            if (kindOf(page.bands[i]) != BandKind::PageHeader)
+        for (size_t i = 0; i + last < page.bands.size(); ++i) {
+            const PlacedBand &pb = page.bands[i];
+            const BandKind k = kindOf(pb);
+            if (k != BandKind::PageHeader && !(k == BandKind::GroupHeader && pb.continued))
                 return true;
+        }
         return false;
     }
 
@@ -462,6 +479,14 @@ struct Generator::Private : ResolveContext
         page.bands.pop_back();
         it.height = it.occ.height;
         y = it.occ.top;
+        // A repeating group's header comes back as the group's start: the
+        // group no longer runs on this page.
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (groups[g]->repeatHeader() && bands[size_t(it.occ.band)] == &groups[g]->header()) {
+                it.group = int(g);
+                repeated[g].reset();
+            }
+        }
         const int n = placedMarks.back();
         placedMarks.pop_back();
         it.marks.assign(std::make_move_iterator(outline.end() - n), std::make_move_iterator(outline.end()));
@@ -530,7 +555,8 @@ struct Generator::Private : ResolveContext
         }
         size_t headers = 0;
         while (headers < page.bands.size()
-               && kindOf(page.bands[page.bands.size() - 1 - headers]) == BandKind::GroupHeader)
+               && kindOf(page.bands[page.bands.size() - 1 - headers]) == BandKind::GroupHeader
+               && !page.bands[page.bands.size() - 1 - headers].continued)
             ++headers;
         if (headers == 0 || !keepsBodyWithout(page, headers))
             return;
@@ -540,6 +566,29 @@ struct Generator::Private : ResolveContext
 
     double remaining() const { return bodyBottom - y; }
     double bodyHeight() const { return bodyBottom - bodyTop; }
+
+    // A repeating group's header, as its further pages repeat it.
+    void remember(const Item &item)
+    {
+        if (item.group < 0)
+            return;
+        const Group &grp = *groups[size_t(item.group)];
+        PlacedBand copy = item.occ;
+        copy.continued = true;
+        const Band &band = grp.header();
+        for (Piece &pc : copy.pieces)
+            if (band.elements()[size_t(pc.element)]->name() == grp.continuedElement())
+                pc.text += grp.continuedSuffix();
+        repeated[size_t(item.group)] = std::move(copy);
+    }
+
+    // Pops a marker off the queue, ending its group.
+    void popMarker()
+    {
+        if (queue.front().kind == Item::GroupEnd)
+            repeated[size_t(queue.front().group)].reset();
+        queue.pop_front();
+    }
 
     void place(PagePlan &page, PlacedBand &&occ)
     {
@@ -569,6 +618,15 @@ struct Generator::Private : ResolveContext
         bodyTop = y;
         bodyBottom = size.height() - m.bottom() - report.pageFooter().height();
         pageHasBody = false;
+        for (const std::optional<PlacedBand> &h : repeated) {
+            if (!h)
+                continue;
+            PlacedBand copy = *h;
+            copy.top = y;
+            y += copy.height;
+            page.bands.push_back(std::move(copy));
+            placedMarks.push_back(0);
+        }
     }
 
     void closePage(PagePlan &page)
@@ -703,7 +761,7 @@ bool Generator::nextPage(PagePlan &page)
     if (s.pagesMade > 0) {
         // A page only when something is left to print on it.
         while (s.ensureItem() && s.queue.front().kind != Item::Occurrence)
-            s.queue.pop_front();
+            s.popMarker();
         if (s.queue.empty()) {
             s.finished = true;
             return false;
@@ -717,6 +775,10 @@ bool Generator::nextPage(PagePlan &page)
             return true;
         }
         Item &it = s.queue.front();
+        if (it.kind == Item::GroupEnd) {
+            s.popMarker();
+            continue;
+        }
         if (it.kind == Item::PageBreak) {
             s.queue.pop_front();
             if (s.pageHasBody) {
@@ -738,6 +800,7 @@ bool Generator::nextPage(PagePlan &page)
         const double h = it.occ.height;
         if (h <= s.remaining() + kEps) {
             s.takeMarks(it);
+            s.remember(it);
             s.place(page, std::move(it.occ));
             s.queue.pop_front();
             continue;

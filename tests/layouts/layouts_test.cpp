@@ -70,7 +70,7 @@ struct LotGroup
 std::map<LotKey, QString> pagesByLot(const PdfText &pdf)
 {
     static const QRegularExpression dateRe(QStringLiteral("Data de Produção:\\s*(\\d\\d/\\d\\d/\\d{4})"));
-    static const QRegularExpression loteRe(QStringLiteral("^\\s*Lote:\\s*(.+?)\\s*$"),
+    static const QRegularExpression loteRe(QStringLiteral("^\\s*Lote:\\s*(.+?)(?:\\s+\\(continuação\\))?\\s*$"),
                                            QRegularExpression::MultilineOption);
     std::map<LotKey, QString> out;
     LotKey current;
@@ -169,7 +169,8 @@ class PaginationTest : public LayoutsTest, public ::testing::WithParamInterface<
 
 // Each lot group opens a page of its own; in the by-date layouts the date
 // header opens the first page of its date, on the page of the date's first
-// lot, never on a page of its own.
+// lot, never on a page of its own, and every further page of the date
+// repeats it with "(continuação)".
 TEST_P(PaginationTest, StartsAPageForEachLotGroupAndNoneForADateAlone)
 {
     const PagingCase &c = GetParam();
@@ -202,7 +203,10 @@ TEST_P(PaginationTest, StartsAPageForEachLotGroupAndNoneForADateAlone)
             lote = it.next().captured(1);
         EXPECT_EQ(lote, key.lote) << page.toStdString();
         if (c.byDate) {
-            EXPECT_EQ(has(page, {QStringLiteral("Data de Produção:"), key.day.toString(kShortDate)}), key.day != day);
+            EXPECT_TRUE(has(page, {QStringLiteral("Data de Produção:"), key.day.toString(kShortDate)}));
+            EXPECT_EQ(has(page, {QStringLiteral("Data de Produção:"), key.day.toString(kShortDate),
+                                 QStringLiteral("(continuação)")}),
+                      key.day == day);
             day = key.day;
         }
         EXPECT_FALSE(page.contains(QStringLiteral("Data de Produção:")) && !c.byDate);

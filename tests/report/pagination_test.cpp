@@ -201,6 +201,41 @@ INSTANTIATE_TEST_SUITE_P(
                    {"A-49"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Repeated group headers. Body 257 mm; a lot takes 8 (header) + 5 per row +
+// its footer.
+TEST_F(Pagination, ALotOverThreePagesRepeatsItsHeaderTwiceAndKeepsItsTotals)
+{
+    LotReport r(concat({rowsOf(QStringLiteral("A"), 110, 2.5), rowsOf(QStringLiteral("B"), 2, 1.0)}));
+    r.lote->setRepeatHeader(true);
+    r.lote->setContinuedText(QStringLiteral("LoteValor"), QStringLiteral(" (continuação)"));
+    auto *sum = r.lote->footer().add<DBCalc>(QStringLiteral("Soma"), QStringLiteral("PESO"), QStringLiteral("#,0.000"));
+    sum->setGeometry(50, 0, 40, 5);
+    sum->setResetGroup(r.lote);
+    int headerEvents = 0;
+    r.lote->header().beforePrint = [&] { ++headerEvents; };
+    // 8 + 550 + 8: page 1 holds the header and 49 rows, page 2 the repeated
+    // header and 49 more, page 3 the repeated header, 12 rows and the footer.
+    const auto pages = allPages(r.report);
+    ASSERT_EQ(pages.size(), 3u);
+    std::vector<QStringList> headers;
+    for (const PagePlan &p : pages)
+        headers.push_back(textsOf(r.report, p, QStringLiteral("LoteHeader")));
+    EXPECT_EQ(headers, (std::vector<QStringList>{{"A"}, {"A (continuação)"}, {"A (continuação)", "B"}}));
+    EXPECT_EQ(bandNames(r.report, pages[1]).mid(0, 3), (QStringList{"PageHeader", "LoteHeader", "Detail"}));
+    EXPECT_EQ(headerEvents, 2) << "a repeated header runs no event";
+    EXPECT_EQ(textsOf(r.report, pages[2], QStringLiteral("LoteFooter"), 1), (QStringList{"275,000", "2,000"}));
+}
+
+TEST_F(Pagination, AGroupEndingExactlyAtThePageEndRepeatsNothing)
+{
+    // 8 + 48 x 5 + 9 = 257: A fills page 1 to its last millimetre.
+    LotReport r(concat({rowsOf(QStringLiteral("A"), 48), rowsOf(QStringLiteral("B"), 2)}));
+    r.lote->footer().setHeight(9);
+    r.lote->setRepeatHeader(true);
+    r.lote->setContinuedText(QStringLiteral("LoteValor"), QStringLiteral(" (continuação)"));
+    EXPECT_EQ(lotHeadersPerPage(r.report), (std::vector<QStringList>{{"A"}, {"B"}}));
+}
+
 TEST_F(Pagination, FootersPrintForGroupsOfOneRowAndSeeTheGroupsLastRow)
 {
     LotReport r(concat({rowsOf(QStringLiteral("A"), 1), rowsOf(QStringLiteral("B"), 3), rowsOf(QStringLiteral("C"), 1)}));

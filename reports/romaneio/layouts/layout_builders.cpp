@@ -3,6 +3,8 @@
 // chosen so that a header line fits the longest name labels at 9 points.
 #include "layout_builders.h"
 
+#include <romaneio/report/datacursor.h>
+#include <romaneio/report/displayformat.h>
 #include <romaneio/report/report.h>
 
 #include <QStandardPaths>
@@ -65,7 +67,8 @@ void dateHeader(Band &b, const QString &inicio, const QString &termino)
 {
     b.setHeight(8);
     caption(b, QStringLiteral("ppCapDataProducao"), QStringLiteral("Data de Produção:"), 0, 1.5, 35);
-    field(b, QStringLiteral("ppDataProducao"), QStringLiteral("DATA_PRODUCAO"), QString(), 35, 1.5, 40,
+    // Room for " (continuação)" after the date.
+    field(b, QStringLiteral("ppDataProducao"), QStringLiteral("DATA_PRODUCAO"), QString(), 35, 1.5, 42.5,
           Align::Left, true);
     caption(b, QStringLiteral("ppCapInicio"), QStringLiteral("Início:"), 78, 1.5, 13);
     valueLabel(b, inicio, 91, 1.5, 42);
@@ -143,7 +146,25 @@ void productLine(Band &b, const QString &pecasFormat)
           0.5, 25, Align::Right);
 }
 
+// A date or lot that runs onto further pages says so at their top, with
+// " (continuação)" after its value; and it is an entry of the outline,
+// worded as its header prints it.
+void continuesOnEveryPage(Report &r, report::Group &g, const QString &valueElement, const char *field)
+{
+    g.setRepeatHeader(true);
+    g.setContinuedText(valueElement, QStringLiteral(" (continuação)"));
+    outlineEntry(r, g, field);
+}
+
 } // namespace
+
+void outlineEntry(Report &r, report::Group &g, const char *field)
+{
+    g.outlineCaption = [&r, field] {
+        const report::DataCursor *c = r.dataCursor();
+        return c && !c->eof() ? report::formatValue(c->value(QLatin1String(field)), QString()) : QString();
+    };
+}
 
 void setUpPage(Report &r)
 {
@@ -255,10 +276,12 @@ void buildAnalitico(Report &r)
     report::Group &data = r.addGroup(QStringLiteral("ppGroup3"), QStringLiteral("DATA_PRODUCAO"));
     data.setNewPage(true);
     dateHeader(data.header(), QStringLiteral("ppLabel17"), QStringLiteral("ppLabel18"));
+    continuesOnEveryPage(r, data, QStringLiteral("ppDataProducao"), "DATA_PRODUCAO");
 
     report::Group &lote = r.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("LOTE"));
     lote.setNewPage(true);
     lotHeader(lote.header(), false);
+    continuesOnEveryPage(r, lote, QStringLiteral("ppLote"), "LOTE");
     lotTotalsFromRow(lote.footer());
 
     report::Group &local = r.addGroup(QStringLiteral("ppGroup6"), QStringLiteral("ID_LOCAL_PRODUCAO"));
@@ -266,6 +289,7 @@ void buildAnalitico(Report &r)
 
     report::Group &produto = r.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("PRODUTO"));
     produto.setKeepTogether(true);
+    outlineEntry(r, produto, "PRODUTO");
     Band &ph = produto.header();
     ph.setHeight(7);
     caption(ph, QStringLiteral("ppCapProdutoGrupo"), QStringLiteral("Produto"), 0, 1, 16);
@@ -301,12 +325,14 @@ void buildSinteticoPorData(Report &r)
     report::Group &data = r.addGroup(QStringLiteral("ppGroup4"), QStringLiteral("DATA_PRODUCAO"));
     data.setNewPage(true);
     dateHeader(data.header(), QStringLiteral("ppLabel24"), QStringLiteral("ppLabel26"));
+    continuesOnEveryPage(r, data, QStringLiteral("ppDataProducao"), "DATA_PRODUCAO");
     data.footer().setHeight(2);
     data.footer().addLine(QStringLiteral("ppLineData"), 0, 1, kWidth);
 
     report::Group &lote = r.addGroup(QStringLiteral("ppGroup5"), QStringLiteral("LOTE"));
     lote.setNewPage(true);
     lotHeader(lote.header(), true);
+    continuesOnEveryPage(r, lote, QStringLiteral("ppLote"), "LOTE");
     lotTotalsFromRow(lote.footer());
 
     report::Group &local = r.addGroup(QStringLiteral("ppGroup8"), QStringLiteral("ID_LOCAL_PRODUCAO"));
@@ -320,6 +346,7 @@ void buildSinteticoPorPeriodo(Report &r)
     report::Group &lote = r.addGroup(QStringLiteral("ppGroup7"), QStringLiteral("LOTE"));
     lote.setNewPage(true);
     lotHeader(lote.header(), true);
+    continuesOnEveryPage(r, lote, QStringLiteral("ppLote"), "LOTE");
 
     Band &totals = lote.footer();
     const TotalsSlots s;
