@@ -4,12 +4,17 @@
 #include "pdf_words.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace romaneio::report;
@@ -319,4 +324,73 @@ TEST_F(Devices, ATextTooLongForItsFieldIsCutAtTheFieldsEdge)
         EXPECT_TRUE(words.contains(QString::fromLatin1(c.kept))) << words.join(u' ').toStdString();
         EXPECT_FALSE(words.contains(QString::fromLatin1(c.cut))) << words.join(u' ').toStdString();
     }
+}
+
+// ---- bookmarks -----------------------------------------------------------------
+
+namespace {
+
+// The PDF's outline as qpdf reads it: "title@page" per entry, children
+// indented by two blanks per level.
+QStringList bookmarks(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdf});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QStringLiteral("qpdf failed: ") + QString::fromUtf8(p.readAllStandardError())};
+    QStringList out;
+    const std::function<void(const QJsonArray &, int)> walk = [&](const QJsonArray &items, int depth) {
+        for (const QJsonValue &v : items) {
+            const QJsonObject o = v.toObject();
+            out << QString(depth * 2, u' ') + o.value(QStringLiteral("title")).toString() + u'@'
+                    + QString::number(o.value(QStringLiteral("destpageposfrom1")).toInt());
+            walk(o.value(QStringLiteral("kids")).toArray(), depth + 1);
+        }
+    };
+    walk(QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("outlines")).toArray(), 0);
+    return out;
+}
+
+QString qpdfCheck(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    p.waitForFinished(30000);
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+} // namespace
+
+TEST_F(Devices, GroupsBecomeThePdfsBookmarks)
+{
+    // Lots on pages of their own; products inside, the third lot's second
+    // product starting on the lot's second page (8 + 50 x 5 > 257 - 8).
+    std::vector<Row> rows{{"L-1", "PICANHA", 1}, {"L-1", "ALCATRA", 1}, {"L-2", "MAMINHA", 1}};
+    for (int i = 0; i < 50; ++i)
+        rows.push_back({QStringLiteral("L-3 Ação"), QStringLiteral("CUPIM"), 1});
+    rows.push_back({QStringLiteral("L-3 Ação"), QStringLiteral("FRALDINHA"), 1});
+    LotReport r(rows);
+    r.lote->setNewPage(true);
+    r.lote->outlineCaption = [&] { return QStringLiteral("Lote ") + r.cursor->value(QStringLiteral("LOTE")).toString(); };
+    Group &produto = r.report.addGroup(QStringLiteral("Produto"), QStringLiteral("PRODUTO"));
+    produto.outlineCaption = [&] { return r.cursor->value(QStringLiteral("PRODUTO")).toString(); };
+    r.report.setDeviceType(QStringLiteral("PDFFile"));
+    r.report.setTextFileName(path("marcadores.pdf"));
+    r.report.print();
+
+    EXPECT_EQ(qpdfCheck(path("marcadores.pdf")), QString());
+    EXPECT_EQ(bookmarks(path("marcadores.pdf")),
+              (QStringList{"Lote L-1@1", "  PICANHA@1", "  ALCATRA@1", "Lote L-2@2", "  MAMINHA@2",
+                           QStringLiteral("Lote L-3 Ação@3"), "  CUPIM@3", "  FRALDINHA@4"}));
+    EXPECT_EQ(pdfInfo(path("marcadores.pdf")).value(QStringLiteral("Pages")), QStringLiteral("4"));
+}
+
+TEST_F(Devices, APdfWithoutOutlineStaysAValidFile)
+{
+    LotReport r({{"A", "x", 1}});
+    r.report.setDeviceType(QStringLiteral("PDFFile"));
+    r.report.setTextFileName(path("simples.pdf"));
+    r.report.print();
+    EXPECT_EQ(qpdfCheck(path("simples.pdf")), QString());
+    EXPECT_TRUE(bookmarks(path("simples.pdf")).isEmpty());
 }
