@@ -133,10 +133,11 @@ void Viewer::showPage(int page)
     d->page->update();
     if (changed)
         emit pageChanged();
+    // The page count once the last page was made; an ellipsis until then.
     if (d->store->complete())
         setStatus(tr("Página %1 de %2").arg(d->current).arg(d->store->pagesMade()));
     else
-        setStatus(tr("Página %1").arg(d->current));
+        setStatus(tr("Página %1 de …").arg(d->current));
 }
 
 void Viewer::firstPage()

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -347,4 +349,45 @@ TEST_F(Preview, PrintOnTheScreenDeviceOpensThePreviewWindow)
     report::Report::setScreenPreview({});
     EXPECT_EQ(shownPages, 5);
     EXPECT_EQ(forms::F_Preview, nullptr);
+}
+
+TEST_F(Preview, StatusLineGivesThePageCountOnceKnownAndAnEllipsisBefore)
+{
+    run([&] {
+        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 1 de …"));
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 5 de 5"));
+        key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 1 de 5"));
+    });
+}
+
+// A held Esc sends one press, then repeats until it is released: the first
+// closes the preview, the repeats must not close the window behind it.
+TEST_F(Preview, AHeldEscClosesThePreviewOnlyAndAFreshOneTheWindowBehind)
+{
+    QDialog behind;
+    behind.setObjectName(QStringLiteral("Filtros"));
+    behind.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
+    const auto esc = [](QEvent::Type type, bool repeat) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!target)
+            return;
+        QKeyEvent e(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(target, &e);
+    };
+    run([&] { key(Qt::Key_Escape); });
+    EXPECT_FALSE(window.isVisible());
+    behind.activateWindow();
+    for (int i = 0; i < 5; ++i) {
+        esc(QEvent::KeyRelease, true);
+        esc(QEvent::KeyPress, true);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(behind.isVisible()) << "the repeats of the held Esc closed the window behind";
+    esc(QEvent::KeyRelease, false);
+    QCoreApplication::processEvents();
+    QTest::keyClick(&behind, Qt::Key_Escape);
+    EXPECT_FALSE(behind.isVisible()) << "a fresh Esc closes the window behind";
 }

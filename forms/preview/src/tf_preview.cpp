@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
@@ -67,6 +68,41 @@ bool isMenuShortcut(const QKeyEvent *k)
         return k->key() == Qt::Key_P || k->key() == Qt::Key_G || k->key() == Qt::Key_Z;
     return mods == Qt::NoModifier && k->key() == Qt::Key_Escape;
 }
+
+// Swallows the repeats of a key still held down when a window closed, so that
+// a held Esc closes one window and not the one behind it too. Gone at the
+// key's release, or after a moment should the release never come.
+class HeldKeyGuard : public QObject
+{
+public:
+    explicit HeldKeyGuard(int key) : QObject(QCoreApplication::instance()), m_key(key)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(3000, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() != m_key)
+            return false;
+        if (k->isAutoRepeat()) {
+            // Accepted: no shortcut fires, no widget sees it.
+            event->accept();
+            return true;
+        }
+        if (t == QEvent::KeyRelease)
+            deleteLater();
+        return false;
+    }
+
+private:
+    int m_key;
+};
 
 } // namespace
 
@@ -222,6 +258,7 @@ void TF_Preview::Execute(report::Report &report)
         setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
+    new HeldKeyGuard(Qt::Key_Escape);
 }
 
 void TF_Preview::showEvent(QShowEvent *event)
