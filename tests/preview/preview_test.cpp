@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QProgressDialog>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include "modal_windows.h"
 
 using namespace romaneio;
 using romaneio::forms::TF_Preview;
@@ -390,4 +394,32 @@ TEST_F(Preview, AHeldEscClosesThePreviewOnlyAndAFreshOneTheWindowBehind)
     QCoreApplication::processEvents();
     QTest::keyClick(&behind, Qt::Key_Escape);
     EXPECT_FALSE(behind.isVisible()) << "a fresh Esc closes the window behind";
+}
+
+// Writing a long PDF shows its progress; Cancel stops it and leaves no file.
+TEST_F(Preview, CancelOnALongPdfLeavesNoFile)
+{
+    forms::installScreenPreview();
+    QWidget form;
+    form.show();
+    FivePages longer(300);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("longo.pdf"));
+    longer.report.setDeviceType(QStringLiteral("PDFFile"));
+    longer.report.setTextFileName(pdf);
+    QString label;
+    const QStringList seen = romaneio::test::whileModals([&] { longer.report.print(); },
+                                                         [&](QWidget *w) {
+                                                             auto *p = qobject_cast<QProgressDialog *>(w);
+                                                             ASSERT_NE(p, nullptr);
+                                                             label = p->labelText();
+                                                             p->cancel();
+                                                         });
+    report::Report::setScreenPreview({});
+    report::Report::setProgressFactory({});
+    EXPECT_EQ(seen, QStringList{QStringLiteral("ReportProgress")});
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Página "))) << label.toStdString();
+    EXPECT_TRUE(longer.report.cancelled());
+    EXPECT_LT(longer.runs, 2);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no PDF and no temporary file";
 }

@@ -97,7 +97,9 @@ private:
 // the packing-list form; null otherwise.
 extern TF_Preview *F_Preview;
 
-// Makes Report::print() on the "Screen" device open TF_Preview.
+// Makes Report::print() on the "Screen" device open TF_Preview, and shows
+// the progress of printing and of writing a PDF in a dialog with Cancel
+// (while the program shows windows; a command-line run keeps it to stderr).
 void installScreenPreview();
 
 } // namespace romaneio::forms
