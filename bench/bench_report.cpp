@@ -8,7 +8,9 @@
 //   bench_report [--days N] [--boxes-per-day N] [--companies N] [--seed N] [--repetitions N] [--keep DIR]
 //
 // Each figure is measured in a process of its own (this program started again
-// with --measure), so that the peak memory of one does not hide in another's.
+// with --measure), so that the peak memory of one does not hide in another's;
+// each reads its own image's peak (VmHWM), not the one a forked child
+// inherits from this parent.
 // Every measurement runs --repetitions times (3 by default) and its fastest
 // run counts, as a shared machine's noise only ever adds time; peak memory is
 // the largest of the runs.
@@ -76,8 +78,18 @@ double cpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// The peak resident memory of this process image, in KB. Not getrusage's
+// ru_maxrss: a child started with fork and exec keeps the parent's peak
+// there (the parent holds the plant by then), while VmHWM starts afresh with
+// the new image.
 long peakRssKb()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
@@ -255,27 +267,32 @@ Figures measureFloor(const QString &textFile, const QString &pdf)
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
-// From the statement having opened until the preview has shown page 1.
+// Until the preview has shown page 1: from the click (the report statement
+// prepared and opened, the header filled, the window opened) and from the
+// statement having opened.
 Figures measurePreview(const Options &o)
 {
     Session s(o);
+    QElapsedTimer click;
+    click.start();
     s.openStatement();
+    const double openedMs = click.nsecsElapsed() / 1e6;
     report::Report &r = s.layouts.ppReport1();
     r.setDeviceType(QStringLiteral("Screen"));
 
-    QElapsedTimer t;
-    t.start();
     double firstPageMs = -1;
     forms::TF_Preview preview;
     QObject::connect(preview.ppViewer1, &report::Viewer::pageChanged, &preview, [&] {
         if (firstPageMs < 0 && preview.ppViewer1->absolutePageNo() >= 1) {
-            firstPageMs = t.nsecsElapsed() / 1e6;
+            firstPageMs = click.nsecsElapsed() / 1e6;
             QTimer::singleShot(0, &preview, [&] { preview.close(); });
         }
     });
     QTimer::singleShot(120000, &preview, [&] { preview.close(); });
     preview.Execute(r);
-    return {{QStringLiteral("first_page_ms"), firstPageMs}, {QStringLiteral("peak_kb"), double(peakRssKb())}};
+    return {{QStringLiteral("first_page_ms"), firstPageMs - openedMs},
+            {QStringLiteral("first_page_from_click_ms"), firstPageMs},
+            {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
 // Runs this program again for one measurement and reads its figures.
@@ -422,6 +439,8 @@ int main(int argc, char **argv)
                     st.value(QStringLiteral("statement_open_ms")) / 1000);
         std::printf("%-34s %10s %10.3f %12s %10.1f\n", "preview, first page after open", "",
                     pv.value(QStringLiteral("first_page_ms")) / 1000, "", mb(pv));
+        std::printf("%-34s %10s %10.3f %12s %10s\n", "preview, first page from the click", "",
+                    pv.value(QStringLiteral("first_page_from_click_ms")) / 1000, "", "");
         const double budget = 2 * floorS + statementsS;
         std::printf("target engine <= 2 x floor + statements, wall clock: %.2f s <= %.2f s: %s\n", engineS, budget,
                     engineS <= budget ? "met" : "MISSED");

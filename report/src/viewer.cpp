@@ -49,6 +49,7 @@ struct Viewer::Private
     ZoomSetting zoom = zsPageWidth;
     double percent = 100;
     QString status;
+    size_t outlineSeen = 0;
 };
 
 Viewer::Viewer(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
@@ -98,6 +99,7 @@ void Viewer::startRun()
         throw ReportError(QStringLiteral("O visualizador não tem relatório."));
     d->store.reset();
     d->current = 0;
+    d->outlineSeen = 0;
     OverrideCursor wait;
     d->store = std::make_unique<PageStore>(*d->report);
     d->store->onMakingPage = [this](int n) {
@@ -133,11 +135,42 @@ void Viewer::showPage(int page)
     d->page->update();
     if (changed)
         emit pageChanged();
+    afterMaking();
+}
+
+void Viewer::updateStatus()
+{
+    if (!d->store || d->current < 1)
+        return;
     // The page count once the last page was made; an ellipsis until then.
     if (d->store->complete())
         setStatus(tr("Página %1 de %2").arg(d->current).arg(d->store->pagesMade()));
     else
         setStatus(tr("Página %1 de …").arg(d->current));
+}
+
+void Viewer::afterMaking()
+{
+    updateStatus();
+    if (d->store && d->store->outline().size() > d->outlineSeen) {
+        d->outlineSeen = d->store->outline().size();
+        emit outlineGrown();
+    }
+}
+
+const Outline &Viewer::outline() const
+{
+    static const Outline none;
+    return d->store ? d->store->outline() : none;
+}
+
+bool Viewer::makeMorePages(int count)
+{
+    if (!d->store || d->store->complete())
+        return false;
+    d->store->page(d->store->pagesMade() + std::max(1, count));
+    afterMaking();
+    return !d->store->complete();
 }
 
 void Viewer::firstPage()

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTreeWidget>
 #include <QDir>
 #include <QProgressDialog>
 #include <QDialog>
@@ -422,4 +425,39 @@ TEST_F(Preview, CancelOnALongPdfLeavesNoFile)
     EXPECT_TRUE(longer.report.cancelled());
     EXPECT_LT(longer.runs, 2);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no PDF and no temporary file";
+}
+
+// The outline lists the lots as pages are made, made in the background while
+// it is shown, and takes the viewer to a lot's page on click or Enter.
+TEST_F(Preview, OutlineFillsInAndGoesToTheGroupsPage)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("preview/outline"));
+    data.report.groups().front()->outlineCaption = [this] {
+        return data.cursor.value(QStringLiteral("LOTE")).toString();
+    };
+    QStringList entries;
+    run([&] {
+        EXPECT_FALSE(window.TV_Indice->isVisible()) << "hidden until asked for";
+        EXPECT_LT(window.ppViewer1->pageCount(), 5) << "the first page shows before the others are made";
+        QTest::mouseClick(window.B_Indice, Qt::LeftButton);
+        EXPECT_TRUE(window.TV_Indice->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.TV_Indice->topLevelItemCount() == 5; }, 5000));
+        for (int i = 0; i < window.TV_Indice->topLevelItemCount(); ++i)
+            entries << window.TV_Indice->topLevelItem(i)->text(0);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1) << "filling the outline does not turn the page";
+        QTreeWidgetItem *fourth = window.TV_Indice->topLevelItem(3);
+        QTest::mouseClick(window.TV_Indice->viewport(), Qt::LeftButton, {},
+                          window.TV_Indice->visualItemRect(fourth).center());
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 4);
+        EXPECT_EQ(window.NumEdit1->value(), 4.0);
+        window.TV_Indice->setFocus();
+        window.TV_Indice->setCurrentItem(window.TV_Indice->topLevelItem(1));
+        QTest::keyClick(window.TV_Indice, Qt::Key_Return);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 2);
+    });
+    EXPECT_EQ(entries, (QStringList{"LOTE-1", "LOTE-2", "LOTE-3", "LOTE-4", "LOTE-5"}));
+    EXPECT_TRUE(QSettings().value(QStringLiteral("preview/outline")).toBool()) << "remembered";
+    QSettings().remove(QStringLiteral("preview/outline"));
+    QStandardPaths::setTestModeEnabled(false);
 }

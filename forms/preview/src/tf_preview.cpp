@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTreeWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -180,15 +182,33 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     groups->addWidget(Panel2);
     groups->addWidget(Panel3);
     bar->addWidget(Panel4);
+    B_Indice = toolButton(ToolBar1, QStringLiteral("B_Indice"), tr("Í&ndice"), tr("Mostrar o índice do relatório"),
+                          QStyle::SP_FileDialogListView, false);
+    B_Indice->setCheckable(true);
+    bar->addWidget(B_Indice);
     bar->addStretch(1);
     column->addWidget(ToolBar1);
 
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    TV_Indice = new QTreeWidget(this);
+    TV_Indice->setObjectName(QStringLiteral("TV_Indice"));
+    TV_Indice->setHeaderHidden(true);
+    TV_Indice->setColumnCount(1);
+    TV_Indice->setFixedWidth(280);
+    TV_Indice->setUniformRowHeights(true);   // fast with thousands of entries
+    TV_Indice->hide();
+    body->addWidget(TV_Indice);
     ppViewer1 = new report::Viewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setZoomSetting(report::zsPageWidth);
     ppViewer1->verticalBar()->setSingleStep(20);
     ppViewer1->horizontalBar()->setSingleStep(20);
-    column->addWidget(ppViewer1, 1);
+    body->addWidget(ppViewer1, 1);
+    column->addLayout(body, 1);
+    m_fill = new QTimer(this);
+    m_fill->setInterval(0);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -237,6 +257,16 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     connect(Irparapgina1, &QAction::triggered, this, guarded([this] { Irparapgina1Click(); }));
     connect(Zoom1, &QAction::triggered, this, guarded([this] { Zoom1Click(); }));
     connect(Sair1, &QAction::triggered, this, guarded([this] { Sair1Click(); }));
+    connect(B_Indice, &QToolButton::clicked, this, guarded([this] { B_IndiceClick(); }));
+    connect(ppViewer1, &report::Viewer::outlineGrown, this, guarded([this] { ppViewer1OutlineGrown(); }));
+    connect(TV_Indice, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item, int) { runGuarded([this, item] { TV_IndiceActivate(item); }); });
+    connect(TV_Indice, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item, int) { runGuarded([this, item] { TV_IndiceActivate(item); }); });
+    connect(m_fill, &QTimer::timeout, this, guarded([this] {
+        if (!isVisible() || !ppViewer1->makeMorePages(4))
+            m_fill->stop();
+    }));
     NumEdit1->installEventFilter(this);
 }
 
@@ -283,6 +313,10 @@ void TF_Preview::showEvent(QShowEvent *event)
 void TF_Preview::FormShow()
 {
     m_executed = false;
+    TV_Indice->clear();
+    m_outlineShown = 0;
+    m_lastAtLevel.clear();
+    showOutline(QSettings().value(QStringLiteral("preview/outline"), false).toBool());
     // The viewer starts at page width already: select, don't apply.
     const QSignalBlocker block(cbZoom);
     cbZoom->setCurrentIndex(0);
@@ -295,6 +329,8 @@ void TF_Preview::NumEdit1Enter()
     m_executed = true;
     if (report::Report *r = ppViewer1->report())
         r->printToDevices();
+    if (B_Indice->isChecked())
+        m_fill->start();
 }
 
 void TF_Preview::NumEdit1Exit()
@@ -408,6 +444,48 @@ void TF_Preview::Imprime1Click() { B_Imprime->click(); }
 void TF_Preview::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
 void TF_Preview::Zoom1Click() { cbZoom->setFocus(Qt::ShortcutFocusReason); }
 void TF_Preview::Sair1Click() { B_Sair->click(); }
+
+void TF_Preview::B_IndiceClick()
+{
+    const bool shown = B_Indice->isChecked();
+    QSettings().setValue(QStringLiteral("preview/outline"), shown);
+    showOutline(shown);
+}
+
+void TF_Preview::showOutline(bool shown)
+{
+    B_Indice->setChecked(shown);
+    TV_Indice->setVisible(shown);
+    if (shown && m_executed)
+        m_fill->start();
+    else if (!shown)
+        m_fill->stop();
+}
+
+void TF_Preview::ppViewer1OutlineGrown()
+{
+    const report::Outline &outline = ppViewer1->outline();
+    for (; m_outlineShown < outline.size(); ++m_outlineShown) {
+        const report::OutlineEntry &e = outline[m_outlineShown];
+        // The parent is the last entry one level up (or the nearest above,
+        // for an entry deeper than the one before it allows).
+        QTreeWidgetItem *parent = nullptr;
+        for (int level = std::min(e.level, int(m_lastAtLevel.size())) - 1; level >= 0 && !parent; --level)
+            parent = m_lastAtLevel[size_t(level)];
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TV_Indice);
+        item->setText(0, e.title);
+        item->setData(0, Qt::UserRole, e.page);
+        item->setToolTip(0, tr("Página %1").arg(e.page));
+        m_lastAtLevel.resize(size_t(e.level) + 1);
+        m_lastAtLevel[size_t(e.level)] = item;
+    }
+}
+
+void TF_Preview::TV_IndiceActivate(QTreeWidgetItem *item)
+{
+    if (item)
+        ppViewer1->gotoPage(item->data(0, Qt::UserRole).toInt());
+}
 
 void TF_Preview::changeEvent(QEvent *event)
 {

@@ -5,6 +5,8 @@
 // at once whatever the report's length. Print sends the pages of this run to
 // the printer without running the report again.
 
+#include "romaneio/report/outline.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -49,6 +51,11 @@ public:
     int pageCount() const;
     bool pageCountKnown() const;
     QString status() const;
+    // The report's groups found in the pages made so far.
+    const Outline &outline() const;
+    // Makes up to `count` more pages without leaving the page shown (to fill
+    // the outline while the user reads); false once every page is made.
+    bool makeMorePages(int count);
 
     // Prints the run's pages through the report's printer settings.
     void print();
@@ -64,6 +71,8 @@ public:
 signals:
     void pageChanged();
     void statusChanged();
+    // New entries at the end of outline().
+    void outlineGrown();
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -73,6 +82,8 @@ private:
     void showPage(int page);
     void applyZoom();
     void setStatus(const QString &s);
+    void updateStatus();
+    void afterMaking();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -9,6 +9,7 @@
 // first are made as they are asked for.
 
 #include <QDialog>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -18,6 +19,9 @@ class QLabel;
 class QMenu;
 class QAction;
 class QToolButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace romaneio::report {
@@ -61,6 +65,12 @@ public:
     QAction *Irparapgina1 = nullptr;
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
+    // The outline: the report's groups as a tree beside the pages, shown by
+    // B_Indice (remembered between showings). It fills in as pages are made:
+    // while it is shown, the pages after the one read are made a few at a
+    // time whenever the window is idle.
+    QToolButton *B_Indice = nullptr;
+    QTreeWidget *TV_Indice = nullptr;
 
     // Handlers, named as the window's events.
     void FormShow();
@@ -80,6 +90,9 @@ public:
     void Irparapgina1Click();
     void Zoom1Click();
     void Sair1Click();
+    void B_IndiceClick();
+    void ppViewer1OutlineGrown();
+    void TV_IndiceActivate(QTreeWidgetItem *item);
 
     bool executed() const { return m_executed; }
 
@@ -89,8 +102,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showOutline(bool shown);
+
     bool m_executed = false;   // Executed
     bool m_selectOnActivation = false;
+    QTimer *m_fill = nullptr;            // makes pages for the outline while idle
+    size_t m_outlineShown = 0;           // entries already in TV_Indice
+    std::vector<QTreeWidgetItem *> m_lastAtLevel;
 };
 
 // The preview window while one is open through TF_Print_Form5::Preview or
