@@ -705,3 +705,82 @@ TEST_F(LayoutsTest, EveryCaptionFitsItsField)
 
 } // namespace
 } // namespace romaneio::test
+
+namespace romaneio::test {
+namespace {
+
+class BookmarksTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// The PDF's bookmarks are the layout's groups: date > lot > product in
+// "Analítico", date > lot in "Sintético por Data", lot in "Sintético por
+// Período"; each lot's bookmark opens the page that starts the lot.
+TEST_P(BookmarksTest, FollowTheLayoutsGroups)
+{
+    const int layout = GetParam();
+    ReportRun run;
+    const PdfText pdf = run.print(layout);
+    EXPECT_EQ(qpdfCheck(run.lastPdf()), QString());
+    const RunFilters f = filtersOf(run.panel);
+
+    // What the bookmarks say: depth, title, page.
+    std::map<QString, std::set<QString>> lotsByDate, productsByLot;   // keys "date" and "date|lot"
+    std::set<QString> topLevel;
+    QString date, lot;
+    for (const QString &b : bookmarks(run.lastPdf())) {
+        const int depth = int(b.size() - b.trimmed().size()) / 2;
+        const QString title = b.mid(depth * 2).section(u'@', 0, -2);
+        const int page = b.section(u'@', -1).toInt();
+        ASSERT_GE(page, 1);
+        ASSERT_LE(page, pdf.pages.size());
+        const int lotDepth = layout == 2 ? 0 : 1;
+        if (depth == 0)
+            topLevel.insert(title);
+        if (depth == 0 && lotDepth == 1)
+            date = title;
+        if (depth == lotDepth) {
+            lot = title;
+            lotsByDate[date].insert(title);
+            EXPECT_TRUE(has(pdf.pages.at(page - 1), {QStringLiteral("Lote:"), title})) << title.toStdString();
+        }
+        if (depth == 2)
+            productsByLot[date + u'|' + lot].insert(title);
+        EXPECT_LE(depth, layout == 0 ? 2 : lotDepth) << b.toStdString();
+    }
+
+    if (layout == 2) {
+        std::set<QString> lots;
+        for (const server::Box *b : fig.countedBoxes(f))
+            lots.insert(fig.lotText(*b));
+        EXPECT_EQ(topLevel, lots);
+        return;
+    }
+    std::map<QString, std::set<QString>> expectedLots, expectedProducts;
+    for (const auto &[key, g] : byDate(f)) {
+        const QString day = key.day.toString(kShortDate);
+        expectedLots[day].insert(key.lote);
+        for (const auto &[produto, sums] : g.products)
+            expectedProducts[day + u'|' + key.lote].insert(produto.trimmed());
+    }
+    // As text, so that a difference reads plainly.
+    const auto text = [](const std::map<QString, std::set<QString>> &m) {
+        std::string out;
+        for (const auto &[k, v] : m) {
+            out += k.toStdString() + ":";
+            for (const QString &s : v)
+                out += " [" + s.toStdString() + "]";
+            out += "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(text(lotsByDate), text(expectedLots));
+    EXPECT_EQ(text(productsByLot), text(layout == 0 ? expectedProducts : decltype(expectedProducts){}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BookmarksTest, ::testing::Values(0, 1, 2), [](const auto &info) {
+    return std::string("ppReport") + std::to_string(info.param + 1);
+});
+
+} // namespace
+} // namespace romaneio::test

@@ -4,17 +4,12 @@
 #include "pdf_words.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <sys/resource.h>
 
 using namespace romaneio::report;
@@ -328,38 +323,8 @@ TEST_F(Devices, ATextTooLongForItsFieldIsCutAtTheFieldsEdge)
 
 // ---- bookmarks -----------------------------------------------------------------
 
-namespace {
-
-// The PDF's outline as qpdf reads it: "title@page" per entry, children
-// indented by two blanks per level.
-QStringList bookmarks(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdf});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {QStringLiteral("qpdf failed: ") + QString::fromUtf8(p.readAllStandardError())};
-    QStringList out;
-    const std::function<void(const QJsonArray &, int)> walk = [&](const QJsonArray &items, int depth) {
-        for (const QJsonValue &v : items) {
-            const QJsonObject o = v.toObject();
-            out << QString(depth * 2, u' ') + o.value(QStringLiteral("title")).toString() + u'@'
-                    + QString::number(o.value(QStringLiteral("destpageposfrom1")).toInt());
-            walk(o.value(QStringLiteral("kids")).toArray(), depth + 1);
-        }
-    };
-    walk(QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("outlines")).toArray(), 0);
-    return out;
-}
-
-QString qpdfCheck(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
-    p.waitForFinished(30000);
-    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-}
-
-} // namespace
+using romaneio::test::bookmarks;
+using romaneio::test::qpdfCheck;
 
 TEST_F(Devices, GroupsBecomeThePdfsBookmarks)
 {

@@ -162,7 +162,8 @@ void outlineEntry(Report &r, report::Group &g, const char *field)
 {
     g.outlineCaption = [&r, field] {
         const report::DataCursor *c = r.dataCursor();
-        return c && !c->eof() ? report::formatValue(c->value(QLatin1String(field)), QString()) : QString();
+        // Trimmed: TO_CHAR leaves the sign's blank before a product code.
+        return c && !c->eof() ? report::formatValue(c->value(QLatin1String(field)), QString()).trimmed() : QString();
     };
 }
 
