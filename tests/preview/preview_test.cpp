@@ -8,7 +8,9 @@
 #include "romaneio/report/viewer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -460,4 +462,66 @@ TEST_F(Preview, OutlineFillsInAndGoesToTheGroupsPage)
     EXPECT_TRUE(QSettings().value(QStringLiteral("preview/outline")).toBool()) << "remembered";
     QSettings().remove(QStringLiteral("preview/outline"));
     QStandardPaths::setTestModeEnabled(false);
+}
+
+// Search: Ctrl+F, Enter and F3 forward, Shift+F3 back, the count once every
+// page was looked at, accents and case folded on request, Esc closing the bar
+// and not the window.
+TEST_F(Preview, SearchFindsThroughTheReportAndCountsTheMatches)
+{
+    const auto label = [&] { return window.L_Busca->text(); };
+    run([&] {
+        key(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(window.Panel5->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), window.E_Busca);
+
+        // A product on the last page, typed in lower case.
+        QTest::keyClicks(window.E_Busca, QStringLiteral("produto 5.12"));
+        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 5; }, 5000)) << label().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Ocorrência 1 de 1"); }, 5000))
+            << label().toStdString();
+
+        // One lot header per page: F3 forward, Shift+F3 back.
+        window.E_Busca->selectAll();
+        QTest::keyClicks(window.E_Busca, QStringLiteral("lote-"));
+        window.ppViewer1->firstPage();
+        window.ppViewer1->showMatch({});
+        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        QTest::keyClick(window.E_Busca, Qt::Key_F3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 2; }, 5000));
+        QTest::keyClick(window.E_Busca, Qt::Key_F3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 3; }, 5000));
+        QTest::keyClick(window.E_Busca, Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Ocorrência 2 de 5"); }, 5000))
+            << label().toStdString();
+
+        // Case kept: nothing; no match says so.
+        window.cbSemAcentos->setChecked(false);
+        window.E_Busca->selectAll();
+        QTest::keyClicks(window.E_Busca, QStringLiteral("romaneio"));
+        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Nenhuma ocorrência de \"romaneio\"."); }, 5000))
+            << label().toStdString();
+
+        QTest::keyClick(window.E_Busca, Qt::Key_Escape);
+        EXPECT_FALSE(window.Panel5->isVisible());
+        EXPECT_TRUE(window.isVisible()) << "Esc in the search bar closes the bar only";
+        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+    });
+}
+
+TEST_F(Preview, SearchIgnoresAccentsAndCaseWhenAsked)
+{
+    data.report.pageHeader().addLabel(QStringLiteral("Acao"), QStringLiteral("PRODUÇÃO"), 110, 0, 60);
+    run([&] {
+        key(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(window.E_Busca, QStringLiteral("producao"));
+        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        EXPECT_EQ(window.ppViewer1->shownMatch().page, 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.L_Busca->text() == QStringLiteral("Ocorrência 1 de 5"); }, 5000))
+            << window.L_Busca->text().toStdString();
+    });
 }

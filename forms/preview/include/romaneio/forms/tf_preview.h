@@ -9,6 +9,7 @@
 // first are made as they are asked for.
 
 #include <QDialog>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -18,6 +19,8 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QAction;
+class QCheckBox;
+class QLineEdit;
 class QToolButton;
 class QTimer;
 class QTreeWidget;
@@ -71,6 +74,20 @@ public:
     // time whenever the window is idle.
     QToolButton *B_Indice = nullptr;
     QTreeWidget *TV_Indice = nullptr;
+    // Search: Ctrl+F opens the bar; Enter or F3 finds the next match through
+    // the whole report (making pages as needed, a few at a time, so the
+    // window stays responsive), Shift+Enter or Shift+F3 the previous; Esc
+    // stops a search under way, then closes the bar. The count of matches
+    // shows once every page has been looked at.
+    QFrame *Panel5 = nullptr;
+    QLineEdit *E_Busca = nullptr;
+    QCheckBox *cbSemAcentos = nullptr;   // ignore accents and case
+    QToolButton *B_BuscaAnterior = nullptr;
+    QToolButton *B_BuscaProxima = nullptr;
+    QLabel *L_Busca = nullptr;
+    QAction *Localizar1 = nullptr;
+    QAction *LocalizarProxima1 = nullptr;
+    QAction *LocalizarAnterior1 = nullptr;
 
     // Handlers, named as the window's events.
     void FormShow();
@@ -93,6 +110,10 @@ public:
     void B_IndiceClick();
     void ppViewer1OutlineGrown();
     void TV_IndiceActivate(QTreeWidgetItem *item);
+    void Localizar1Click();
+    void Localizar(bool backward);
+    // Whether a search is looking through pages.
+    bool searching() const;
 
     bool executed() const { return m_executed; }
 
@@ -103,12 +124,20 @@ protected:
 
 private:
     void showOutline(bool shown);
+    void searchStep();
+    void countStep();
+    void showSearchState();
+    void stopSearch();
 
     bool m_executed = false;   // Executed
     bool m_selectOnActivation = false;
     QTimer *m_fill = nullptr;            // makes pages for the outline while idle
     size_t m_outlineShown = 0;           // entries already in TV_Indice
     std::vector<QTreeWidgetItem *> m_lastAtLevel;
+
+    struct Search;
+    std::unique_ptr<Search> m_search;
+    QTimer *m_searchTimer = nullptr;
 };
 
 // The preview window while one is open through TF_Print_Form5::Preview or
