@@ -50,7 +50,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUuid>
+#include <QLineEdit>
+
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -295,6 +301,65 @@ Figures measurePreview(const Options &o)
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
+// Waits, letting events through, until done() or a minute has passed.
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 600000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The preview's outline and search on the whole report: from the first page
+// shown, the time until the outline shows its first entry once asked for,
+// then the time of a search for a text found nowhere, which looks at every
+// page (making them all) as a search that hits only the last page does.
+Figures measureOutlineAndSearch(const Options &o)
+{
+    Session s(o);
+    s.openStatement();
+    report::Report &r = s.layouts.ppReport1();
+    r.setDeviceType(QStringLiteral("Screen"));
+    const QVariant outlineSetting = QSettings().value(QStringLiteral("preview/outline"));
+    forms::TF_Preview preview;
+    Figures f;
+    QTimer::singleShot(0, &preview, [&] {
+        waitFor([&] { return preview.ppViewer1->absolutePageNo() >= 1; });
+        QElapsedTimer t;
+        t.start();
+        preview.B_Indice->click();
+        waitFor([&] { return preview.TV_Indice->topLevelItemCount() > 0; });
+        f.insert(QStringLiteral("outline_first_ms"), t.nsecsElapsed() / 1e6);
+        preview.B_Indice->click();   // stops filling it: the search makes the pages itself
+        preview.Localizar1Click();
+        preview.E_Busca->setText(QStringLiteral("NENHUM-LUGAR"));
+        t.restart();
+        preview.Localizar(false);
+        waitFor([&] { return !preview.searching(); });
+        f.insert(QStringLiteral("search_ms"), t.nsecsElapsed() / 1e6);
+        f.insert(QStringLiteral("searched_pages"), preview.ppViewer1->pageCount());
+        preview.B_Indice->click();
+        waitFor([&] { return preview.TV_Indice->topLevelItemCount() > 0; });
+        int entries = 0;
+        for (QTreeWidgetItemIterator it(preview.TV_Indice); *it; ++it)
+            ++entries;
+        f.insert(QStringLiteral("outline_entries"), entries);
+        preview.close();
+    });
+    preview.Execute(r);
+    // The user's choice as it was.
+    if (outlineSetting.isValid())
+        QSettings().setValue(QStringLiteral("preview/outline"), outlineSetting);
+    else
+        QSettings().remove(QStringLiteral("preview/outline"));
+    f.insert(QStringLiteral("peak_kb"), double(peakRssKb()));
+    return f;
+}
+
 // Runs this program again for one measurement and reads its figures.
 Figures measureIn(const QStringList &args)
 {
@@ -355,7 +420,7 @@ int main(int argc, char **argv)
         {QStringLiteral("repetitions"), QStringLiteral("Runs of each measurement; the fastest counts (3)."),
          QStringLiteral("N")},
         {QStringLiteral("keep"), QStringLiteral("Keep the PDFs and the page text in DIR."), QStringLiteral("DIR")},
-        {QStringLiteral("measure"), QStringLiteral("One measurement in this process: statements, engine, floor or preview."),
+        {QStringLiteral("measure"), QStringLiteral("One measurement in this process: statements, engine, floor, preview or search."),
          QStringLiteral("WHAT")},
         {QStringLiteral("left-memo"), QStringLiteral("With --measure engine: box lists aligned left, not justified.")},
         {QStringLiteral("pdf"), QStringLiteral("Internal: the PDF to write."), QStringLiteral("FILE")},
@@ -393,6 +458,10 @@ int main(int argc, char **argv)
             printFigures(measurePreview(o));
             return 0;
         }
+        if (what == QLatin1String("search")) {
+            printFigures(measureOutlineAndSearch(o));
+            return 0;
+        }
         if (!what.isEmpty())
             throw std::runtime_error("unknown measurement " + what.toStdString());
 
@@ -419,6 +488,8 @@ int main(int argc, char **argv)
                                      QStringLiteral("floor_ms"), repetitions);
         const Figures pv = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("preview")},
                                      QStringLiteral("first_page_ms"), repetitions);
+        const Figures se = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("search")},
+                                     QStringLiteral("search_ms"), repetitions);
 
         const double pages = fl.value(QStringLiteral("pages"));
         const double engineS = en.value(QStringLiteral("engine_ms")) / 1000;
@@ -441,6 +512,13 @@ int main(int argc, char **argv)
                     pv.value(QStringLiteral("first_page_ms")) / 1000, "", mb(pv));
         std::printf("%-34s %10s %10.3f %12s %10s\n", "preview, first page from the click", "",
                     pv.value(QStringLiteral("first_page_from_click_ms")) / 1000, "", "");
+        std::printf("%-34s %10s %10.3f %12s %10.1f\n", "outline, first entry once asked", "",
+                    se.value(QStringLiteral("outline_first_ms")) / 1000, "", mb(se));
+        std::printf("%-34s %10.0f %10.2f %12.1f %10s\n", "search through every page", se.value(QStringLiteral("searched_pages")),
+                    se.value(QStringLiteral("search_ms")) / 1000,
+                    se.value(QStringLiteral("search_ms")) > 0 ? se.value(QStringLiteral("searched_pages")) * 1000 / se.value(QStringLiteral("search_ms")) : 0,
+                    "");
+        std::printf("  outline entries: %.0f\n", se.value(QStringLiteral("outline_entries")));
         const double budget = 2 * floorS + statementsS;
         std::printf("target engine <= 2 x floor + statements, wall clock: %.2f s <= %.2f s: %s\n", engineS, budget,
                     engineS <= budget ? "met" : "MISSED");
@@ -451,7 +529,7 @@ int main(int argc, char **argv)
                     "statements %.2f s): %s\n",
                     engineCpu, cpuBudget, fl.value(QStringLiteral("floor_cpu_ms")) / 1000,
                     st.value(QStringLiteral("statements_cpu_ms")) / 1000, engineCpu <= cpuBudget ? "met" : "MISSED");
-        const double peak = std::max({mb(en), mb(pv)});
+        const double peak = std::max({mb(en), mb(pv), mb(se)});
         std::printf("target peak memory < 300 MB: %.1f MB: %s\n", peak, peak < 300 ? "met" : "MISSED");
         const double firstS = pv.value(QStringLiteral("first_page_ms")) / 1000;
         std::printf("target first preview page < 1 s: %.3f s: %s\n", firstS,
