@@ -5,11 +5,29 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace romaneio::report {
 
 namespace {
+
+// A write error as the user reads it: a full disk said plainly, anything else
+// as the system words it.
+QString describe(int error, const QString &fallback)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("não há espaço suficiente no disco.");
+    default:
+        break;
+    }
+    const QString system = error ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+    return !system.isEmpty() ? system : fallback;
+}
 
 // Passes QPdfWriter's output to the save file, remembering a failed write
 // (QPdfWriter itself ignores what a write returns) and, once asked, the
@@ -25,6 +43,8 @@ public:
     void close() override {}
 
     bool failed() const { return m_failed; }
+    // Why the first failed write failed, in the user's words where known.
+    QString why() const { return m_why; }
     qint64 written() const { return m_written; }
     void markTail() { m_keepTail = true; }
     const QByteArray &tail() const { return m_tail; }
@@ -40,6 +60,7 @@ protected:
             return -1;
         if (m_file.write(data, len) != len) {
             m_failed = true;
+            m_why = describe(errno, m_file.errorString());
             return -1;
         }
         if (m_keepTail)
@@ -54,6 +75,7 @@ private:
     qint64 m_written = 0;
     bool m_keepTail = false;
     bool m_failed = false;
+    QString m_why;
 };
 
 // A text string as PDF wants it for any script: UTF-16BE in hex.
@@ -186,7 +208,7 @@ void PdfFile::finish(const PdfInfo &info, const Outline &outline)
 {
     Private &s = *d;
     if (s.sink->failed())
-        s.fail(s.file.errorString());
+        s.fail(s.sink->why());
     Trailer t;
     if (!readTrailer(s.sink->tail(), t))
         s.fail(QStringLiteral("o documento gerado não pôde ser completado."));
@@ -271,9 +293,11 @@ void PdfFile::finish(const PdfInfo &info, const Outline &outline)
         + ref(infoObj) + "\n/Prev " + QByteArray::number(t.startXref) + "\n>>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
     if (!s.sink->put(s.update) || s.sink->failed())
-        s.fail(s.file.errorString());
+        s.fail(s.sink->why());
+    errno = 0;
     if (!s.file.commit())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(s.target, s.file.errorString()));
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                              .arg(s.target, describe(errno, s.file.errorString())));
 }
 
 } // namespace romaneio::report

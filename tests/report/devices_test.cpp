@@ -249,7 +249,12 @@ TEST_F(Devices, AFullDiskIsAnErrorAndLeavesTheEarlierFileAndNoTemporaryOne)
     r.report.setDocumentTitle(QStringLiteral("outro"));
     {
         FileSizeLimit limit(rlim_t(earlier.size() / 2));
-        EXPECT_THROW(r.report.print(), ReportError);
+        try {
+            r.report.print();
+            ADD_FAILURE() << "a failed write was reported as written";
+        } catch (const ReportError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("espaço suficiente no disco"))) << e.what();
+        }
     }
     EXPECT_EQ(contentsOf(path("cheio.pdf")), earlier);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cheio.pdf")});
