@@ -8,7 +8,9 @@
 //   bench_report [--days N] [--boxes-per-day N] [--companies N] [--seed N] [--repetitions N] [--keep DIR]
 //
 // Each figure is measured in a process of its own (this program started again
-// with --measure), so that the peak memory of one does not hide in another's.
+// with --measure), so that the peak memory of one does not hide in another's;
+// each reads its own image's peak (VmHWM), not the one a forked child
+// inherits from this parent.
 // Every measurement runs --repetitions times (3 by default) and its fastest
 // run counts, as a shared machine's noise only ever adds time; peak memory is
 // the largest of the runs.
@@ -49,7 +51,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUuid>
+#include <QLineEdit>
+
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -78,8 +86,18 @@ double cpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// The peak resident memory of this process image, in KB. Not getrusage's
+// ru_maxrss: a child started with fork and exec keeps the parent's peak
+// there (the parent holds the plant by then), while VmHWM starts afresh with
+// the new image.
 long peakRssKb()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
@@ -232,27 +250,91 @@ Figures measureFloor(const QString &textFile, const QString &pdf)
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
-// From the statement having opened until the preview has shown page 1.
+// Until the preview has shown page 1: from the click (the report statement
+// prepared and opened, the header filled, the window opened) and from the
+// statement having opened.
 Figures measurePreview(const Options &o)
 {
     Session s(o);
+    QElapsedTimer click;
+    click.start();
     s.openStatement();
+    const double openedMs = click.nsecsElapsed() / 1e6;
     report::Report &r = s.layouts.ppReport1();
     r.setDeviceType(QStringLiteral("Screen"));
 
-    QElapsedTimer t;
-    t.start();
     double firstPageMs = -1;
     forms::TF_Preview preview;
     QObject::connect(preview.ppViewer1, &report::Viewer::pageChanged, &preview, [&] {
         if (firstPageMs < 0 && preview.ppViewer1->absolutePageNo() >= 1) {
-            firstPageMs = t.nsecsElapsed() / 1e6;
+            firstPageMs = click.nsecsElapsed() / 1e6;
             QTimer::singleShot(0, &preview, [&] { preview.close(); });
         }
     });
     QTimer::singleShot(120000, &preview, [&] { preview.close(); });
     preview.Execute(r);
-    return {{QStringLiteral("first_page_ms"), firstPageMs}, {QStringLiteral("peak_kb"), double(peakRssKb())}};
+    return {{QStringLiteral("first_page_ms"), firstPageMs - openedMs},
+            {QStringLiteral("first_page_from_click_ms"), firstPageMs},
+            {QStringLiteral("peak_kb"), double(peakRssKb())}};
+}
+
+// Waits, letting events through, until done() or a minute has passed.
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 600000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The preview's outline and search on the whole report: from the first page
+// shown, the time until the outline shows its first entry once asked for,
+// then the time of a search for a text found nowhere, which looks at every
+// page (making them all) as a search that hits only the last page does.
+Figures measureOutlineAndSearch(const Options &o)
+{
+    Session s(o);
+    s.openStatement();
+    report::Report &r = s.layouts.ppReport1();
+    r.setDeviceType(QStringLiteral("Screen"));
+    const QVariant outlineSetting = QSettings().value(QStringLiteral("preview/outline"));
+    forms::TF_Preview preview;
+    Figures f;
+    QTimer::singleShot(0, &preview, [&] {
+        waitFor([&] { return preview.ppViewer1->absolutePageNo() >= 1; });
+        QElapsedTimer t;
+        t.start();
+        preview.B_Indice->click();
+        waitFor([&] { return preview.TV_Indice->topLevelItemCount() > 0; });
+        f.insert(QStringLiteral("outline_first_ms"), t.nsecsElapsed() / 1e6);
+        preview.B_Indice->click();   // stops filling it: the search makes the pages itself
+        preview.Localizar1Click();
+        preview.E_Busca->setText(QStringLiteral("NENHUM-LUGAR"));
+        t.restart();
+        preview.Localizar(false);
+        waitFor([&] { return !preview.searching(); });
+        f.insert(QStringLiteral("search_ms"), t.nsecsElapsed() / 1e6);
+        f.insert(QStringLiteral("searched_pages"), preview.ppViewer1->pageCount());
+        preview.B_Indice->click();
+        waitFor([&] { return preview.TV_Indice->topLevelItemCount() > 0; });
+        int entries = 0;
+        for (QTreeWidgetItemIterator it(preview.TV_Indice); *it; ++it)
+            ++entries;
+        f.insert(QStringLiteral("outline_entries"), entries);
+        preview.close();
+    });
+    preview.Execute(r);
+    // The user's choice as it was.
+    if (outlineSetting.isValid())
+        QSettings().setValue(QStringLiteral("preview/outline"), outlineSetting);
+    else
+        QSettings().remove(QStringLiteral("preview/outline"));
+    f.insert(QStringLiteral("peak_kb"), double(peakRssKb()));
+    return f;
 }
 
 // Runs this program again for one measurement and reads its figures.
@@ -315,7 +397,7 @@ int main(int argc, char **argv)
         {QStringLiteral("repetitions"), QStringLiteral("Runs of each measurement; the fastest counts (3)."),
          QStringLiteral("N")},
         {QStringLiteral("keep"), QStringLiteral("Keep the PDFs and the page text in DIR."), QStringLiteral("DIR")},
-        {QStringLiteral("measure"), QStringLiteral("One measurement in this process: statements, engine, floor or preview."),
+        {QStringLiteral("measure"), QStringLiteral("One measurement in this process: statements, engine, floor, preview or search."),
          QStringLiteral("WHAT")},
         {QStringLiteral("left-memo"), QStringLiteral("With --measure engine: box lists aligned left, not justified.")},
         {QStringLiteral("pdf"), QStringLiteral("Internal: the PDF to write."), QStringLiteral("FILE")},
@@ -353,6 +435,10 @@ int main(int argc, char **argv)
             printFigures(measurePreview(o));
             return 0;
         }
+        if (what == QLatin1String("search")) {
+            printFigures(measureOutlineAndSearch(o));
+            return 0;
+        }
         if (!what.isEmpty())
             throw std::runtime_error("unknown measurement " + what.toStdString());
 
@@ -379,6 +465,8 @@ int main(int argc, char **argv)
                                      QStringLiteral("floor_ms"), repetitions);
         const Figures pv = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("preview")},
                                      QStringLiteral("first_page_ms"), repetitions);
+        const Figures se = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("search")},
+                                     QStringLiteral("search_ms"), repetitions);
 
         const double pages = fl.value(QStringLiteral("pages"));
         const double engineS = en.value(QStringLiteral("engine_ms")) / 1000;
@@ -399,6 +487,15 @@ int main(int argc, char **argv)
                     st.value(QStringLiteral("statement_open_ms")) / 1000);
         std::printf("%-34s %10s %10.3f %12s %10.1f\n", "preview, first page after open", "",
                     pv.value(QStringLiteral("first_page_ms")) / 1000, "", mb(pv));
+        std::printf("%-34s %10s %10.3f %12s %10s\n", "preview, first page from the click", "",
+                    pv.value(QStringLiteral("first_page_from_click_ms")) / 1000, "", "");
+        std::printf("%-34s %10s %10.3f %12s %10.1f\n", "outline, first entry once asked", "",
+                    se.value(QStringLiteral("outline_first_ms")) / 1000, "", mb(se));
+        std::printf("%-34s %10.0f %10.2f %12.1f %10s\n", "search through every page", se.value(QStringLiteral("searched_pages")),
+                    se.value(QStringLiteral("search_ms")) / 1000,
+                    se.value(QStringLiteral("search_ms")) > 0 ? se.value(QStringLiteral("searched_pages")) * 1000 / se.value(QStringLiteral("search_ms")) : 0,
+                    "");
+        std::printf("  outline entries: %.0f\n", se.value(QStringLiteral("outline_entries")));
         const double budget = 2 * floorS + statementsS;
         std::printf("target engine <= 2 x floor + statements, wall clock: %.2f s <= %.2f s: %s\n", engineS, budget,
                     engineS <= budget ? "met" : "MISSED");
@@ -409,7 +506,7 @@ int main(int argc, char **argv)
                     "statements %.2f s): %s\n",
                     engineCpu, cpuBudget, fl.value(QStringLiteral("floor_cpu_ms")) / 1000,
                     st.value(QStringLiteral("statements_cpu_ms")) / 1000, engineCpu <= cpuBudget ? "met" : "MISSED");
-        const double peak = std::max({mb(en), mb(pv)});
+        const double peak = std::max({mb(en), mb(pv), mb(se)});
         std::printf("target peak memory < 300 MB: %.1f MB: %s\n", peak, peak < 300 ? "met" : "MISSED");
         const double firstS = pv.value(QStringLiteral("first_page_ms")) / 1000;
         std::printf("target first preview page < 1 s: %.3f s: %s\n", firstS,

@@ -27,17 +27,26 @@ void TextElement::setFont(const Font &font)
     m_style = TextStyle::get(font);
 }
 
+double TextElement::textWidth(const QString &text) const
+{
+    return m_style->advance(text) / kUnitsPerMm;
+}
+
 void TextElement::drawLine(QPainter &p, const QString &text, const QRectF &box, RenderContext &ctx) const
 {
     if (text.isEmpty())
         return;
     ctx.useStyle(p, *m_style, m_color);
+    // A field does not grow: what does not fit in its width is cut, so that
+    // a long name never runs over the column beside it.
+    const QStringView shown = m_style->fit(text, box.width(), m_align);
+    const QString fitted = shown.size() == text.size() ? text : shown.toString();
     double x = box.left();
     if (m_align == Align::Right || m_align == Align::Center) {
-        const double w = m_style->advance(text);
+        const double w = m_style->advance(fitted);
         x = m_align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
     }
-    m_style->draw(p, QPointF(x, box.top() + m_style->ascent()), text);
+    m_style->draw(p, QPointF(x, box.top() + m_style->ascent()), fitted);
 }
 
 // ---- Label ---------------------------------------------------------------

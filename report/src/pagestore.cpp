@@ -121,4 +121,9 @@ const std::vector<QImage> &PageStore::images() const
     return d->gen.images();
 }
 
+const Outline &PageStore::outline() const
+{
+    return d->gen.outline();
+}
+
 } // namespace romaneio::report

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <cmath>
 #include <deque>
+#include <optional>
 
 namespace romaneio::report {
 
@@ -96,9 +97,12 @@ namespace {
 
 struct Item
 {
-    enum Kind { Occurrence, PageBreak, KeepStart } kind = Occurrence;
+    // GroupEnd: the group `group` has printed its last band.
+    enum Kind { Occurrence, PageBreak, KeepStart, GroupEnd } kind = Occurrence;
     double height = 0;   // KeepStart: the kept block's height
+    int group = -1;      // Occurrence: the header of this repeating group; GroupEnd: the group
     PlacedBand occ;
+    std::vector<OutlineEntry> marks;   // groups that start with this occurrence
 };
 
 } // namespace
@@ -130,6 +134,14 @@ struct Generator::Private : ResolveContext
 
     std::vector<QImage> images;
     QHash<qint64, int> imageIds;
+    std::vector<int> outlineLevel;           // per group; -1: not in the outline
+    std::vector<OutlineEntry> pendingMarks;  // waiting for their first occurrence
+    Outline outline;
+    std::vector<int> placedMarks;   // per band of the page: its outline entries
+    int lastMarks = 0;              // taken for the band being placed
+    // Per group: the copy of its header to repeat on the next pages while
+    // the group goes on (none: not repeating or not running).
+    std::vector<std::optional<PlacedBand>> repeated;
     QDateTime startTime;
 
     enum Phase { Start, Rows, End, Done } phase = Start;
@@ -192,9 +204,11 @@ struct Generator::Private : ResolveContext
         bands = report.bands();
         for (size_t i = 0; i < bands.size(); ++i)
             bandIds.insert(bands[i], int(i));
+        int level = 0;
         for (const auto &g : report.groups()) {
             groups.push_back(g.get());
             breakSlot.push_back(g->breakExpression ? -1 : slotFor(g->breakField()));
+            outlineLevel.push_back(g->outlineCaption ? level++ : -1);
         }
         for (Band *b : bands) {
             for (const auto &e : b->elements()) {
@@ -213,6 +227,7 @@ struct Generator::Private : ResolveContext
             }
         }
         calcValues.assign(calcs.size(), 0.0);
+        repeated.resize(groups.size());
         row.assign(size_t(slotNames.size()), QVariant());
         nextRow = row;
         breakValues.assign(groups.size(), QVariant());
@@ -241,6 +256,8 @@ struct Generator::Private : ResolveContext
 
     void sink(Item &&item)
     {
+        if (item.kind == Item::Occurrence && !pendingMarks.empty())
+            item.marks.swap(pendingMarks);
         if (keepStack.empty())
             queue.push_back(std::move(item));
         else
@@ -282,12 +299,13 @@ struct Generator::Private : ResolveContext
     // group without a footer) is not placed at all.
     static bool isEmpty(const PlacedBand &occ) { return occ.pieces.empty() && occ.height <= 0; }
 
-    void emitBand(Band &band)
+    void emitBand(Band &band, int repeatingGroup = -1)
     {
         Item item;
         if (!resolveBand(band, item.occ) || isEmpty(item.occ))
             return;
         item.height = item.occ.height;
+        item.group = repeatingGroup;
         sink(std::move(item));
     }
 
@@ -331,13 +349,21 @@ struct Generator::Private : ResolveContext
         }
         if (grp.keepTogether())
             openKeep();
-        emitBand(grp.header());
+        if (outlineLevel[g] >= 0)
+            pendingMarks.push_back(OutlineEntry{grp.outlineCaption(), 0, outlineLevel[g]});
+        emitBand(grp.header(), grp.repeatHeader() ? int(g) : -1);
     }
 
     void endGroup(size_t g)
     {
         Group &grp = *groups[g];
         emitBand(grp.footer());
+        if (grp.repeatHeader()) {
+            Item end;
+            end.kind = Item::GroupEnd;
+            end.group = int(g);
+            sink(std::move(end));
+        }
         if (grp.keepTogether())
             closeKeep();
     }
@@ -418,11 +444,156 @@ struct Generator::Private : ResolveContext
 
     // ---- packer ----
 
+    // The groups starting with this item start on the current page.
+    void takeMarks(Item &item)
+    {
+        lastMarks = int(item.marks.size());
+        for (OutlineEntry &e : item.marks) {
+            e.page = currentPage;
+            outline.push_back(std::move(e));
+        }
+        item.marks.clear();
+    }
+
+    BandKind kindOf(const PlacedBand &pb) const { return bands[size_t(pb.band)]->kind(); }
+
+    // Whether the page holds more than its header and the given number of
+    // its last bands.
+    bool keepsBodyWithout(const PagePlan &page, size_t last) const
+    {
+        for (size_t i = 0; i + last < page.bands.size(); ++i) {
+            const PlacedBand &pb = page.bands[i];
+            const BandKind k = kindOf(pb);
+            if (k != BandKind::PageHeader && !(k == BandKind::GroupHeader && pb.continued))
+                return true;
+        }
+        return false;
+    }
+
+    // Takes the page's last band off it, back to the front of the queue
+    // with the outline entries it carried.
+    void pullBack(PagePlan &page)
+    {
+        Item it;
+        it.occ = std::move(page.bands.back());
+        page.bands.pop_back();
+        it.height = it.occ.height;
+        y = it.occ.top;
+        // A repeating group's header comes back as the group's start: the
+        // group no longer runs on this page.
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (groups[g]->repeatHeader() && bands[size_t(it.occ.band)] == &groups[g]->header()) {
+                it.group = int(g);
+                repeated[g].reset();
+            }
+        }
+        const int n = placedMarks.back();
+        placedMarks.pop_back();
+        it.marks.assign(std::make_move_iterator(outline.end() - n), std::make_move_iterator(outline.end()));
+        outline.erase(outline.end() - n, outline.end());
+        queue.push_front(std::move(it));
+    }
+
+    // Moves the last memo line of the page's last band to the front of the
+    // queue, as the start of the band's rest. False when the band has no
+    // memo of two lines or more at its bottom.
+    bool pullBackLastLine(PagePlan &page)
+    {
+        PlacedBand &pb = page.bands.back();
+        const Band &band = *bands[size_t(pb.band)];
+        Piece *memoPiece = nullptr;
+        double memoBottom = 0, othersBottom = 0;
+        for (Piece &pc : pb.pieces) {
+            const Element &e = *band.elements()[size_t(pc.element)];
+            const double bottom = e.geometry().top() + pc.dy + pc.height;
+            const auto *memo = dynamic_cast<const Memo *>(&e);
+            if (memo && memo->stretches() && pc.lines.size() >= 2 && !memoPiece) {
+                memoPiece = &pc;
+                memoBottom = bottom;
+            } else {
+                othersBottom = std::max(othersBottom, bottom);
+            }
+        }
+        if (!memoPiece)
+            return false;
+        const auto &memo = static_cast<const Memo &>(*band.elements()[size_t(memoPiece->element)]);
+        const double lh = memo.lineHeight();
+        if (memoBottom - lh < othersBottom - kEps)
+            return false;
+        Item rest;
+        rest.occ.band = pb.band;
+        rest.occ.continued = true;
+        Piece last;
+        last.element = memoPiece->element;
+        last.dy = float(-memo.geometry().top());
+        last.lines = QStringList{memoPiece->lines.takeLast()};
+        last.lineEnds = memoPiece->lineEnds.right(1);
+        memoPiece->lineEnds.chop(1);
+        last.height = float(lh);
+        memoPiece->height = float(memoPiece->height - lh);
+        rest.occ.pieces.push_back(std::move(last));
+        rest.occ.height = rest.height = lh;
+        pb.height -= lh;
+        y -= lh;
+        queue.push_front(std::move(rest));
+        return true;
+    }
+
+    // Before the page closes: a group header never ends a page without the
+    // first line of its body, and a footer (next on the queue) does not
+    // start the next page alone when the last line before it can go along.
+    void unstrand(PagePlan &page)
+    {
+        const bool footerNext = !queue.empty() && queue.front().kind == Item::Occurrence
+            && kindOf(queue.front().occ) == BandKind::GroupFooter;
+        if (footerNext && !page.bands.empty()) {
+            const PlacedBand &last = page.bands.back();
+            if (kindOf(last) == BandKind::Detail) {
+                if (!pullBackLastLine(page) && !last.continued && keepsBodyWithout(page, 1))
+                    pullBack(page);
+            }
+        }
+        size_t headers = 0;
+        while (headers < page.bands.size()
+               && kindOf(page.bands[page.bands.size() - 1 - headers]) == BandKind::GroupHeader
+               && !page.bands[page.bands.size() - 1 - headers].continued)
+            ++headers;
+        if (headers == 0 || !keepsBodyWithout(page, headers))
+            return;
+        for (size_t i = 0; i < headers; ++i)
+            pullBack(page);
+    }
+
     double remaining() const { return bodyBottom - y; }
     double bodyHeight() const { return bodyBottom - bodyTop; }
 
+    // A repeating group's header, as its further pages repeat it.
+    void remember(const Item &item)
+    {
+        if (item.group < 0)
+            return;
+        const Group &grp = *groups[size_t(item.group)];
+        PlacedBand copy = item.occ;
+        copy.continued = true;
+        const Band &band = grp.header();
+        for (Piece &pc : copy.pieces)
+            if (band.elements()[size_t(pc.element)]->name() == grp.continuedElement())
+                pc.text += grp.continuedSuffix();
+        repeated[size_t(item.group)] = std::move(copy);
+    }
+
+    // Pops a marker off the queue, ending its group.
+    void popMarker()
+    {
+        if (queue.front().kind == Item::GroupEnd)
+            repeated[size_t(queue.front().group)].reset();
+        queue.pop_front();
+    }
+
     void place(PagePlan &page, PlacedBand &&occ)
     {
+        placedMarks.push_back(lastMarks);
+        lastMarks = 0;
         occ.top = y;
         y += occ.height;
         pageHasBody = true;
@@ -432,6 +603,7 @@ struct Generator::Private : ResolveContext
     void openPage(PagePlan &page)
     {
         page.bands.clear();
+        placedMarks.clear();
         page.pageNo = ++currentPage;
         const QMarginsF m = report.margins();
         const QSizeF size = report.pageSize();
@@ -441,10 +613,20 @@ struct Generator::Private : ResolveContext
             header.top = y;
             y += header.height;
             page.bands.push_back(std::move(header));
+            placedMarks.push_back(0);
         }
         bodyTop = y;
         bodyBottom = size.height() - m.bottom() - report.pageFooter().height();
         pageHasBody = false;
+        for (const std::optional<PlacedBand> &h : repeated) {
+            if (!h)
+                continue;
+            PlacedBand copy = *h;
+            copy.top = y;
+            y += copy.height;
+            page.bands.push_back(std::move(copy));
+            placedMarks.push_back(0);
+        }
     }
 
     void closePage(PagePlan &page)
@@ -535,6 +717,10 @@ Generator::Generator(Report &report) : d(std::make_unique<Private>(report))
         d->cursor->first();
         for (const QString &name : std::as_const(d->slotNames))
             d->cursorIndex.push_back(d->cursor->fieldIndex(name));
+        // The first page's header already sees the first row; once the rows
+        // run out, the last row printed stays the current one.
+        if (!d->cursor->eof())
+            d->readRow(d->row);
     } else {
         d->cursorIndex.clear();
     }
@@ -557,6 +743,16 @@ const std::vector<QImage> &Generator::images() const
     return d->images;
 }
 
+const Outline &Generator::outline() const
+{
+    return d->outline;
+}
+
+QDateTime Generator::startTime() const
+{
+    return d->startTime;
+}
+
 bool Generator::nextPage(PagePlan &page)
 {
     Private &s = *d;
@@ -565,7 +761,7 @@ bool Generator::nextPage(PagePlan &page)
     if (s.pagesMade > 0) {
         // A page only when something is left to print on it.
         while (s.ensureItem() && s.queue.front().kind != Item::Occurrence)
-            s.queue.pop_front();
+            s.popMarker();
         if (s.queue.empty()) {
             s.finished = true;
             return false;
@@ -579,6 +775,10 @@ bool Generator::nextPage(PagePlan &page)
             return true;
         }
         Item &it = s.queue.front();
+        if (it.kind == Item::GroupEnd) {
+            s.popMarker();
+            continue;
+        }
         if (it.kind == Item::PageBreak) {
             s.queue.pop_front();
             if (s.pageHasBody) {
@@ -591,6 +791,7 @@ bool Generator::nextPage(PagePlan &page)
             const double h = it.height;
             s.queue.pop_front();
             if (s.pageHasBody && h > s.remaining() + kEps && h <= s.bodyHeight() + kEps) {
+                s.unstrand(page);
                 s.closePage(page);
                 return true;
             }
@@ -598,15 +799,22 @@ bool Generator::nextPage(PagePlan &page)
         }
         const double h = it.occ.height;
         if (h <= s.remaining() + kEps) {
+            s.takeMarks(it);
+            s.remember(it);
             s.place(page, std::move(it.occ));
             s.queue.pop_front();
             continue;
         }
         if (s.pageHasBody && h <= s.bodyHeight() + kEps) {
+            s.unstrand(page);
             s.closePage(page);
             return true;
         }
         if (s.splitInto(page, it.occ)) {
+            // The part just placed carries the group starts.
+            s.takeMarks(it);
+            s.placedMarks.back() = s.lastMarks;
+            s.lastMarks = 0;
             s.closePage(page);
             return true;
         }
@@ -614,10 +822,12 @@ bool Generator::nextPage(PagePlan &page)
             // Nothing of it can be split and it is taller than a page: print
             // what the page holds.
             it.occ.height = s.remaining();
+            s.takeMarks(it);
             s.place(page, std::move(it.occ));
             s.queue.pop_front();
             continue;
         }
+        s.unstrand(page);
         s.closePage(page);
         return true;
     }

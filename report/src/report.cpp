@@ -3,6 +3,7 @@
 #include "romaneio/report/datacursor.h"
 #include "romaneio/report/pagination.h"
 #include "romaneio/report/viewer.h"
+#include "pdffile.h"
 
 #include <QDialog>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <unistd.h>
 
 namespace romaneio::report {
 
@@ -32,6 +35,44 @@ Report::ScreenPreview &screenPreview()
     return preview;
 }
 
+Report::ProgressFactory &progressFactory()
+{
+    static Report::ProgressFactory factory;
+    return factory;
+}
+
+// The page count on a terminal's stderr, overwritten in place; nothing when
+// stderr goes to a file or a pipe.
+class TerminalProgress : public Progress
+{
+public:
+    TerminalProgress() : m_tty(isatty(fileno(stderr)) != 0) {}
+    ~TerminalProgress() override
+    {
+        if (m_tty && m_shown)
+            std::fputs("\n", stderr);
+    }
+    bool page(int n, int total) override
+    {
+        if (m_tty && (n == 1 || n % 10 == 0 || n == total)) {
+            const QString line = total > 0 ? QStringLiteral("Página %1 de %2").arg(n).arg(total)
+                                           : QStringLiteral("Página %1").arg(n);
+            std::fprintf(stderr, "\r%s", line.toLocal8Bit().constData());
+            std::fflush(stderr);
+            m_shown = true;
+        }
+        return true;
+    }
+
+private:
+    bool m_tty;
+    bool m_shown = false;
+};
+
+struct Cancelled
+{
+};
+
 // Ends the painter on every path, so a device is never left open.
 struct PainterGuard
 {
@@ -44,6 +85,8 @@ struct PainterGuard
 };
 
 } // namespace
+
+Progress::~Progress() = default;
 
 struct Report::Private
 {
@@ -65,6 +108,9 @@ struct Report::Private
     bool allowPrintToFile = false;
     std::unique_ptr<QPrinter> printer;
     QList<QPointer<Viewer>> viewers;
+    QString documentTitle;
+    QString author;
+    bool cancelled = false;
 };
 
 Report::Report() : d(std::make_unique<Private>()) {}
@@ -145,6 +191,33 @@ void Report::throwMissing(const QString &name)
     throw ReportError(QStringLiteral("O relatório não tem o elemento \"%1\".").arg(name));
 }
 
+QString Report::documentTitle() const { return d->documentTitle; }
+void Report::setDocumentTitle(const QString &title) { d->documentTitle = title; }
+QString Report::author() const { return d->author; }
+void Report::setAuthor(const QString &author) { d->author = author; }
+
+QString Report::creator()
+{
+    return QStringLiteral("Romaneio - BRENDOLA Software");
+}
+
+bool Report::cancelled() const { return d->cancelled; }
+
+void Report::setProgressFactory(ProgressFactory factory)
+{
+    progressFactory() = std::move(factory);
+}
+
+std::unique_ptr<Progress> Report::makeProgress()
+{
+    std::unique_ptr<Progress> p;
+    if (progressFactory())
+        p = progressFactory()(*this);
+    if (!p)
+        p = std::make_unique<TerminalProgress>();
+    return p;
+}
+
 QString Report::deviceType() const { return d->device; }
 
 void Report::setDeviceType(const QString &type)
@@ -191,6 +264,7 @@ void Report::detachViewer(Viewer *viewer)
 
 void Report::print()
 {
+    d->cancelled = false;
     if (d->device == QLatin1String("PDFFile"))
         printToPdf();
     else if (d->device == QLatin1String("Printer"))
@@ -216,39 +290,45 @@ void Report::printToPdf()
 {
     if (d->textFileName.isEmpty())
         throw ReportError(QStringLiteral("Informe o nome do arquivo PDF."));
-    bool ok = false;
+    PdfFile file(d->textFileName);
+    file.open();
+    std::unique_ptr<Progress> progress = makeProgress();
+    // Made before the writer so that BeforePrint (which may set the author)
+    // has run when the file's description is written.
+    Generator gen(*this);
     {
-        QPdfWriter writer(d->textFileName);
-        writer.setCreator(QStringLiteral("Romaneio"));
+        QPdfWriter writer(file.device());
+        writer.setCreator(creator());
+        writer.setTitle(d->documentTitle);
         writer.setPageLayout(QPageLayout(QPageSize(d->paper, QPageSize::Millimeter), d->orientation, QMarginsF()));
         QPainter p;
         if (!p.begin(&writer))
             throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(d->textFileName));
         PainterGuard guard{p};
-        try {
-            const double scale = writer.resolution() / 25.4 / kUnitsPerMm;
-            p.scale(scale, scale);
-            Generator gen(*this);
-            PagePlan page;
-            bool first = true;
-            while (gen.nextPage(page)) {
-                if (!first)
-                    writer.newPage();
-                first = false;
-                renderPage(*this, page, gen.images(), p);
+        const double scale = writer.resolution() / 25.4 / kUnitsPerMm;
+        p.scale(scale, scale);
+        PagePlan page;
+        bool first = true;
+        for (int n = 1;; ++n) {
+            if (!progress->page(n, 0)) {
+                d->cancelled = true;
+                return;   // the file's destructor drops what was written
             }
-            ok = p.end();
-        } catch (...) {
-            p.end();
-            QFile::remove(d->textFileName);   // a half-written PDF is no use to anyone
-            throw;
+            if (!gen.nextPage(page))
+                break;
+            if (!first)
+                writer.newPage();
+            first = false;
+            renderPage(*this, page, gen.images(), p);
         }
+        file.markTail();
+        p.end();
     }
-    if (!ok)
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(d->textFileName));
+    file.finish(PdfInfo{d->documentTitle, d->author, creator(), gen.startTime()}, gen.outline());
 }
 
-bool Report::printPages(const std::function<bool(int)> &makePage, const std::function<void(int, QPainter &)> &drawPage)
+bool Report::printPages(const std::function<bool(int)> &makePage, const std::function<void(int, QPainter &)> &drawPage,
+                        const std::function<int()> &total)
 {
     QPrinter &pr = printer();
     pr.setFullPage(true);
@@ -263,6 +343,7 @@ bool Report::printPages(const std::function<bool(int)> &makePage, const std::fun
     } else {
         pr.setPrintRange(QPrinter::AllPages);
     }
+    d->cancelled = false;
     const bool range = pr.printRange() == QPrinter::PageRange;
     const int from = range ? std::max(1, pr.fromPage()) : 1;
     const int to = range ? pr.toPage() : 0;
@@ -273,8 +354,15 @@ bool Report::printPages(const std::function<bool(int)> &makePage, const std::fun
     PainterGuard guard{p};
     const double scale = pr.resolution() / 25.4 / kUnitsPerMm;
     p.scale(scale, scale);
+    std::unique_ptr<Progress> progress = makeProgress();
     bool first = true;
     for (int n = 1; to == 0 || n <= to; ++n) {
+        if (!progress->page(n, total ? total() : 0)) {
+            // What was sent stays sent; the printer gets no more pages.
+            d->cancelled = true;
+            pr.abort();
+            return false;
+        }
         if (!makePage(n))
             break;
         if (n < from)

@@ -2,6 +2,7 @@
 
 #include "romaneio/report/pagination.h"
 
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
@@ -11,9 +12,29 @@ namespace romaneio::report {
 
 namespace {
 
+// The family of the font built into the engine, loaded on first use. Every
+// element prints with it whatever family its layout names ("Arial"): it has
+// Arial's metrics, and only a font of the engine's own gives the same pages
+// on every machine.
+QString engineFamily()
+{
+    static const QString family = [] {
+        QString name;
+        for (const char *face : {"Regular", "Bold", "Italic", "BoldItalic"}) {
+            const int id = QFontDatabase::addApplicationFont(
+                QStringLiteral(":/romaneio/fonts/LiberationSans-%1.ttf").arg(QLatin1String(face)));
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (name.isEmpty() && !families.isEmpty())
+                name = families.constFirst();
+        }
+        return name.isEmpty() ? QStringLiteral("Liberation Sans") : name;
+    }();
+    return family;
+}
+
 QFont makeFont(const Font &f)
 {
-    QFont font(f.family);
+    QFont font(engineFamily());
     font.setPixelSize(std::max(1, int(std::lround(f.pointSize * 25.4 / 72.0 * kUnitsPerMm))));
     font.setBold(f.bold);
     font.setItalic(f.italic);
@@ -66,6 +87,34 @@ double TextStyle::advance(QStringView text) const
         }
     }
     return w;
+}
+
+QStringView TextStyle::fit(QStringView text, double width, Align align) const
+{
+    // A hair of tolerance: a text measured to fit exactly must not lose its
+    // last character to rounding.
+    const double room = width + 0.5;
+    if (advance(text) <= room)
+        return text;
+    qsizetype from = 0, to = text.size();   // the part kept: [from, to)
+    // Drop characters one at a time from the end that goes; a surrogate pair
+    // goes whole.
+    const auto dropEnd = [&] { to -= (to >= 2 && text.at(to - 1).isLowSurrogate()) ? 2 : 1; };
+    const auto dropStart = [&] { from += (from + 1 < to && text.at(from).isHighSurrogate()) ? 2 : 1; };
+    bool fromEnd = align == Align::Left || align == Align::Justify;
+    while (to > from && advance(text.mid(from, to - from)) > room) {
+        if (align == Align::Right)
+            dropStart();
+        else if (align == Align::Center) {
+            if (fromEnd)
+                dropEnd();
+            else
+                dropStart();
+            fromEnd = !fromEnd;
+        } else
+            dropEnd();
+    }
+    return text.mid(from, to - from);
 }
 
 void TextStyle::draw(QPainter &p, QPointF origin, const QString &text, double extraPerSpace) const

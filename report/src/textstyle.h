@@ -34,6 +34,10 @@ public:
     double lineSpacing() const { return m_lineSpacing; }
     double advance(QStringView text) const;
     double spaceAdvance() const { return m_space; }
+    // The longest part of text whose characters fit whole in width: its
+    // start for left-aligned text, its end for right-aligned, its middle for
+    // centred, as a fixed-size field shows a text too long for it.
+    QStringView fit(QStringView text, double width, Align align) const;
 
     // Draws text with its baseline starting at origin, widening every space by
     // extraPerSpace (full justification). The painter's font need not be this

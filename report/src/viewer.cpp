@@ -49,6 +49,8 @@ struct Viewer::Private
     ZoomSetting zoom = zsPageWidth;
     double percent = 100;
     QString status;
+    size_t outlineSeen = 0;
+    TextMatch match;   // marked on its page
 };
 
 Viewer::Viewer(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
@@ -98,6 +100,8 @@ void Viewer::startRun()
         throw ReportError(QStringLiteral("O visualizador não tem relatório."));
     d->store.reset();
     d->current = 0;
+    d->outlineSeen = 0;
+    d->match = {};
     OverrideCursor wait;
     d->store = std::make_unique<PageStore>(*d->report);
     d->store->onMakingPage = [this](int n) {
@@ -133,10 +137,42 @@ void Viewer::showPage(int page)
     d->page->update();
     if (changed)
         emit pageChanged();
+    afterMaking();
+}
+
+void Viewer::updateStatus()
+{
+    if (!d->store || d->current < 1)
+        return;
+    // The page count once the last page was made; an ellipsis until then.
     if (d->store->complete())
         setStatus(tr("Página %1 de %2").arg(d->current).arg(d->store->pagesMade()));
     else
-        setStatus(tr("Página %1").arg(d->current));
+        setStatus(tr("Página %1 de …").arg(d->current));
+}
+
+void Viewer::afterMaking()
+{
+    updateStatus();
+    if (d->store && d->store->outline().size() > d->outlineSeen) {
+        d->outlineSeen = d->store->outline().size();
+        emit outlineGrown();
+    }
+}
+
+const Outline &Viewer::outline() const
+{
+    static const Outline none;
+    return d->store ? d->store->outline() : none;
+}
+
+bool Viewer::makeMorePages(int count)
+{
+    if (!d->store || d->store->complete())
+        return false;
+    d->store->page(d->store->pagesMade() + std::max(1, count));
+    afterMaking();
+    return !d->store->complete();
 }
 
 void Viewer::firstPage()
@@ -221,6 +257,61 @@ void Viewer::setStatus(const QString &s)
     emit statusChanged();
 }
 
+QString Viewer::foldForSearch(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.toCaseFolded();
+}
+
+std::vector<TextMatch> Viewer::matchesOn(int page, const QString &needle, bool loose)
+{
+    std::vector<TextMatch> out;
+    if (!d->store || needle.isEmpty() || page < 1)
+        return out;
+    const PagePlan &plan = d->store->page(page);
+    if (plan.pageNo != page) {
+        afterMaking();
+        return out;
+    }
+    const QString want = loose ? foldForSearch(needle) : needle;
+    const auto holds = [&](const QString &text) {
+        if (text.isEmpty())
+            return false;
+        return loose ? foldForSearch(text).contains(want) : text.contains(want);
+    };
+    for (size_t b = 0; b < plan.bands.size(); ++b) {
+        const PlacedBand &pb = plan.bands[b];
+        for (size_t i = 0; i < pb.pieces.size(); ++i) {
+            const Piece &pc = pb.pieces[i];
+            if (holds(pc.text))
+                out.push_back({page, int(b), int(i), -1});
+            for (int l = 0; l < pc.lines.size(); ++l)
+                if (holds(pc.lines.at(l)))
+                    out.push_back({page, int(b), int(i), l});
+        }
+    }
+    afterMaking();
+    return out;
+}
+
+void Viewer::showMatch(const TextMatch &match)
+{
+    d->match = match;
+    if (match.page >= 1 && match.page != d->current)
+        showPage(match.page);
+    d->page->update();
+}
+
+TextMatch Viewer::shownMatch() const
+{
+    return d->match;
+}
+
 void Viewer::print()
 {
     if (!d->report || !d->store)
@@ -230,7 +321,8 @@ void Viewer::print()
     OverrideCursor wait;
     const bool printed = report.printPages(
         [&store](int n) { return store.page(n).pageNo == n; },
-        [&store, &report](int n, QPainter &p) { renderPage(report, store.page(n), store.images(), p); });
+        [&store, &report](int n, QPainter &p) { renderPage(report, store.page(n), store.images(), p); },
+        [&store] { return store.complete() ? store.pagesMade() : 0; });
     if (printed)
         setStatus(tr("Relatório enviado para a impressora."));
 }
@@ -303,7 +395,27 @@ void ViewerPage::paintEvent(QPaintEvent *)
     const double scale = paper.width() / (mm.width() * kUnitsPerMm);
     p.scale(scale, scale);
     try {
-        renderPage(*vd.report, vd.store->page(vd.current), vd.store->images(), p);
+        const PagePlan &plan = vd.store->page(vd.current);
+        renderPage(*vd.report, plan, vd.store->images(), p);
+        // The search's match, marked over the text that holds it.
+        const TextMatch &m = vd.match;
+        if (m.page == plan.pageNo && m.band >= 0 && m.band < int(plan.bands.size())) {
+            const PlacedBand &pb = plan.bands[size_t(m.band)];
+            const auto bands = vd.report->bands();
+            if (m.piece >= 0 && m.piece < int(pb.pieces.size()) && pb.band >= 0 && pb.band < int(bands.size())) {
+                const Piece &pc = pb.pieces[size_t(m.piece)];
+                const Element &e = *bands[size_t(pb.band)]->elements()[size_t(pc.element)];
+                const QRectF g = e.geometry();
+                QRectF box(vd.report->margins().left() + g.left(), pb.top + g.top() + pc.dy, g.width(), pc.height);
+                if (m.line >= 0) {
+                    if (const auto *memo = dynamic_cast<const Memo *>(&e))
+                        box = QRectF(box.left(), box.top() + m.line * memo->lineHeight(), box.width(), memo->lineHeight());
+                }
+                const QRectF units(box.left() * kUnitsPerMm, box.top() * kUnitsPerMm, box.width() * kUnitsPerMm,
+                                   box.height() * kUnitsPerMm);
+                p.fillRect(units, QColor(255, 190, 0, 90));
+            }
+        }
     } catch (...) {
         // Painting cannot report an error; the navigation that led here did.
     }

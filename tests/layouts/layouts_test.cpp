@@ -3,6 +3,7 @@
 // checked against what the plant's boxes add up to.
 #include "fixture.h"
 #include "plant_figures.h"
+#include "pdf_words.h"
 #include "report_run.h"
 
 #include <romaneio/report/report.h>
@@ -69,7 +70,7 @@ struct LotGroup
 std::map<LotKey, QString> pagesByLot(const PdfText &pdf)
 {
     static const QRegularExpression dateRe(QStringLiteral("Data de Produção:\\s*(\\d\\d/\\d\\d/\\d{4})"));
-    static const QRegularExpression loteRe(QStringLiteral("^\\s*Lote:\\s*(.+?)\\s*$"),
+    static const QRegularExpression loteRe(QStringLiteral("^\\s*Lote:\\s*(.+?)(?:\\s+\\(continuação\\))?\\s*$"),
                                            QRegularExpression::MultilineOption);
     std::map<LotKey, QString> out;
     LotKey current;
@@ -168,7 +169,8 @@ class PaginationTest : public LayoutsTest, public ::testing::WithParamInterface<
 
 // Each lot group opens a page of its own; in the by-date layouts the date
 // header opens the first page of its date, on the page of the date's first
-// lot, never on a page of its own.
+// lot, never on a page of its own, and every further page of the date
+// repeats it with "(continuação)".
 TEST_P(PaginationTest, StartsAPageForEachLotGroupAndNoneForADateAlone)
 {
     const PagingCase &c = GetParam();
@@ -201,7 +203,10 @@ TEST_P(PaginationTest, StartsAPageForEachLotGroupAndNoneForADateAlone)
             lote = it.next().captured(1);
         EXPECT_EQ(lote, key.lote) << page.toStdString();
         if (c.byDate) {
-            EXPECT_EQ(has(page, {QStringLiteral("Data de Produção:"), key.day.toString(kShortDate)}), key.day != day);
+            EXPECT_TRUE(has(page, {QStringLiteral("Data de Produção:"), key.day.toString(kShortDate)}));
+            EXPECT_EQ(has(page, {QStringLiteral("Data de Produção:"), key.day.toString(kShortDate),
+                                 QStringLiteral("(continuação)")}),
+                      key.day == day);
             day = key.day;
         }
         EXPECT_FALSE(page.contains(QStringLiteral("Data de Produção:")) && !c.byDate);
@@ -618,6 +623,164 @@ TEST_F(LayoutsTest, LogoLoadsOncePerLayoutAndAFailedLoadIsNotRetried)
     loaded.print(0);
     EXPECT_EQ(image1.picture().cacheKey(), key) << "loaded once for the life of the layouts";
 }
+
+} // namespace
+} // namespace romaneio::test
+
+// ---- long names -------------------------------------------------------------
+
+namespace romaneio::test {
+namespace {
+
+class LongNamesTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// The longest names the schema allows (60 characters) stay in their fields:
+// on no line of any page does a word reach into the next one, and the
+// figures beside a long product name and the captions beside a long company
+// name are read back whole.
+TEST_P(LongNamesTest, StayInTheirFieldsAndLeaveTheirNeighboursReadable)
+{
+    WritableCopy copy;
+    ReportRun run(copy);
+    run.exec(QStringLiteral("UPDATE VELOR_VEN.PRODUTO SET DESCRICAO = "
+                            "'PICANHA BOVINA RESFRIADA EMBALADA A VACUO CX 20KG - MERCADO'"));
+    run.panel.empresaNome = QStringLiteral("FRIGORIFICO E ABATEDOURO DE BOVINOS E SUINOS DO VALE DO RIOS");
+    ASSERT_EQ(run.panel.empresaNome.size(), 60);
+    const PdfText pdf = run.print(GetParam());
+    ASSERT_FALSE(pdf.pages.isEmpty());
+    EXPECT_TRUE(pdf.all().contains(QStringLiteral("PICANHA BOVINA RESFRIADA"))) << "the name's start is printed";
+
+    std::vector<PdfWord> words = pdfWords(run.lastPdf());
+    ASSERT_FALSE(words.empty());
+    std::sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
+        return a.page != b.page ? a.page < b.page : a.yMin != b.yMin ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    std::set<int> periodo;   // pages with their "Período" caption
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        const PdfWord &a = words[i];
+        if (a.text.startsWith(QStringLiteral("Período")))
+            periodo.insert(a.page);
+        for (size_t j = i + 1; j < words.size() && words[j].page == a.page && words[j].yMin - a.yMin < 1; ++j)
+            EXPECT_LE(a.xMax, words[j].xMin + 0.5)
+                << "page " << a.page << ": \"" << a.text.toStdString() << "\" runs into \""
+                << words[j].text.toStdString() << "\"";
+    }
+    EXPECT_EQ(int(periodo.size()), int(pdf.pages.size())) << "\"Período...\" on every page";
+}
+
+INSTANTIATE_TEST_SUITE_P(SyntheticLayouts, LongNamesTest, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param == 1 ? "SinteticoPorData" : "SinteticoPorPeriodo"; });
+
+} // namespace
+} // namespace romaneio::test
+
+namespace romaneio::test {
+namespace {
+
+// A field cuts what does not fit, so every fixed text of the three layouts
+// must fit its own field.
+TEST_F(LayoutsTest, EveryCaptionFitsItsField)
+{
+    ReportRun run;
+    for (int layout = 0; layout < 3; ++layout) {
+        report::Report &r = run.layouts().reportFor(layout);
+        for (report::Band *band : r.bands()) {
+            for (const auto &e : band->elements()) {
+                QString text;
+                double width = e->geometry().width();
+                if (auto *l = dynamic_cast<const report::Label *>(e.get()))
+                    text = l->caption();
+                else if (auto *c = dynamic_cast<const report::CheckBox *>(e.get()))
+                    text = c->caption(), width -= 5;   // the box and its gap
+                if (text.isEmpty())
+                    continue;
+                EXPECT_LE(static_cast<const report::TextElement *>(e.get())->textWidth(text), width)
+                    << "ppReport" << layout + 1 << " " << e->name().toStdString() << ": " << text.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace romaneio::test
+
+namespace romaneio::test {
+namespace {
+
+class BookmarksTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// The PDF's bookmarks are the layout's groups: date > lot > product in
+// "Analítico", date > lot in "Sintético por Data", lot in "Sintético por
+// Período"; each lot's bookmark opens the page that starts the lot.
+TEST_P(BookmarksTest, FollowTheLayoutsGroups)
+{
+    const int layout = GetParam();
+    ReportRun run;
+    const PdfText pdf = run.print(layout);
+    EXPECT_EQ(qpdfCheck(run.lastPdf()), QString());
+    const RunFilters f = filtersOf(run.panel);
+
+    // What the bookmarks say: depth, title, page.
+    std::map<QString, std::set<QString>> lotsByDate, productsByLot;   // keys "date" and "date|lot"
+    std::set<QString> topLevel;
+    QString date, lot;
+    for (const QString &b : bookmarks(run.lastPdf())) {
+        const int depth = int(b.size() - b.trimmed().size()) / 2;
+        const QString title = b.mid(depth * 2).section(u'@', 0, -2);
+        const int page = b.section(u'@', -1).toInt();
+        ASSERT_GE(page, 1);
+        ASSERT_LE(page, pdf.pages.size());
+        const int lotDepth = layout == 2 ? 0 : 1;
+        if (depth == 0)
+            topLevel.insert(title);
+        if (depth == 0 && lotDepth == 1)
+            date = title;
+        if (depth == lotDepth) {
+            lot = title;
+            lotsByDate[date].insert(title);
+            EXPECT_TRUE(has(pdf.pages.at(page - 1), {QStringLiteral("Lote:"), title})) << title.toStdString();
+        }
+        if (depth == 2)
+            productsByLot[date + u'|' + lot].insert(title);
+        EXPECT_LE(depth, layout == 0 ? 2 : lotDepth) << b.toStdString();
+    }
+
+    if (layout == 2) {
+        std::set<QString> lots;
+        for (const server::Box *b : fig.countedBoxes(f))
+            lots.insert(fig.lotText(*b));
+        EXPECT_EQ(topLevel, lots);
+        return;
+    }
+    std::map<QString, std::set<QString>> expectedLots, expectedProducts;
+    for (const auto &[key, g] : byDate(f)) {
+        const QString day = key.day.toString(kShortDate);
+        expectedLots[day].insert(key.lote);
+        for (const auto &[produto, sums] : g.products)
+            expectedProducts[day + u'|' + key.lote].insert(produto.trimmed());
+    }
+    // As text, so that a difference reads plainly.
+    const auto text = [](const std::map<QString, std::set<QString>> &m) {
+        std::string out;
+        for (const auto &[k, v] : m) {
+            out += k.toStdString() + ":";
+            for (const QString &s : v)
+                out += " [" + s.toStdString() + "]";
+            out += "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(text(lotsByDate), text(expectedLots));
+    EXPECT_EQ(text(productsByLot), text(layout == 0 ? expectedProducts : decltype(expectedProducts){}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BookmarksTest, ::testing::Values(0, 1, 2), [](const auto &info) {
+    return std::string("ppReport") + std::to_string(info.param + 1);
+});
 
 } // namespace
 } // namespace romaneio::test

@@ -55,6 +55,8 @@ struct ReportRun::Private
 
 ReportRun::ReportRun() : ReportRun(Fixture::instance().folder()) {}
 
+ReportRun::ReportRun(const WritableCopy &copy) : ReportRun(copy.folder()) {}
+
 ReportRun::ReportRun(const QString &folder) : d(std::make_unique<Private>(panel, folder))
 {
     d->database.adopt(d->connection.handle());
@@ -92,6 +94,11 @@ PdfText ReportRun::print(int layoutIndex)
     if (!out.pages.isEmpty() && out.pages.last().trimmed().isEmpty())
         out.pages.removeLast();
     return out;
+}
+
+QString ReportRun::lastPdf() const
+{
+    return d->dir.filePath(QStringLiteral("romaneio-%1.pdf").arg(d->runs));
 }
 
 void ReportRun::exec(const QString &sql)

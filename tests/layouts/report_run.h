@@ -5,14 +5,16 @@
 
 #include <romaneio/layouts/filter_panel.h>
 #include <romaneio/layouts/packing_list_layouts.h>
-#include <romaneio/statements.h>
 #include <romaneio/server/embedded_server.h>
+#include <romaneio/statements.h>
 
 #include <QMap>
 #include <QStringList>
 #include <memory>
 
 namespace romaneio::test {
+
+class WritableCopy;
 
 // The filter panel as the user left it.
 class TestPanel : public packinglist::FilterPanel
@@ -50,6 +52,8 @@ public:
     // writable copy), reached through the backend under test.
     ReportRun();
     explicit ReportRun(const QString &folder);
+    // On a private copy of the plant, for a test that changes its data.
+    explicit ReportRun(const WritableCopy &copy);
     ~ReportRun();
 
     TestPanel panel;
@@ -58,10 +62,13 @@ public:
     // Opens the report statement of `layoutIndex` with the panel's filters,
     // fills the header and prints the layout to a PDF.
     PdfText print(int layoutIndex);
+    // The file the last print() wrote.
+    QString lastPdf() const;
     // Runs a statement on the session (e.g. setting the current company).
     void exec(const QString &sql);
 
 private:
+    explicit ReportRun(server::Connection connection);
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -8,7 +8,16 @@
 #include "romaneio/report/viewer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QDir>
+#include <QProgressDialog>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -18,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include "modal_windows.h"
 
 using namespace romaneio;
 using romaneio::forms::TF_Preview;
@@ -347,4 +358,170 @@ TEST_F(Preview, PrintOnTheScreenDeviceOpensThePreviewWindow)
     report::Report::setScreenPreview({});
     EXPECT_EQ(shownPages, 5);
     EXPECT_EQ(forms::F_Preview, nullptr);
+}
+
+TEST_F(Preview, StatusLineGivesThePageCountOnceKnownAndAnEllipsisBefore)
+{
+    run([&] {
+        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 1 de …"));
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 5 de 5"));
+        key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 1 de 5"));
+    });
+}
+
+// A held Esc sends one press, then repeats until it is released: the first
+// closes the preview, the repeats must not close the window behind it.
+TEST_F(Preview, AHeldEscClosesThePreviewOnlyAndAFreshOneTheWindowBehind)
+{
+    QDialog behind;
+    behind.setObjectName(QStringLiteral("Filtros"));
+    behind.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
+    const auto esc = [](QEvent::Type type, bool repeat) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!target)
+            return;
+        QKeyEvent e(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(target, &e);
+    };
+    run([&] { key(Qt::Key_Escape); });
+    EXPECT_FALSE(window.isVisible());
+    behind.activateWindow();
+    for (int i = 0; i < 5; ++i) {
+        esc(QEvent::KeyRelease, true);
+        esc(QEvent::KeyPress, true);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(behind.isVisible()) << "the repeats of the held Esc closed the window behind";
+    esc(QEvent::KeyRelease, false);
+    QCoreApplication::processEvents();
+    QTest::keyClick(&behind, Qt::Key_Escape);
+    EXPECT_FALSE(behind.isVisible()) << "a fresh Esc closes the window behind";
+}
+
+// Writing a long PDF shows its progress; Cancel stops it and leaves no file.
+TEST_F(Preview, CancelOnALongPdfLeavesNoFile)
+{
+    forms::installScreenPreview();
+    QWidget form;
+    form.show();
+    FivePages longer(300);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("longo.pdf"));
+    longer.report.setDeviceType(QStringLiteral("PDFFile"));
+    longer.report.setTextFileName(pdf);
+    QString label;
+    const QStringList seen = romaneio::test::whileModals([&] { longer.report.print(); },
+                                                         [&](QWidget *w) {
+                                                             auto *p = qobject_cast<QProgressDialog *>(w);
+                                                             ASSERT_NE(p, nullptr);
+                                                             label = p->labelText();
+                                                             p->cancel();
+                                                         });
+    report::Report::setScreenPreview({});
+    report::Report::setProgressFactory({});
+    EXPECT_EQ(seen, QStringList{QStringLiteral("ReportProgress")});
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Página "))) << label.toStdString();
+    EXPECT_TRUE(longer.report.cancelled());
+    EXPECT_LT(longer.runs, 2);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no PDF and no temporary file";
+}
+
+// The outline lists the lots as pages are made, made in the background while
+// it is shown, and takes the viewer to a lot's page on click or Enter.
+TEST_F(Preview, OutlineFillsInAndGoesToTheGroupsPage)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("preview/outline"));
+    data.report.groups().front()->outlineCaption = [this] {
+        return data.cursor.value(QStringLiteral("LOTE")).toString();
+    };
+    QStringList entries;
+    run([&] {
+        EXPECT_FALSE(window.TV_Indice->isVisible()) << "hidden until asked for";
+        EXPECT_LT(window.ppViewer1->pageCount(), 5) << "the first page shows before the others are made";
+        QTest::mouseClick(window.B_Indice, Qt::LeftButton);
+        EXPECT_TRUE(window.TV_Indice->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.TV_Indice->topLevelItemCount() == 5; }, 5000));
+        for (int i = 0; i < window.TV_Indice->topLevelItemCount(); ++i)
+            entries << window.TV_Indice->topLevelItem(i)->text(0);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1) << "filling the outline does not turn the page";
+        QTreeWidgetItem *fourth = window.TV_Indice->topLevelItem(3);
+        QTest::mouseClick(window.TV_Indice->viewport(), Qt::LeftButton, {},
+                          window.TV_Indice->visualItemRect(fourth).center());
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 4);
+        EXPECT_EQ(window.NumEdit1->value(), 4.0);
+        window.TV_Indice->setFocus();
+        window.TV_Indice->setCurrentItem(window.TV_Indice->topLevelItem(1));
+        QTest::keyClick(window.TV_Indice, Qt::Key_Return);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 2);
+    });
+    EXPECT_EQ(entries, (QStringList{"LOTE-1", "LOTE-2", "LOTE-3", "LOTE-4", "LOTE-5"}));
+    EXPECT_TRUE(QSettings().value(QStringLiteral("preview/outline")).toBool()) << "remembered";
+    QSettings().remove(QStringLiteral("preview/outline"));
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+// Search: Ctrl+F, Enter and F3 forward, Shift+F3 back, the count once every
+// page was looked at, accents and case folded on request, Esc closing the bar
+// and not the window.
+TEST_F(Preview, SearchFindsThroughTheReportAndCountsTheMatches)
+{
+    const auto label = [&] { return window.L_Busca->text(); };
+    run([&] {
+        key(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(window.Panel5->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), window.E_Busca);
+
+        // A product on the last page, typed in lower case.
+        QTest::keyClicks(window.E_Busca, QStringLiteral("produto 5.12"));
+        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 5; }, 5000)) << label().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Ocorrência 1 de 1"); }, 5000))
+            << label().toStdString();
+
+        // One lot header per page: F3 forward, Shift+F3 back.
+        window.E_Busca->selectAll();
+        QTest::keyClicks(window.E_Busca, QStringLiteral("lote-"));
+        window.ppViewer1->firstPage();
+        window.ppViewer1->showMatch({});
+        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        QTest::keyClick(window.E_Busca, Qt::Key_F3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 2; }, 5000));
+        QTest::keyClick(window.E_Busca, Qt::Key_F3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 3; }, 5000));
+        QTest::keyClick(window.E_Busca, Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Ocorrência 2 de 5"); }, 5000))
+            << label().toStdString();
+
+        // Case kept: nothing; no match says so.
+        window.cbSemAcentos->setChecked(false);
+        window.E_Busca->selectAll();
+        QTest::keyClicks(window.E_Busca, QStringLiteral("romaneio"));
+        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Nenhuma ocorrência de \"romaneio\"."); }, 5000))
+            << label().toStdString();
+
+        QTest::keyClick(window.E_Busca, Qt::Key_Escape);
+        EXPECT_FALSE(window.Panel5->isVisible());
+        EXPECT_TRUE(window.isVisible()) << "Esc in the search bar closes the bar only";
+        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+    });
+}
+
+TEST_F(Preview, SearchIgnoresAccentsAndCaseWhenAsked)
+{
+    data.report.pageHeader().addLabel(QStringLiteral("Acao"), QStringLiteral("PRODUÇÃO"), 110, 0, 60);
+    run([&] {
+        key(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(window.E_Busca, QStringLiteral("producao"));
+        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        EXPECT_EQ(window.ppViewer1->shownMatch().page, 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.L_Busca->text() == QStringLiteral("Ocorrência 1 de 5"); }, 5000))
+            << window.L_Busca->text().toStdString();
+    });
 }

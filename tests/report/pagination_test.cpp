@@ -141,6 +141,101 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"group_taller_than_a_page_flows", true, 45, 60, {{"A", "B"}, {}, {}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// No header ends a page without the first line of its body, and no footer
+// starts a page alone when the last row can go along with it. Body 257 mm;
+// a lot takes 8 (header) + 5 per row + 8 (footer).
+struct StrandCase
+{
+    const char *name;
+    bool keep;
+    int firstRows;
+    int secondRows;
+    QStringList page1End;     // last bands of page 1 before its footer
+    QStringList page2Start;   // first bands of page 2 after its header
+    QStringList page2Details;
+};
+
+void PrintTo(const StrandCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Strands : public Pagination, public ::testing::WithParamInterface<StrandCase>
+{
+};
+
+TEST_P(Strands, HeadersStayWithTheirFirstLineAndFootersWithTheirLast)
+{
+    const StrandCase &c = GetParam();
+    LotReport r(concat({rowsOf(QStringLiteral("A"), c.firstRows), rowsOf(QStringLiteral("B"), c.secondRows)}));
+    r.lote->setKeepTogether(c.keep);
+    const auto pages = allPages(r.report);
+    ASSERT_GE(pages.size(), 2u);
+    const QStringList one = bandNames(r.report, pages[0]);
+    const QStringList two = bandNames(r.report, pages[1]);
+    EXPECT_EQ(one.mid(one.size() - 1 - c.page1End.size(), c.page1End.size()), c.page1End) << one.join(u' ').toStdString();
+    EXPECT_EQ(two.mid(1, c.page2Start.size()), c.page2Start) << two.join(u' ').toStdString();
+    EXPECT_EQ(textsOf(r.report, pages[1], QStringLiteral("Detail")).mid(0, c.page2Details.size()), c.page2Details);
+    // Nothing is lost or printed twice on the way.
+    QStringList details;
+    for (const PagePlan &p : pages)
+        details += textsOf(r.report, p, QStringLiteral("Detail"));
+    EXPECT_EQ(details.size(), c.firstRows + c.secondRows);
+    EXPECT_EQ(int(details.removeDuplicates()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Strands,
+    ::testing::Values(
+        // A ends at 246 mm: B's header (8) would fit in the 11 mm left, its
+        // first row (5) not: the header goes to page 2 with the row.
+        StrandCase{"header_goes_with_its_first_row", false, 46, 5, {"Detail", "LoteFooter"},
+                   {"LoteHeader", "Detail"}, {"B-1"}},
+        // B is kept together but taller than a page, so it flows; its header
+        // still does not stay behind alone.
+        StrandCase{"kept_group_taller_than_a_page_keeps_its_header", true, 46, 60, {"Detail", "LoteFooter"},
+                   {"LoteHeader", "Detail"}, {"B-1"}},
+        // A's 49th row ends at 253 mm and its footer (8) does not fit: the
+        // row goes to page 2 with the footer.
+        StrandCase{"footer_takes_the_last_row_along", false, 49, 0, {"Detail"}, {"Detail", "LoteFooter"},
+                   {"A-49"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Repeated group headers. Body 257 mm; a lot takes 8 (header) + 5 per row +
+// its footer.
+TEST_F(Pagination, ALotOverThreePagesRepeatsItsHeaderTwiceAndKeepsItsTotals)
+{
+    LotReport r(concat({rowsOf(QStringLiteral("A"), 110, 2.5), rowsOf(QStringLiteral("B"), 2, 1.0)}));
+    r.lote->setRepeatHeader(true);
+    r.lote->setContinuedText(QStringLiteral("LoteValor"), QStringLiteral(" (continuação)"));
+    auto *sum = r.lote->footer().add<DBCalc>(QStringLiteral("Soma"), QStringLiteral("PESO"), QStringLiteral("#,0.000"));
+    sum->setGeometry(50, 0, 40, 5);
+    sum->setResetGroup(r.lote);
+    int headerEvents = 0;
+    r.lote->header().beforePrint = [&] { ++headerEvents; };
+    // 8 + 550 + 8: page 1 holds the header and 49 rows, page 2 the repeated
+    // header and 49 more, page 3 the repeated header, 12 rows and the footer.
+    const auto pages = allPages(r.report);
+    ASSERT_EQ(pages.size(), 3u);
+    std::vector<QStringList> headers;
+    for (const PagePlan &p : pages)
+        headers.push_back(textsOf(r.report, p, QStringLiteral("LoteHeader")));
+    EXPECT_EQ(headers, (std::vector<QStringList>{{"A"}, {"A (continuação)"}, {"A (continuação)", "B"}}));
+    EXPECT_EQ(bandNames(r.report, pages[1]).mid(0, 3), (QStringList{"PageHeader", "LoteHeader", "Detail"}));
+    EXPECT_EQ(headerEvents, 2) << "a repeated header runs no event";
+    EXPECT_EQ(textsOf(r.report, pages[2], QStringLiteral("LoteFooter"), 1), (QStringList{"275,000", "2,000"}));
+}
+
+TEST_F(Pagination, AGroupEndingExactlyAtThePageEndRepeatsNothing)
+{
+    // 8 + 48 x 5 + 9 = 257: A fills page 1 to its last millimetre.
+    LotReport r(concat({rowsOf(QStringLiteral("A"), 48), rowsOf(QStringLiteral("B"), 2)}));
+    r.lote->footer().setHeight(9);
+    r.lote->setRepeatHeader(true);
+    r.lote->setContinuedText(QStringLiteral("LoteValor"), QStringLiteral(" (continuação)"));
+    EXPECT_EQ(lotHeadersPerPage(r.report), (std::vector<QStringList>{{"A"}, {"B"}}));
+}
+
 TEST_F(Pagination, FootersPrintForGroupsOfOneRowAndSeeTheGroupsLastRow)
 {
     LotReport r(concat({rowsOf(QStringLiteral("A"), 1), rowsOf(QStringLiteral("B"), 3), rowsOf(QStringLiteral("C"), 1)}));
@@ -150,6 +245,20 @@ TEST_F(Pagination, FootersPrintForGroupsOfOneRowAndSeeTheGroupsLastRow)
     EXPECT_EQ(textsOf(r.report, pages[0], QStringLiteral("LoteFooter"), 1), (QStringList{"A-1", "B-3", "C-1"}));
     const QStringList names = bandNames(r.report, pages[0]);
     EXPECT_EQ(names.mid(1, 4), (QStringList{"LoteHeader", "Detail", "LoteFooter", "LoteHeader"}));
+}
+
+TEST_F(Pagination, PageHeaderFieldsShowTheFirstRowOnPageOneAndTheLastRowOnATotalsOnlyPage)
+{
+    LotReport r(rowsOf(QStringLiteral("A"), 40));
+    r.report.pageHeader().addField(QStringLiteral("ProdutoAtual"), QStringLiteral("PRODUTO"), {}, 110, 0, 40);
+    // A summary too tall to share page 1 (8 + 200 + 8 used, 41 left).
+    r.report.summary().setHeight(60);
+    r.report.summary().addLabel(QStringLiteral("Resumo"), QStringLiteral("Totais"), 0, 0, 40);
+    const auto pages = allPages(r.report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(bandNames(r.report, pages[1]), (QStringList{"PageHeader", "Summary", "PageFooter"}));
+    EXPECT_EQ(textsOf(r.report, pages[0], QStringLiteral("PageHeader"), 1), QStringList{"A-1"});
+    EXPECT_EQ(textsOf(r.report, pages[1], QStringLiteral("PageHeader"), 1), QStringList{"A-40"});
 }
 
 TEST_F(Pagination, EmptyCursorGivesOnePageWithHeadersOnly)

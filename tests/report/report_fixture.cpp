@@ -94,4 +94,19 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QMap<QString, QString> pdfInfo(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    QMap<QString, QString> out;
+    if (!p.waitForFinished(30000))
+        return out;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0)
+            out.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    return out;
+}
+
 } // namespace romaneio::report::testing

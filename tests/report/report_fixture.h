@@ -5,6 +5,7 @@
 #include "romaneio/report/pagination.h"
 #include "romaneio/report/report.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -53,5 +54,7 @@ struct LotReport
 };
 
 QString pdfText(const QString &path);
+// pdfinfo's "Name: value" lines.
+QMap<QString, QString> pdfInfo(const QString &path);
 
 } // namespace romaneio::report::testing

@@ -8,6 +8,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
@@ -16,7 +20,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <numeric>
+#include <QSettings>
+#include <QTreeWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -68,7 +77,58 @@ bool isMenuShortcut(const QKeyEvent *k)
     return mods == Qt::NoModifier && k->key() == Qt::Key_Escape;
 }
 
+// Swallows the repeats of a key still held down when a window closed, so that
+// a held Esc closes one window and not the one behind it too. Gone at the
+// key's release, or after a moment should the release never come.
+class HeldKeyGuard : public QObject
+{
+public:
+    explicit HeldKeyGuard(int key) : QObject(QCoreApplication::instance()), m_key(key)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(3000, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() != m_key)
+            return false;
+        if (k->isAutoRepeat()) {
+            // Accepted: no shortcut fires, no widget sees it.
+            event->accept();
+            return true;
+        }
+        if (t == QEvent::KeyRelease)
+            deleteLater();
+        return false;
+    }
+
+private:
+    int m_key;
+};
+
 } // namespace
+
+struct TF_Preview::Search
+{
+    QString needle;
+    bool loose = true;
+    // Looking for the next match.
+    bool finding = false;
+    bool backward = false;
+    int page = 0;        // the next page to look at
+    int startPage = 0;
+    bool wrapped = false;
+    // Counting every match, after a search found one.
+    bool counting = false;
+    std::vector<int> perPage;   // matches on each page counted so far
+    long total = -1;            // once every page was counted
+};
 
 TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
 {
@@ -141,15 +201,61 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     groups->addWidget(Panel2);
     groups->addWidget(Panel3);
     bar->addWidget(Panel4);
+    B_Indice = toolButton(ToolBar1, QStringLiteral("B_Indice"), tr("Í&ndice"), tr("Mostrar o índice do relatório"),
+                          QStyle::SP_FileDialogListView, false);
+    B_Indice->setCheckable(true);
+    bar->addWidget(B_Indice);
     bar->addStretch(1);
     column->addWidget(ToolBar1);
 
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    TV_Indice = new QTreeWidget(this);
+    TV_Indice->setObjectName(QStringLiteral("TV_Indice"));
+    TV_Indice->setHeaderHidden(true);
+    TV_Indice->setColumnCount(1);
+    TV_Indice->setFixedWidth(280);
+    TV_Indice->setUniformRowHeights(true);   // fast with thousands of entries
+    TV_Indice->hide();
+    body->addWidget(TV_Indice);
     ppViewer1 = new report::Viewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setZoomSetting(report::zsPageWidth);
     ppViewer1->verticalBar()->setSingleStep(20);
     ppViewer1->horizontalBar()->setSingleStep(20);
-    column->addWidget(ppViewer1, 1);
+    body->addWidget(ppViewer1, 1);
+    column->addLayout(body, 1);
+    m_fill = new QTimer(this);
+    m_fill->setInterval(0);
+
+    Panel5 = new QFrame(this);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    Panel5->setFrameShape(QFrame::StyledPanel);
+    auto *find = new QHBoxLayout(Panel5);
+    find->setContentsMargins(6, 2, 6, 2);
+    find->addWidget(new QLabel(tr("Localizar:"), Panel5));
+    E_Busca = new QLineEdit(Panel5);
+    E_Busca->setObjectName(QStringLiteral("E_Busca"));
+    E_Busca->setMinimumWidth(240);
+    find->addWidget(E_Busca);
+    B_BuscaAnterior = toolButton(Panel5, QStringLiteral("B_BuscaAnterior"), {}, tr("Ocorrência anterior (Shift+F3)"),
+                                 QStyle::SP_ArrowUp, true);
+    B_BuscaProxima = toolButton(Panel5, QStringLiteral("B_BuscaProxima"), {}, tr("Próxima ocorrência (F3)"),
+                                QStyle::SP_ArrowDown, true);
+    find->addWidget(B_BuscaAnterior);
+    find->addWidget(B_BuscaProxima);
+    cbSemAcentos = new QCheckBox(tr("Ignorar acentos e maiúsculas"), Panel5);
+    cbSemAcentos->setObjectName(QStringLiteral("cbSemAcentos"));
+    cbSemAcentos->setChecked(true);
+    find->addWidget(cbSemAcentos);
+    L_Busca = new QLabel(Panel5);
+    L_Busca->setObjectName(QStringLiteral("L_Busca"));
+    find->addWidget(L_Busca, 1);
+    Panel5->hide();
+    column->addWidget(Panel5);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setInterval(0);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -172,6 +278,13 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
                               QKeySequence(Qt::CTRL | Qt::Key_G));
     Zoom1 = menuAction(this, PopupMenu1, QStringLiteral("Zoom1"), tr("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Localizar1 = menuAction(this, PopupMenu1, QStringLiteral("Localizar1"), tr("Localizar ..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_F));
+    LocalizarProxima1 = menuAction(this, PopupMenu1, QStringLiteral("LocalizarProxima1"), tr("Localizar próxima"),
+                                   QKeySequence(Qt::Key_F3));
+    LocalizarAnterior1 = menuAction(this, PopupMenu1, QStringLiteral("LocalizarAnterior1"), tr("Localizar anterior"),
+                                    QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    PopupMenu1->addSeparator();
     Sair1 = menuAction(this, PopupMenu1, QStringLiteral("Sair1"), tr("Sair"), QKeySequence(Qt::Key_Escape));
     setContextMenuPolicy(Qt::CustomContextMenu);
     ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -198,6 +311,33 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     connect(Irparapgina1, &QAction::triggered, this, guarded([this] { Irparapgina1Click(); }));
     connect(Zoom1, &QAction::triggered, this, guarded([this] { Zoom1Click(); }));
     connect(Sair1, &QAction::triggered, this, guarded([this] { Sair1Click(); }));
+    connect(B_Indice, &QToolButton::clicked, this, guarded([this] { B_IndiceClick(); }));
+    connect(ppViewer1, &report::Viewer::outlineGrown, this, guarded([this] { ppViewer1OutlineGrown(); }));
+    connect(TV_Indice, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item, int) { runGuarded([this, item] { TV_IndiceActivate(item); }); });
+    connect(TV_Indice, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item, int) { runGuarded([this, item] { TV_IndiceActivate(item); }); });
+    connect(Localizar1, &QAction::triggered, this, guarded([this] { Localizar1Click(); }));
+    connect(LocalizarProxima1, &QAction::triggered, this, guarded([this] { Localizar(false); }));
+    connect(LocalizarAnterior1, &QAction::triggered, this, guarded([this] { Localizar(true); }));
+    connect(B_BuscaProxima, &QToolButton::clicked, this, guarded([this] { Localizar(false); }));
+    connect(B_BuscaAnterior, &QToolButton::clicked, this, guarded([this] { Localizar(true); }));
+    connect(m_searchTimer, &QTimer::timeout, this, guarded([this] {
+        if (!isVisible() || !m_search) {
+            m_searchTimer->stop();
+        } else if (m_search->finding) {
+            searchStep();
+        } else if (m_search->counting) {
+            countStep();
+        } else {
+            m_searchTimer->stop();
+        }
+    }));
+    E_Busca->installEventFilter(this);
+    connect(m_fill, &QTimer::timeout, this, guarded([this] {
+        if (!isVisible() || !ppViewer1->makeMorePages(4))
+            m_fill->stop();
+    }));
     NumEdit1->installEventFilter(this);
 }
 
@@ -222,6 +362,7 @@ void TF_Preview::Execute(report::Report &report)
         setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
+    new HeldKeyGuard(Qt::Key_Escape);
 }
 
 void TF_Preview::showEvent(QShowEvent *event)
@@ -243,6 +384,10 @@ void TF_Preview::showEvent(QShowEvent *event)
 void TF_Preview::FormShow()
 {
     m_executed = false;
+    TV_Indice->clear();
+    m_outlineShown = 0;
+    m_lastAtLevel.clear();
+    showOutline(QSettings().value(QStringLiteral("preview/outline"), false).toBool());
     // The viewer starts at page width already: select, don't apply.
     const QSignalBlocker block(cbZoom);
     cbZoom->setCurrentIndex(0);
@@ -255,6 +400,8 @@ void TF_Preview::NumEdit1Enter()
     m_executed = true;
     if (report::Report *r = ppViewer1->report())
         r->printToDevices();
+    if (B_Indice->isChecked())
+        m_fill->start();
 }
 
 void TF_Preview::NumEdit1Exit()
@@ -369,6 +516,202 @@ void TF_Preview::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReaso
 void TF_Preview::Zoom1Click() { cbZoom->setFocus(Qt::ShortcutFocusReason); }
 void TF_Preview::Sair1Click() { B_Sair->click(); }
 
+void TF_Preview::B_IndiceClick()
+{
+    const bool shown = B_Indice->isChecked();
+    QSettings().setValue(QStringLiteral("preview/outline"), shown);
+    showOutline(shown);
+}
+
+void TF_Preview::showOutline(bool shown)
+{
+    B_Indice->setChecked(shown);
+    TV_Indice->setVisible(shown);
+    if (shown && m_executed)
+        m_fill->start();
+    else if (!shown)
+        m_fill->stop();
+}
+
+void TF_Preview::ppViewer1OutlineGrown()
+{
+    const report::Outline &outline = ppViewer1->outline();
+    for (; m_outlineShown < outline.size(); ++m_outlineShown) {
+        const report::OutlineEntry &e = outline[m_outlineShown];
+        // The parent is the last entry one level up (or the nearest above,
+        // for an entry deeper than the one before it allows).
+        QTreeWidgetItem *parent = nullptr;
+        for (int level = std::min(e.level, int(m_lastAtLevel.size())) - 1; level >= 0 && !parent; --level)
+            parent = m_lastAtLevel[size_t(level)];
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TV_Indice);
+        item->setText(0, e.title);
+        item->setData(0, Qt::UserRole, e.page);
+        item->setToolTip(0, tr("Página %1").arg(e.page));
+        m_lastAtLevel.resize(size_t(e.level) + 1);
+        m_lastAtLevel[size_t(e.level)] = item;
+    }
+}
+
+void TF_Preview::TV_IndiceActivate(QTreeWidgetItem *item)
+{
+    if (item)
+        ppViewer1->gotoPage(item->data(0, Qt::UserRole).toInt());
+}
+
+// ---- search -----------------------------------------------------------------
+
+namespace {
+constexpr int kPagesPerStep = 20;   // pages looked at between two looks at the user's input
+}
+
+bool TF_Preview::searching() const
+{
+    return m_search && m_search->finding;
+}
+
+void TF_Preview::Localizar1Click()
+{
+    Panel5->show();
+    E_Busca->setFocus(Qt::ShortcutFocusReason);
+    E_Busca->selectAll();
+}
+
+void TF_Preview::Localizar(bool backward)
+{
+    const QString needle = E_Busca->text();
+    if (needle.isEmpty()) {
+        Localizar1Click();
+        return;
+    }
+    const bool loose = cbSemAcentos->isChecked();
+    if (!m_search || m_search->needle != needle || m_search->loose != loose) {
+        m_search = std::make_unique<Search>();
+        m_search->needle = needle;
+        m_search->loose = loose;
+        m_search->counting = true;
+        ppViewer1->showMatch({});
+    }
+    Search &s = *m_search;
+    if (s.finding && s.backward == backward)
+        return;   // already looking that way
+    const report::TextMatch current = ppViewer1->shownMatch();
+    const int page = current.page >= 1 ? current.page : std::max(1, ppViewer1->absolutePageNo());
+    // On the page shown: the match after (or before) the one marked.
+    const std::vector<report::TextMatch> here = ppViewer1->matchesOn(page, needle, loose);
+    auto at = std::find(here.begin(), here.end(), current);
+    const report::TextMatch *found = nullptr;
+    if (at != here.end()) {
+        if (!backward && at + 1 != here.end())
+            found = &*(at + 1);
+        else if (backward && at != here.begin())
+            found = &*(at - 1);
+    } else if (!here.empty() && current.page != page) {
+        found = backward ? &here.back() : &here.front();
+    }
+    if (found) {
+        ppViewer1->showMatch(*found);
+        s.finding = false;
+        showSearchState();
+        if (s.counting)
+            m_searchTimer->start();
+        return;
+    }
+    s.finding = true;
+    s.backward = backward;
+    s.startPage = page;
+    s.page = backward ? page - 1 : page + 1;
+    s.wrapped = false;
+    showSearchState();
+    m_searchTimer->start();
+}
+
+void TF_Preview::searchStep()
+{
+    Search &s = *m_search;
+    report::Viewer &v = *ppViewer1;
+    for (int k = 0; k < kPagesPerStep; ++k) {
+        if (!s.backward && v.pageCountKnown() && s.page > v.pageCount()) {
+            if (s.wrapped)
+                break;
+            s.page = 1;
+            s.wrapped = true;
+        }
+        if (s.backward && s.page < 1) {
+            if (!v.pageCountKnown()) {
+                v.makeMorePages(kPagesPerStep);   // the last page first
+                return;
+            }
+            if (s.wrapped)
+                break;
+            s.page = v.pageCount();
+            s.wrapped = true;
+        }
+        const std::vector<report::TextMatch> m = v.matchesOn(s.page, s.needle, s.loose);
+        if (!m.empty()) {
+            v.showMatch(s.backward ? m.back() : m.front());
+            s.finding = false;
+            showSearchState();
+            return;
+        }
+        if (s.wrapped && s.page == s.startPage)
+            break;
+        s.page += s.backward ? -1 : 1;
+        if (!s.backward && !v.pageCountKnown() && s.page > v.pageCount() + 1)
+            s.page = v.pageCount() + 1;
+    }
+    if (s.wrapped && (s.page == s.startPage || s.page < 1 || (v.pageCountKnown() && s.page > v.pageCount()))) {
+        s.finding = false;
+        s.counting = false;
+        s.total = 0;
+        v.showMatch({});
+    }
+    showSearchState();
+}
+
+void TF_Preview::countStep()
+{
+    Search &s = *m_search;
+    report::Viewer &v = *ppViewer1;
+    for (int k = 0; k < kPagesPerStep; ++k) {
+        const int page = int(s.perPage.size()) + 1;
+        if (v.pageCountKnown() && page > v.pageCount()) {
+            s.counting = false;
+            s.total = std::accumulate(s.perPage.begin(), s.perPage.end(), 0L);
+            break;
+        }
+        s.perPage.push_back(int(v.matchesOn(page, s.needle, s.loose).size()));
+    }
+    showSearchState();
+}
+
+void TF_Preview::stopSearch()
+{
+    m_searchTimer->stop();
+    if (m_search) {
+        m_search->finding = false;
+        m_search->counting = false;
+    }
+    L_Busca->setText(tr("Busca interrompida."));
+}
+
+void TF_Preview::showSearchState()
+{
+    const Search &s = *m_search;
+    const report::TextMatch m = ppViewer1->shownMatch();
+    if (s.finding) {
+        L_Busca->setText(tr("Procurando \"%1\"... página %2").arg(s.needle).arg(s.page));
+    } else if (s.total == 0 || m.page < 1) {
+        L_Busca->setText(tr("Nenhuma ocorrência de \"%1\".").arg(s.needle));
+    } else if (s.total > 0 && int(s.perPage.size()) >= m.page) {
+        const std::vector<report::TextMatch> here = ppViewer1->matchesOn(m.page, s.needle, s.loose);
+        const long before = std::accumulate(s.perPage.begin(), s.perPage.begin() + (m.page - 1), 0L);
+        const long index = long(std::find(here.begin(), here.end(), m) - here.begin());
+        L_Busca->setText(tr("Ocorrência %1 de %2").arg(before + index + 1).arg(s.total));
+    } else {
+        L_Busca->setText(tr("Ocorrência na página %1 (contando...)").arg(m.page));
+    }
+}
+
 void TF_Preview::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
@@ -383,6 +726,27 @@ void TF_Preview::changeEvent(QEvent *event)
 
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == E_Busca && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (k->key() == Qt::Key_Escape || enter) {
+            // The bar's own keys: Esc here never closes the window.
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                runGuarded([this, enter, k] {
+                    if (enter) {
+                        Localizar(k->modifiers() & Qt::ShiftModifier);
+                    } else if (searching()) {
+                        stopSearch();
+                    } else {
+                        Panel5->hide();
+                        NumEdit1->setFocus(Qt::OtherFocusReason);
+                    }
+                });
+            }
+            return true;
+        }
+    }
     if (watched == NumEdit1) {
         if (event->type() == QEvent::ShortcutOverride && isMenuShortcut(static_cast<QKeyEvent *>(event))) {
             // Ctrl+Z is the window's zoom key, not the edit's undo.
@@ -411,8 +775,69 @@ void TF_Print_Form5::Preview(QObject *, report::Report &report)
     window->Execute(report);
 }
 
+namespace {
+
+// "Página n de N" in a window-modal dialog with Cancel, shown once a run has
+// made a few pages; events are let through a few times a second so that
+// Cancel can be clicked.
+class ProgressDialog : public report::Progress
+{
+public:
+    explicit ProgressDialog(const QString &caption)
+    {
+        m_dialog.setWindowTitle(caption);
+        m_dialog.setLabelText(caption);
+        m_dialog.setCancelButtonText(QCoreApplication::translate("TF_Preview", "Cancelar"));
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setMinimumDuration(std::numeric_limits<int>::max());   // shown here, not by the dialog
+        m_dialog.setObjectName(QStringLiteral("ReportProgress"));
+        m_clock.start();
+    }
+
+    bool page(int n, int total) override
+    {
+        constexpr int kFewPages = 3;
+        if (n > kFewPages && !m_dialog.isVisible())
+            m_dialog.show();
+        if (m_dialog.isVisible() && (m_clock.elapsed() >= 50 || n == kFewPages + 1)) {
+            m_clock.restart();
+            m_dialog.setRange(0, total);
+            if (total > 0)
+                m_dialog.setValue(std::min(n, total));
+            m_dialog.setLabelText(total > 0 ? QCoreApplication::translate("TF_Preview", "Página %1 de %2").arg(n).arg(total)
+                                            : QCoreApplication::translate("TF_Preview", "Página %1").arg(n));
+            QCoreApplication::processEvents();
+        }
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_clock;
+};
+
+// Whether the program shows windows at all: a run from the command line has
+// its progress on the terminal instead.
+bool showsWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); });
+}
+
+} // namespace
+
 void installScreenPreview()
 {
+    report::Report::setProgressFactory([](report::Report &report) -> std::unique_ptr<report::Progress> {
+        if (!showsWindows())
+            return nullptr;
+        return std::make_unique<ProgressDialog>(
+            report.deviceType() == QLatin1String("PDFFile")
+                ? QCoreApplication::translate("TF_Preview", "Gravando o arquivo PDF...")
+                : QCoreApplication::translate("TF_Preview", "Imprimindo..."));
+    });
     report::Report::setScreenPreview([](report::Report &report) {
         TF_Preview window;
         struct Release

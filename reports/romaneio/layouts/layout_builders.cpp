@@ -3,6 +3,8 @@
 // chosen so that a header line fits the longest name labels at 9 points.
 #include "layout_builders.h"
 
+#include <romaneio/report/datacursor.h>
+#include <romaneio/report/displayformat.h>
 #include <romaneio/report/report.h>
 
 #include <QStandardPaths>
@@ -65,7 +67,8 @@ void dateHeader(Band &b, const QString &inicio, const QString &termino)
 {
     b.setHeight(8);
     caption(b, QStringLiteral("ppCapDataProducao"), QStringLiteral("Data de Produção:"), 0, 1.5, 35);
-    field(b, QStringLiteral("ppDataProducao"), QStringLiteral("DATA_PRODUCAO"), QString(), 35, 1.5, 40,
+    // Room for " (continuação)" after the date.
+    field(b, QStringLiteral("ppDataProducao"), QStringLiteral("DATA_PRODUCAO"), QString(), 35, 1.5, 42.5,
           Align::Left, true);
     caption(b, QStringLiteral("ppCapInicio"), QStringLiteral("Início:"), 78, 1.5, 13);
     valueLabel(b, inicio, 91, 1.5, 42);
@@ -143,7 +146,26 @@ void productLine(Band &b, const QString &pecasFormat)
           0.5, 25, Align::Right);
 }
 
+// A date or lot that runs onto further pages says so at their top, with
+// " (continuação)" after its value; and it is an entry of the outline,
+// worded as its header prints it.
+void continuesOnEveryPage(Report &r, report::Group &g, const QString &valueElement, const char *field)
+{
+    g.setRepeatHeader(true);
+    g.setContinuedText(valueElement, QStringLiteral(" (continuação)"));
+    outlineEntry(r, g, field);
+}
+
 } // namespace
+
+void outlineEntry(Report &r, report::Group &g, const char *field)
+{
+    g.outlineCaption = [&r, field] {
+        const report::DataCursor *c = r.dataCursor();
+        // Trimmed: TO_CHAR leaves the sign's blank before a product code.
+        return c && !c->eof() ? report::formatValue(c->value(QLatin1String(field)), QString()).trimmed() : QString();
+    };
+}
 
 void setUpPage(Report &r)
 {
@@ -171,8 +193,11 @@ void buildPageHeader(Report &r, const HeaderNames &n)
     valueLabel(b, n.linhaProducao, 83, 11, kWidth - 83);
 
     // Two columns of filters under the title.
-    const double capL = 0, valL = 28, valW = 82;
+    // The left values end short of the right captions: a value that does
+    // not fit is cut there, never printed over "Período:".
+    const double capL = 0, valL = 28;
     const double capR = 108, valR = 142, valRW = kWidth - 142;
+    const double valW = capR - 2 - valL;
 
     caption(b, QStringLiteral("ppCapEmpresa"), QStringLiteral("Empresa:"), capL, 21, 28);
     valueLabel(b, n.empresa, valL, 21, valW);
@@ -184,10 +209,11 @@ void buildPageHeader(Report &r, const HeaderNames &n)
         valueLabel(b, n.dataFinal, 155, 21, 21, Align::Center);
     }
     if (n.periodoDaProducao) {
-        caption(b, QStringLiteral("ppCapPeriodoProducao"), QStringLiteral("Período da Produção:"), capR, 21, 38);
-        // The period comes from the report query's PERIODO_PRODUCAO; a label
-        // filled by the header's handler, so that the first page shows it too.
-        valueLabel(b, periodoValueName(), 150, 21, kWidth - 150);
+        caption(b, QStringLiteral("ppCapPeriodoProducao"), QStringLiteral("Período da Produção:"), capR, 21, 42);
+        // The report query's PERIODO_PRODUCAO: the engine gives a page header
+        // the row being printed, the first on page one and the last once the
+        // rows have run out (a last page with the lot totals only).
+        field(b, periodoValueName(), QStringLiteral("PERIODO_PRODUCAO"), QString(), 150, 21, kWidth - 150);
     }
 
     caption(b, QStringLiteral("ppCapLote"), QStringLiteral("Lote:"), capL, 26, 28);
@@ -251,10 +277,12 @@ void buildAnalitico(Report &r)
     report::Group &data = r.addGroup(QStringLiteral("ppGroup3"), QStringLiteral("DATA_PRODUCAO"));
     data.setNewPage(true);
     dateHeader(data.header(), QStringLiteral("ppLabel17"), QStringLiteral("ppLabel18"));
+    continuesOnEveryPage(r, data, QStringLiteral("ppDataProducao"), "DATA_PRODUCAO");
 
     report::Group &lote = r.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("LOTE"));
     lote.setNewPage(true);
     lotHeader(lote.header(), false);
+    continuesOnEveryPage(r, lote, QStringLiteral("ppLote"), "LOTE");
     lotTotalsFromRow(lote.footer());
 
     report::Group &local = r.addGroup(QStringLiteral("ppGroup6"), QStringLiteral("ID_LOCAL_PRODUCAO"));
@@ -262,6 +290,7 @@ void buildAnalitico(Report &r)
 
     report::Group &produto = r.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("PRODUTO"));
     produto.setKeepTogether(true);
+    outlineEntry(r, produto, "PRODUTO");
     Band &ph = produto.header();
     ph.setHeight(7);
     caption(ph, QStringLiteral("ppCapProdutoGrupo"), QStringLiteral("Produto"), 0, 1, 16);
@@ -297,12 +326,14 @@ void buildSinteticoPorData(Report &r)
     report::Group &data = r.addGroup(QStringLiteral("ppGroup4"), QStringLiteral("DATA_PRODUCAO"));
     data.setNewPage(true);
     dateHeader(data.header(), QStringLiteral("ppLabel24"), QStringLiteral("ppLabel26"));
+    continuesOnEveryPage(r, data, QStringLiteral("ppDataProducao"), "DATA_PRODUCAO");
     data.footer().setHeight(2);
     data.footer().addLine(QStringLiteral("ppLineData"), 0, 1, kWidth);
 
     report::Group &lote = r.addGroup(QStringLiteral("ppGroup5"), QStringLiteral("LOTE"));
     lote.setNewPage(true);
     lotHeader(lote.header(), true);
+    continuesOnEveryPage(r, lote, QStringLiteral("ppLote"), "LOTE");
     lotTotalsFromRow(lote.footer());
 
     report::Group &local = r.addGroup(QStringLiteral("ppGroup8"), QStringLiteral("ID_LOCAL_PRODUCAO"));
@@ -316,6 +347,7 @@ void buildSinteticoPorPeriodo(Report &r)
     report::Group &lote = r.addGroup(QStringLiteral("ppGroup7"), QStringLiteral("LOTE"));
     lote.setNewPage(true);
     lotHeader(lote.header(), true);
+    continuesOnEveryPage(r, lote, QStringLiteral("ppLote"), "LOTE");
 
     Band &totals = lote.footer();
     const TotalsSlots s;

@@ -9,6 +9,7 @@
 namespace romaneio::report {
 class Report;
 class Band;
+class Group;
 }
 
 namespace romaneio::packinglist::layout {
@@ -34,6 +35,10 @@ struct HeaderNames
 void setUpPage(report::Report &r);
 void buildPageHeader(report::Report &r, const HeaderNames &names);
 void buildPageFooter(report::Report &r, const HeaderNames &names);
+
+// Makes each group of `g` an entry of the report's outline, worded as the
+// field prints without a format.
+void outlineEntry(report::Report &r, report::Group &g, const char *field);
 
 void buildAnalitico(report::Report &r);
 void buildSinteticoPorData(report::Report &r);

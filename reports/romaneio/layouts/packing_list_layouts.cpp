@@ -130,8 +130,9 @@ struct PackingListLayouts::Private
                 // The report prints without a logo (or with the earlier one).
             }
         }
-        r.element<report::Label>(names.userLabel)
-            .setCaption(QStringLiteral("Usuário: ") + data::GetUsuarioBanco());
+        const QString user = data::GetUsuarioBanco();
+        r.element<report::Label>(names.userLabel).setCaption(QStringLiteral("Usuário: ") + user);
+        r.setAuthor(user);
     }
 
     void labelTimes(report::Report &r, const char *inicio, const char *termino)
@@ -150,15 +151,11 @@ struct PackingListLayouts::Private
         r.group(QLatin1String(group))->header().setVisible(panel.filterValues().local != 0);
     }
 
-    // Q_Linha's line in every page header, as the second pipeline shows it;
-    // and in the by-period layout the period of the report query.
+    // Q_Linha's line in every page header, as the second pipeline shows it.
     void pageHeader(int n)
     {
         report::Report &r = byNumber(n);
         r.element<report::Label>(headerNames(n).linhaProducao).setCaption(panel.linhaProducaoDescricao());
-        if (n == 3)
-            r.element<report::Label>(layout::periodoValueName())
-                .setCaption(rowValue(r, "PERIODO_PRODUCAO").toString());
     }
 };
 
@@ -170,6 +167,7 @@ PackingListLayouts::PackingListLayouts(const FilterPanel &panel) : d(std::make_u
         layout::setUpPage(r);
         layout::buildPageHeader(r, names);
         layout::buildPageFooter(r, names);
+        r.setDocumentTitle(names.title);
         r.pageHeader().beforePrint = [this, n] { d->pageHeader(n); };
     }
     layout::buildAnalitico(d->reports[0]);

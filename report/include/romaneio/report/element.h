@@ -91,6 +91,8 @@ public:
     void setAlignment(Align a) { m_align = a; }
 
     const TextStyle &style() const { return *m_style; }
+    // Width of text in this element's font, in mm.
+    double textWidth(const QString &text) const;
 
 protected:
     void drawLine(QPainter &p, const QString &text, const QRectF &box, RenderContext &ctx) const;

@@ -29,6 +29,8 @@ public:
     int pagesMade() const;
     bool complete() const;
     const std::vector<QImage> &images() const;
+    // The outline of the pages made so far.
+    const Outline &outline() const;
 
     // Called before each page is made (page number), e.g. for a status line.
     std::function<void(int)> onMakingPage;

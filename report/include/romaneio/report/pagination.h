@@ -8,6 +8,8 @@
 // Drawing: a painter whose unit is 1/100 mm (kUnitsPerMm), origin at the
 // paper's top-left corner.
 
+#include "romaneio/report/outline.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -111,6 +113,10 @@ public:
     int pagesMade() const;
     // Pictures printed so far; a page plan refers to them by index.
     const std::vector<QImage> &images() const;
+    // The entries of the groups placed so far, each with its page.
+    const Outline &outline() const;
+    // When the run started (the report's print date and time).
+    QDateTime startTime() const;
 
 private:
     struct Private;

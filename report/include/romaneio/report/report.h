@@ -12,12 +12,29 @@
 // exception from an event) arrive as exceptions; ReportError for the engine's
 // own.
 //
+// Fields of the page header and footer print the current row: the first row
+// on page one, the last row printed once no row is left (a last page with
+// only totals).
+//
 // The report's BeforePrint runs once per run, before the first page. Pages are
 // made one at a time: the file devices draw each page and forget it, the
 // viewer asks for the pages it shows.
+//
+// A PDF is written whole or not at all: into a temporary file beside the
+// target, renamed over it once complete, carrying the report's title, author,
+// creator and creation date and its outline as bookmarks. A write error (a
+// full disk) is a ReportError; an error or a cancelled run leaves the earlier
+// file as it was.
+//
+// Printing and writing a PDF report their progress before each page through
+// the installed progress (a dialog with Cancel, installed by the form layer);
+// without one, or when it declines (nothing shown on screen), the page count
+// goes to stderr when stderr is a terminal. A cancelled run ends print()
+// normally with cancelled() true.
 
 #include "romaneio/report/band.h"
 #include "romaneio/report/group.h"
+#include "romaneio/report/outline.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -40,6 +57,16 @@ class ReportError : public std::runtime_error
 public:
     explicit ReportError(const QString &message);
     QString message() const;
+};
+
+// Follows one run to the printer or a PDF file.
+class Progress
+{
+public:
+    virtual ~Progress();
+    // Before page n is made; total is the page count when known, else 0.
+    // False cancels the run.
+    virtual bool page(int n, int total) = 0;
 };
 
 class Report
@@ -97,6 +124,13 @@ public:
 
     std::function<void()> beforePrint;
 
+    // What a PDF says about itself; the author is usually set in BeforePrint.
+    QString documentTitle() const;
+    void setDocumentTitle(const QString &title);
+    QString author() const;
+    void setAuthor(const QString &author);
+    static QString creator();
+
     // Devices.
     QString deviceType() const;
     void setDeviceType(const QString &type);   // throws ReportError for an unknown type
@@ -110,6 +144,14 @@ public:
     QPrinter &printer();
 
     void print();
+    // Whether the last print() was cancelled by the user.
+    bool cancelled() const;
+
+    // Makes the progress of a run; may return null to leave it to stderr.
+    using ProgressFactory = std::function<std::unique_ptr<Progress>(Report &)>;
+    static void setProgressFactory(ProgressFactory factory);
+    // The installed progress, or the terminal's; never null.
+    std::unique_ptr<Progress> makeProgress();
     // Starts a new run into every attached viewer.
     void printToDevices();
 
@@ -126,9 +168,11 @@ public:
     // report says so: makePage(n) makes page n (from 1) and says whether it
     // exists, drawPage(n, painter) draws it with 1/100 mm units. Pages before
     // the chosen range are made but not drawn. False when the dialog was
-    // cancelled. Used by the "Printer" device and by the viewer.
+    // cancelled or the progress was cancelled. total() gives the page count
+    // once known (0 before). Used by the "Printer" device and by the viewer.
     bool printPages(const std::function<bool(int)> &makePage,
-                    const std::function<void(int, QPainter &)> &drawPage);
+                    const std::function<void(int, QPainter &)> &drawPage,
+                    const std::function<int()> &total = {});
 
 private:
     [[noreturn]] static void throwMissing(const QString &name);

@@ -5,8 +5,11 @@
 // at once whatever the report's length. Print sends the pages of this run to
 // the printer without running the report again.
 
+#include "romaneio/report/outline.h"
+
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QScrollArea;
 class QScrollBar;
@@ -17,6 +20,20 @@ class Report;
 class PageStore;
 
 enum ZoomSetting { zsWholePage, zsPageWidth, zsPercentage };
+
+// A text found on a page: which piece of which placed band (and which memo
+// line, or -1).
+struct TextMatch
+{
+    int page = 0;
+    int band = -1;
+    int piece = -1;
+    int line = -1;
+    bool operator==(const TextMatch &o) const
+    {
+        return page == o.page && band == o.band && piece == o.piece && line == o.line;
+    }
+};
 
 class Viewer : public QWidget
 {
@@ -49,6 +66,21 @@ public:
     int pageCount() const;
     bool pageCountKnown() const;
     QString status() const;
+    // The report's groups found in the pages made so far.
+    const Outline &outline() const;
+    // Makes up to `count` more pages without leaving the page shown (to fill
+    // the outline while the user reads); false once every page is made.
+    bool makeMorePages(int count);
+
+    // Search. Texts are compared as they print; loose folds case and
+    // accents ("acao" finds "AÇÃO"). matchesOn makes the page when needed and
+    // returns its matches in reading order (none past the last page).
+    static QString foldForSearch(const QString &text);
+    std::vector<TextMatch> matchesOn(int page, const QString &needle, bool loose);
+    // Shows the match's page with the match marked; a default match clears
+    // the mark.
+    void showMatch(const TextMatch &match);
+    TextMatch shownMatch() const;
 
     // Prints the run's pages through the report's printer settings.
     void print();
@@ -64,6 +96,8 @@ public:
 signals:
     void pageChanged();
     void statusChanged();
+    // New entries at the end of outline().
+    void outlineGrown();
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -73,6 +107,8 @@ private:
     void showPage(int page);
     void applyZoom();
     void setStatus(const QString &s);
+    void updateStatus();
+    void afterMaking();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -9,6 +9,8 @@
 // first are made as they are asked for.
 
 #include <QDialog>
+#include <memory>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -17,7 +19,12 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QAction;
+class QCheckBox;
+class QLineEdit;
 class QToolButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace romaneio::report {
@@ -61,6 +68,26 @@ public:
     QAction *Irparapgina1 = nullptr;
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
+    // The outline: the report's groups as a tree beside the pages, shown by
+    // B_Indice (remembered between showings). It fills in as pages are made:
+    // while it is shown, the pages after the one read are made a few at a
+    // time whenever the window is idle.
+    QToolButton *B_Indice = nullptr;
+    QTreeWidget *TV_Indice = nullptr;
+    // Search: Ctrl+F opens the bar; Enter or F3 finds the next match through
+    // the whole report (making pages as needed, a few at a time, so the
+    // window stays responsive), Shift+Enter or Shift+F3 the previous; Esc
+    // stops a search under way, then closes the bar. The count of matches
+    // shows once every page has been looked at.
+    QFrame *Panel5 = nullptr;
+    QLineEdit *E_Busca = nullptr;
+    QCheckBox *cbSemAcentos = nullptr;   // ignore accents and case
+    QToolButton *B_BuscaAnterior = nullptr;
+    QToolButton *B_BuscaProxima = nullptr;
+    QLabel *L_Busca = nullptr;
+    QAction *Localizar1 = nullptr;
+    QAction *LocalizarProxima1 = nullptr;
+    QAction *LocalizarAnterior1 = nullptr;
 
     // Handlers, named as the window's events.
     void FormShow();
@@ -80,6 +107,13 @@ public:
     void Irparapgina1Click();
     void Zoom1Click();
     void Sair1Click();
+    void B_IndiceClick();
+    void ppViewer1OutlineGrown();
+    void TV_IndiceActivate(QTreeWidgetItem *item);
+    void Localizar1Click();
+    void Localizar(bool backward);
+    // Whether a search is looking through pages.
+    bool searching() const;
 
     bool executed() const { return m_executed; }
 
@@ -89,15 +123,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showOutline(bool shown);
+    void searchStep();
+    void countStep();
+    void showSearchState();
+    void stopSearch();
+
     bool m_executed = false;   // Executed
     bool m_selectOnActivation = false;
+    QTimer *m_fill = nullptr;            // makes pages for the outline while idle
+    size_t m_outlineShown = 0;           // entries already in TV_Indice
+    std::vector<QTreeWidgetItem *> m_lastAtLevel;
+
+    struct Search;
+    std::unique_ptr<Search> m_search;
+    QTimer *m_searchTimer = nullptr;
 };
 
 // The preview window while one is open through TF_Print_Form5::Preview or
 // the packing-list form; null otherwise.
 extern TF_Preview *F_Preview;
 
-// Makes Report::print() on the "Screen" device open TF_Preview.
+// Makes Report::print() on the "Screen" device open TF_Preview, and shows
+// the progress of printing and of writing a PDF in a dialog with Cancel
+// (while the program shows windows; a command-line run keeps it to stderr).
 void installScreenPreview();
 
 } // namespace romaneio::forms
