@@ -749,22 +749,33 @@ private:
     }
 
     // The names of the columns declared DATE in the attached schemas, read
-    // once: date arithmetic on them keeps whole seconds.
+    // once they are attached (the login attaches them): date arithmetic on
+    // them keeps whole seconds. Table by table: through this driver a join of
+    // the table list with pragma_table_info finds no column.
     const QSet<QString> &dateColumns()
     {
-        if (m_dateColumns)
+        if (m_dateColumns && !m_dateColumns->isEmpty())
             return *m_dateColumns;
         m_dateColumns.emplace();
-        const QString sql = QStringLiteral(
-            "SELECT DISTINCT upper(c.name) FROM pragma_database_list d, "
-            "pragma_table_list t, pragma_table_info(t.name, d.name) c "
-            "WHERE t.schema = d.name AND upper(c.type) LIKE 'DATE%'");
-        const detail::SqliteStatement st{sql, {}};
-        std::unique_ptr<OdbcStatement> stmt = m_statements->take(sql);
-        stmt->bind(st, {});
-        OdbcCursor cursor(std::move(stmt), m_statements, sql);
-        for (; cursor.hasRow(); cursor.next())
-            m_dateColumns->insert(cursor.toString(0));
+        const auto rows = [this](const QString &sql, const std::vector<QVariant> &values) {
+            detail::SqliteStatement st{sql, {}};
+            for (const QVariant &v : values)
+                st.binds.push_back(detail::BindSource{-1, v});
+            std::unique_ptr<OdbcStatement> stmt = m_statements->take(sql);
+            stmt->bind(st, {});
+            return std::make_unique<OdbcCursor>(std::move(stmt), m_statements, sql);
+        };
+        std::vector<std::pair<QString, QString>> tables;
+        for (auto t = rows(QStringLiteral("SELECT schema, name FROM pragma_table_list WHERE type = 'table'"), {});
+             t->hasRow(); t->next())
+            tables.emplace_back(t->toString(0), t->toString(1));
+        for (const auto &[schema, table] : tables) {
+            for (auto c = rows(QStringLiteral("SELECT upper(name) FROM pragma_table_info(?, ?) "
+                                              "WHERE upper(type) LIKE 'DATE%'"),
+                               {table, schema});
+                 c->hasRow(); c->next())
+                m_dateColumns->insert(c->toString(0));
+        }
         return *m_dateColumns;
     }
 
