@@ -35,6 +35,9 @@ QString oracleText(const QString &sqliteText)
         {"NOT NULL constraint failed", "ORA-01400: cannot insert NULL"},
         {"FOREIGN KEY constraint failed", "ORA-02291: integrity constraint violated"},
         {"syntax error", "ORA-00900: invalid SQL statement"},
+        // Another connection kept its lock past our wait.
+        {"database is locked", "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
+        {"database table is locked", "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
     };
     for (const Mapping &m : mappings) {
         if (sqliteText.contains(QLatin1String(m.needle)))
@@ -218,7 +221,7 @@ public:
             c.declared = detail::typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString());
             c.isDate = c.declared == FieldType::DateTime;
         }
-        step();
+        fetchAll();
     }
 
     ~SqliteCursor() override
@@ -235,7 +238,7 @@ public:
         const Column &c = m_columns[size_t(i)];
         if (c.declared != FieldType::Unknown || !m_hasRow)
             return c.declared;
-        switch (sqlite3_column_type(m_stmt.get(), i)) {
+        switch (sqlite3_value_type(value(i))) {
         case SQLITE_INTEGER: return FieldType::Integer;
         case SQLITE_FLOAT: return FieldType::Float;
         case SQLITE_TEXT: return FieldType::String;
@@ -246,20 +249,16 @@ public:
     bool hasRow() const override { return m_hasRow; }
     bool next() override
     {
-        if (m_hasRow)
-            step();
+        if (m_hasRow) {
+            ++m_row;
+            m_hasRow = m_row * m_columns.size() < m_cells.size();
+        }
         return m_hasRow;
     }
-    void rewind() override
-    {
-        sqlite3_reset(m_stmt.get());
-        step();
-    }
+    // Runs the statement again, as opening the query anew would.
+    void rewind() override { fetchAll(); }
 
-    // Each read takes the column's value once and asks it for type and
-    // content: SQLite locks the connection on every sqlite3_column_* call,
-    // and a type check plus a read would lock twice. The value is used on
-    // the connection's own thread only, which is all SQLite asks of it.
+    // Each read takes the cell's value once and asks it for type and content.
     bool isNull(int i) const override
     {
         return !m_hasRow || sqlite3_value_type(value(i)) == SQLITE_NULL;
@@ -360,21 +359,44 @@ private:
         bool isDate = false;
     };
 
-    void step()
+    struct ValueFree
     {
-        const int rc = sqlite3_step(m_stmt.get());
-        if (rc == SQLITE_ROW) {
-            m_hasRow = true;
-        } else {
-            m_hasRow = false;
-            if (rc != SQLITE_DONE) {
-                // The error text is only reported once the statement is reset.
-                sqlite3_reset(m_stmt.get());
-                raise(m_db, rc);
+        void operator()(sqlite3_value *v) const { sqlite3_value_free(v); }
+    };
+    using Cell = std::unique_ptr<sqlite3_value, ValueFree>;
+
+    // The statement runs to its end at once and is reset: in rollback-journal
+    // mode an unfinished statement keeps its read lock on every file it read,
+    // and a report that walks its rows page by page for minutes would keep
+    // every other user's write (a sign-in storing its hand-off rows) waiting
+    // until that write gives up as busy.
+    void fetchAll()
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        const int n = int(m_columns.size());
+        m_cells.clear();
+        m_row = 0;
+        m_hasRow = false;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i) {
+                Cell cell(sqlite3_value_dup(sqlite3_column_value(s, i)));
+                if (!cell) {
+                    sqlite3_reset(s);
+                    throw DatabaseError(QStringLiteral("ORA-04030: out of process memory"));
+                }
+                m_cells.push_back(std::move(cell));
             }
         }
+        // The error text is only reported once the statement is reset.
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            m_cells.clear();
+            raise(m_db, rc);
+        }
+        m_hasRow = !m_cells.empty();
     }
-    sqlite3_value *value(int i) const { return sqlite3_column_value(m_stmt.get(), i); }
+    sqlite3_value *value(int i) const { return m_cells[m_row * m_columns.size() + size_t(i)].get(); }
     static QString text(sqlite3_value *v)
     {
         const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
@@ -393,6 +415,8 @@ private:
     sqlite3 *m_db;
     Stmt m_stmt;
     std::vector<Column> m_columns;
+    std::vector<Cell> m_cells;   // the rows, one after another
+    size_t m_row = 0;
     bool m_hasRow = false;
     std::shared_ptr<StatementCache> m_cache;
     QString m_sql;
