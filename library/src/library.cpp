@@ -38,6 +38,14 @@ int g_argc = 1;
 char g_arg0[] = "romaneio";
 char *g_argv[] = {g_arg0, nullptr};
 
+// What a host that exits without LibExit leaves behind (the application
+// object, the hidden window with the forms, the recorder). The library's
+// statics are destroyed at exit after Qt's own global state is gone, so
+// these can no longer be destroyed then: the operating system takes them
+// with the process. Plain static storage that no destructor touches keeps
+// them reachable meanwhile, for the leak checkers as for anyone.
+void *g_leftAtExit[3];
+
 // Parameter text to list: lines end with CR LF, and a value that carries a
 // line break of its own becomes two lines, as a text list splits it.
 QStringList parameterLines(const QString &text)
@@ -130,6 +138,15 @@ Library &Library::instance()
 {
     static Library library;
     return library;
+}
+
+Library::~Library()
+{
+    if (m_state == State::Finished)
+        return;
+    g_leftAtExit[0] = m_recorder.release();
+    g_leftAtExit[1] = m_appWindow.release();
+    g_leftAtExit[2] = m_ownApp.release();
 }
 
 void Library::onLoad()

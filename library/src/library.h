@@ -55,6 +55,7 @@ public:
 
 private:
     Library() = default;
+    ~Library();
     void createSingletons();
     void requireUsable() const;
 
