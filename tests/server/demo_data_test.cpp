@@ -49,6 +49,16 @@ QVector<server::Box> boxesOf(const server::Plant &p, BoxCase c)
     return out;
 }
 
+// One day of a couple of boxes: enough for what the writer does with a folder.
+server::Plant tinyPlant()
+{
+    server::DemoOptions o = Fixture::options();
+    o.days = 1;
+    o.boxesPerDay = 2;
+    o.boxesPerCase = 1;
+    return server::generatePlant(o);
+}
+
 server::Credentials credentials()
 {
     return {QStringLiteral("demo"), QStringLiteral("senha"), QStringLiteral("papel")};
@@ -252,11 +262,7 @@ TEST(DemoDatabase, CreationRefusesToClobber)
 {
     QTemporaryDir parent;
     const QString dir = QDir(parent.path()).filePath(QStringLiteral("banco"));
-    server::DemoOptions o = Fixture::options();
-    o.days = 1;
-    o.boxesPerDay = 2;
-    o.boxesPerCase = 1;
-    const server::Plant plant = server::generatePlant(o);
+    const server::Plant plant = tinyPlant();
     server::createDatabase(dir, plant, credentials());
     EXPECT_TRUE(server::isDatabaseFolder(dir));
     // No temporary folders are left beside it.
@@ -399,11 +405,7 @@ TEST(DemoDatabase, AKilledCreationIsClearedByTheNextOne)
 {
     QTemporaryDir parent;
     const QString dir = QDir(parent.path()).filePath(QStringLiteral("banco"));
-    server::DemoOptions o = Fixture::options();
-    o.days = 1;
-    o.boxesPerDay = 2;
-    o.boxesPerCase = 1;
-    const server::Plant plant = server::generatePlant(o);
+    const server::Plant plant = tinyPlant();
 
     // A hidden folder of someone else's that only looks like ours stays.
     const QString foreign = QDir(parent.path()).filePath(QStringLiteral(".banco-novo-abcdef"));
