@@ -42,7 +42,8 @@ char *g_argv[] = {g_arg0, nullptr};
 // object, the hidden window with the forms, the recorder). The library's
 // statics are destroyed at exit after Qt's own global state is gone, so
 // these can no longer be destroyed then: the operating system takes them
-// with the process. Plain static storage that no destructor touches keeps
+// with the process (or, if a host without Qt unloads the library, they stay
+// where nothing of the host ever reaches them). Plain static storage that no destructor touches keeps
 // them reachable meanwhile, for the leak checkers as for anyone.
 void *g_leftAtExit[3];
 
@@ -142,7 +143,9 @@ Library &Library::instance()
 
 Library::~Library()
 {
-    if (m_state == State::Finished)
+    // After LibExit nothing is left; a Qt host that unloads the library
+    // without it still has Qt alive, and the objects go the normal way.
+    if (m_state == State::Finished || (!m_ownApp && QCoreApplication::instance()))
         return;
     g_leftAtExit[0] = m_recorder.release();
     g_leftAtExit[1] = m_appWindow.release();
