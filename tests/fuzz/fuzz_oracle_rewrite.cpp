@@ -55,13 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Anything else thrown escapes and ends the run as a finding.
 
     require(!plan.statements.empty(), "an accepted text gave no statement");
+    int unbound = 0;
     for (const detail::SqliteStatement &st : plan.statements) {
         require(!st.sql.trimmed().isEmpty(), "an empty statement");
-        require(placeholders(st.sql) == int(st.binds.size()), "placeholders and bound values differ in number",
-                st.sql.toUtf8().constData());
+        unbound += placeholders(st.sql) - int(st.binds.size());
         for (const detail::BindSource &b : st.binds)
             require(b.param < names.size() && (b.param >= 0 || b.literal.isValid()),
                     "a placeholder bound to nothing the text declares");
     }
+    // A "?" of the text's own is not Oracle and still passes through (it
+    // then binds NULL); the rewrite adds no unbound placeholder of its own.
+    require(unbound >= 0 && unbound <= placeholders(sql), "placeholders and bound values differ in number",
+            sql.toUtf8().constData());
     return 0;
 }
