@@ -249,16 +249,29 @@ public:
     bool hasRow() const override { return m_hasRow; }
     bool next() override
     {
-        if (m_hasRow) {
+        if (!m_hasRow)
+            return false;
+        if (m_streaming) {
+            step();
+        } else if ((m_row + 1) * m_columns.size() < m_cells.size()) {
             ++m_row;
-            m_hasRow = m_row * m_columns.size() < m_cells.size();
+        } else if (m_live) {
+            // Past what was read ahead: the statement goes on from there.
+            m_cells.clear();
+            m_row = 0;
+            m_streaming = true;
+            step();
+        } else {
+            m_hasRow = false;
         }
         return m_hasRow;
     }
     // Runs the statement again, as opening the query anew would.
     void rewind() override { fetchAll(); }
 
-    // Each read takes the cell's value once and asks it for type and content.
+    // Each read takes the cell's value once and asks it for type and content:
+    // on a streaming statement SQLite locks the connection on every
+    // sqlite3_column_* call, and a type check plus a read would lock twice.
     bool isNull(int i) const override
     {
         return !m_hasRow || sqlite3_value_type(value(i)) == SQLITE_NULL;
@@ -365,11 +378,16 @@ private:
     };
     using Cell = std::unique_ptr<sqlite3_value, ValueFree>;
 
-    // The statement runs to its end at once and is reset: in rollback-journal
-    // mode an unfinished statement keeps its read lock on every file it read,
-    // and a report that walks its rows page by page for minutes would keep
-    // every other user's write (a sign-in storing its hand-off rows) waiting
-    // until that write gives up as busy.
+    // The rows are read ahead as the statement opens, and a statement that
+    // ends within kReadAhead cells is reset at once: in rollback-journal
+    // mode an unfinished statement keeps its read lock on every file it
+    // read, and a report that walks its rows page by page for minutes would
+    // keep every other user's write (a sign-in storing its hand-off rows)
+    // waiting until that write gives up as busy. A larger result (an export
+    // of a whole table) goes on streaming from the statement after the rows
+    // read ahead, so that its memory stays bounded.
+    static constexpr size_t kReadAhead = size_t(1) << 17;
+
     void fetchAll()
     {
         sqlite3_stmt *s = m_stmt.get();
@@ -377,6 +395,9 @@ private:
         m_cells.clear();
         m_row = 0;
         m_hasRow = false;
+        m_streaming = false;
+        m_live = false;
+        sqlite3_reset(s);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             for (int i = 0; i < n; ++i) {
@@ -387,6 +408,11 @@ private:
                 }
                 m_cells.push_back(std::move(cell));
             }
+            if (m_cells.size() >= kReadAhead) {
+                m_live = true;
+                m_hasRow = true;
+                return;
+            }
         }
         // The error text is only reported once the statement is reset.
         sqlite3_reset(s);
@@ -396,7 +422,19 @@ private:
         }
         m_hasRow = !m_cells.empty();
     }
-    sqlite3_value *value(int i) const { return m_cells[m_row * m_columns.size() + size_t(i)].get(); }
+    void step()
+    {
+        const int rc = sqlite3_step(m_stmt.get());
+        m_hasRow = rc == SQLITE_ROW;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            sqlite3_reset(m_stmt.get());
+            raise(m_db, rc);
+        }
+    }
+    sqlite3_value *value(int i) const
+    {
+        return m_streaming ? sqlite3_column_value(m_stmt.get(), i) : m_cells[m_row * m_columns.size() + size_t(i)].get();
+    }
     static QString text(sqlite3_value *v)
     {
         const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
@@ -415,8 +453,10 @@ private:
     sqlite3 *m_db;
     Stmt m_stmt;
     std::vector<Column> m_columns;
-    std::vector<Cell> m_cells;   // the rows, one after another
+    std::vector<Cell> m_cells;   // the rows read ahead, one after another
     size_t m_row = 0;
+    bool m_live = false;         // the statement has rows beyond m_cells
+    bool m_streaming = false;    // m_cells are used up: rows come from the statement
     bool m_hasRow = false;
     std::shared_ptr<StatementCache> m_cache;
     QString m_sql;

@@ -144,3 +144,30 @@ TEST(DatabaseLocks, ALongReadAndASignInBothGoThrough)
         ++rows;
     EXPECT_EQ(rows, total);
 }
+
+TEST(DatabaseLocks, AResultLargerThanTheReadAheadIsReadWhole)
+{
+    // More rows than a query reads ahead: the rest streams from the statement.
+    test::PlantConnection plant;
+    const int rows = 150000;
+    data::Query q;
+    q.setSqlText(QStringLiteral("with n (i) as (select 1 from dual union all select i + 1 from n where i < %1) "
+                                "select i, 'linha ' || i as texto from n")
+                     .arg(rows));
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            q.open();
+        else
+            q.first();   // runs it again, from the first row
+        qint64 count = 0, sum = 0;
+        bool textsMatch = true;
+        for (; !q.eof(); q.next()) {
+            ++count;
+            sum += q.field(0).asInteger();
+            textsMatch = textsMatch && q.field(1).asString() == QStringLiteral("linha %1").arg(q.field(0).asInteger());
+        }
+        EXPECT_EQ(count, rows) << "pass " << pass;
+        EXPECT_EQ(sum, qint64(rows) * (rows + 1) / 2) << "pass " << pass;
+        EXPECT_TRUE(textsMatch) << "pass " << pass;
+    }
+}
