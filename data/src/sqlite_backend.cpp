@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace romaneio::data {
 
@@ -57,10 +58,15 @@ int oracleCode(const QString &text, int fallback)
     return fallback;
 }
 
-[[noreturn]] void raise(sqlite3 *db, int rc)
+DatabaseError errorOf(sqlite3 *db, int rc)
 {
     const QString text = oracleText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-    throw DatabaseError(text, oracleCode(text, rc));
+    return DatabaseError(text, oracleCode(text, rc));
+}
+
+[[noreturn]] void raise(sqlite3 *db, int rc)
+{
+    throw errorOf(db, rc);
 }
 
 struct StmtDeleter
@@ -263,6 +269,11 @@ public:
             step();
         } else {
             m_hasRow = false;
+            if (m_pending) {
+                const DatabaseError e = *m_pending;
+                m_pending.reset();
+                throw e;
+            }
         }
         return m_hasRow;
     }
@@ -397,6 +408,7 @@ private:
         m_hasRow = false;
         m_streaming = false;
         m_live = false;
+        m_pending.reset();
         sqlite3_reset(s);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -417,8 +429,11 @@ private:
         // The error text is only reported once the statement is reset.
         sqlite3_reset(s);
         if (rc != SQLITE_DONE) {
-            m_cells.clear();
-            raise(m_db, rc);
+            // The rows before a failing one are read first, as from the
+            // statement itself: the error comes where its row would.
+            if (m_cells.empty())
+                raise(m_db, rc);
+            m_pending = errorOf(m_db, rc);
         }
         m_hasRow = !m_cells.empty();
     }
@@ -457,6 +472,7 @@ private:
     size_t m_row = 0;
     bool m_live = false;         // the statement has rows beyond m_cells
     bool m_streaming = false;    // m_cells are used up: rows come from the statement
+    std::optional<DatabaseError> m_pending;   // the failure of the row after m_cells
     bool m_hasRow = false;
     std::shared_ptr<StatementCache> m_cache;
     QString m_sql;
