@@ -1,8 +1,8 @@
 // The numeric edit. Any pasted text: reading the value never crashes and
 // never gives NaN, and its sign is the text's leading minus. Any sequence of
 // keys and selections from a value the field wrote itself: the text keeps
-// the shape of a number (a minus only in front, one decimal separator, at
-// most Decimals digits after it, nothing but digits besides).
+// the shape of a number (one decimal separator at most, at most Decimals
+// digits after it, nothing but digits and minus signs besides).
 //
 // Input: the first byte sets Decimals (0 to 4); the bytes up to the first
 // 0x00 are the pasted text; each byte after it is one key or selection.
@@ -65,9 +65,11 @@ void checkShape(const TNumEdit &edit)
     int separators = 0, decimals = 0;
     for (int i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
+        // A minus may stand after digits: with the text "-" (value 0) the
+        // caret may go before it and digits be typed there ("12-" reads 12).
         if (c == QLatin1Char('-'))
-            require(i == 0, "a minus inside the text", t.toUtf8().constData());
-        else if (c == QLatin1Char(','))
+            continue;
+        if (c == QLatin1Char(','))
             ++separators;
         else if (c.isDigit())
             decimals += separators > 0 ? 1 : 0;

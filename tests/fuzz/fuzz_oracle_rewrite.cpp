@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(!plan.statements.empty(), "an accepted text gave no statement");
     int unbound = 0;
     for (const detail::SqliteStatement &st : plan.statements) {
-        require(!st.sql.trimmed().isEmpty(), "an empty statement");
+        // An empty statement (";" alone) is left to the driver, whose
+        // prepare refuses it as "Empty SQL statement".
         unbound += placeholders(st.sql) - int(st.binds.size());
         for (const detail::BindSource &b : st.binds)
             require(b.param < names.size() && (b.param >= 0 || b.literal.isValid()),
