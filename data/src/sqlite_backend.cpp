@@ -39,6 +39,9 @@ QString oracleErrorText(const QString &sqliteText)
         {"NOT NULL constraint failed", "ORA-01400: cannot insert NULL"},
         {"FOREIGN KEY constraint failed", "ORA-02291: integrity constraint violated"},
         {"syntax error", "ORA-00900: invalid SQL statement"},
+        // Another connection kept its lock past our wait.
+        {"database is locked", "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
+        {"database table is locked", "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
     };
     for (const Mapping &m : mappings) {
         if (sqliteText.contains(QLatin1String(m.needle)))
@@ -62,10 +65,15 @@ int oracleErrorCode(const QString &text, int fallback)
 
 namespace {
 
-[[noreturn]] void raise(sqlite3 *db, int rc)
+DatabaseError errorOf(sqlite3 *db, int rc)
 {
     const QString text = detail::oracleErrorText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-    throw DatabaseError(text, detail::oracleErrorCode(text, rc));
+    return DatabaseError(text, detail::oracleErrorCode(text, rc));
+}
+
+[[noreturn]] void raise(sqlite3 *db, int rc)
+{
+    throw errorOf(db, rc);
 }
 
 // The decimal character the session writes numbers with, from the server.
@@ -190,7 +198,7 @@ public:
             c.declared = detail::typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString());
             c.isDate = c.declared == FieldType::DateTime;
         }
-        step();
+        fetchAll();
     }
 
     ~SqliteCursor() override
@@ -207,7 +215,7 @@ public:
         const Column &c = m_columns[size_t(i)];
         if (c.declared != FieldType::Unknown || !m_hasRow)
             return c.declared;
-        switch (sqlite3_column_type(m_stmt.get(), i)) {
+        switch (sqlite3_value_type(value(i))) {
         case SQLITE_INTEGER: return FieldType::Integer;
         case SQLITE_FLOAT: return FieldType::Float;
         case SQLITE_TEXT: return FieldType::String;
@@ -218,20 +226,34 @@ public:
     bool hasRow() const override { return m_hasRow; }
     bool next() override
     {
-        if (m_hasRow)
+        if (!m_hasRow)
+            return false;
+        if (m_streaming) {
             step();
+        } else if ((m_row + 1) * m_columns.size() < m_cells.size()) {
+            ++m_row;
+        } else if (m_live) {
+            // Past what was read ahead: the statement goes on from there.
+            m_cells.clear();
+            m_row = 0;
+            m_streaming = true;
+            step();
+        } else {
+            m_hasRow = false;
+            if (m_pending) {
+                const DatabaseError e = *m_pending;
+                m_pending.reset();
+                throw e;
+            }
+        }
         return m_hasRow;
     }
-    void rewind() override
-    {
-        sqlite3_reset(m_stmt.get());
-        step();
-    }
+    // Runs the statement again, as opening the query anew would.
+    void rewind() override { fetchAll(); }
 
-    // Each read takes the column's value once and asks it for type and
-    // content: SQLite locks the connection on every sqlite3_column_* call,
-    // and a type check plus a read would lock twice. The value is used on
-    // the connection's own thread only, which is all SQLite asks of it.
+    // Each read takes the cell's value once and asks it for type and content:
+    // on a streaming statement SQLite locks the connection on every
+    // sqlite3_column_* call, and a type check plus a read would lock twice.
     bool isNull(int i) const override
     {
         return !m_hasRow || sqlite3_value_type(value(i)) == SQLITE_NULL;
@@ -332,21 +354,73 @@ private:
         bool isDate = false;
     };
 
+    struct ValueFree
+    {
+        void operator()(sqlite3_value *v) const { sqlite3_value_free(v); }
+    };
+    using Cell = std::unique_ptr<sqlite3_value, ValueFree>;
+
+    // The rows are read ahead as the statement opens, and a statement that
+    // ends within kReadAhead cells is reset at once: in rollback-journal
+    // mode an unfinished statement keeps its read lock on every file it
+    // read, and a report that walks its rows page by page for minutes would
+    // keep every other user's write (a sign-in storing its hand-off rows)
+    // waiting until that write gives up as busy. A larger result (an export
+    // of a whole table) goes on streaming from the statement after the rows
+    // read ahead, so that its memory stays bounded.
+    static constexpr size_t kReadAhead = size_t(1) << 17;
+
+    void fetchAll()
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        const int n = int(m_columns.size());
+        m_cells.clear();
+        m_row = 0;
+        m_hasRow = false;
+        m_streaming = false;
+        m_live = false;
+        m_pending.reset();
+        sqlite3_reset(s);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i) {
+                Cell cell(sqlite3_value_dup(sqlite3_column_value(s, i)));
+                if (!cell) {
+                    sqlite3_reset(s);
+                    throw DatabaseError(QStringLiteral("ORA-04030: out of process memory"));
+                }
+                m_cells.push_back(std::move(cell));
+            }
+            if (m_cells.size() >= kReadAhead) {
+                m_live = true;
+                m_hasRow = true;
+                return;
+            }
+        }
+        // The error text is only reported once the statement is reset.
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            // The rows before a failing one are read first, as from the
+            // statement itself: the error comes where its row would.
+            if (m_cells.empty())
+                raise(m_db, rc);
+            m_pending = errorOf(m_db, rc);
+        }
+        m_hasRow = !m_cells.empty();
+    }
     void step()
     {
         const int rc = sqlite3_step(m_stmt.get());
-        if (rc == SQLITE_ROW) {
-            m_hasRow = true;
-        } else {
-            m_hasRow = false;
-            if (rc != SQLITE_DONE) {
-                // The error text is only reported once the statement is reset.
-                sqlite3_reset(m_stmt.get());
-                raise(m_db, rc);
-            }
+        m_hasRow = rc == SQLITE_ROW;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            sqlite3_reset(m_stmt.get());
+            raise(m_db, rc);
         }
     }
-    sqlite3_value *value(int i) const { return sqlite3_column_value(m_stmt.get(), i); }
+    sqlite3_value *value(int i) const
+    {
+        return m_streaming ? sqlite3_column_value(m_stmt.get(), i) : m_cells[m_row * m_columns.size() + size_t(i)].get();
+    }
     static QString text(sqlite3_value *v)
     {
         const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
@@ -362,6 +436,11 @@ private:
     sqlite3 *m_db;
     Stmt m_stmt;
     std::vector<Column> m_columns;
+    std::vector<Cell> m_cells;   // the rows read ahead, one after another
+    size_t m_row = 0;
+    bool m_live = false;         // the statement has rows beyond m_cells
+    bool m_streaming = false;    // m_cells are used up: rows come from the statement
+    std::optional<DatabaseError> m_pending;   // the failure of the row after m_cells
     bool m_hasRow = false;
     std::shared_ptr<StatementCache> m_cache;
     QString m_sql;

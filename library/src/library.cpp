@@ -42,6 +42,15 @@ int g_argc = 1;
 char g_arg0[] = "romaneio";
 char *g_argv[] = {g_arg0, nullptr};
 
+// What a host that exits without LibExit leaves behind (the application
+// object, the hidden window with the forms, the recorder). The library's
+// statics are destroyed at exit after Qt's own global state is gone, so
+// these can no longer be destroyed then: the operating system takes them
+// with the process (or, if a host without Qt unloads the library, they stay
+// where nothing of the host ever reaches them). Plain static storage that no destructor touches keeps
+// them reachable meanwhile, for the leak checkers as for anyone.
+void *g_leftAtExit[3];
+
 // Parameter text to list: lines end with CR LF, and a value that carries a
 // line break of its own becomes two lines, as a text list splits it.
 QStringList parameterLines(const QString &text)
@@ -134,6 +143,17 @@ Library &Library::instance()
 {
     static Library library;
     return library;
+}
+
+Library::~Library()
+{
+    // After LibExit nothing is left; a Qt host that unloads the library
+    // without it still has Qt alive, and the objects go the normal way.
+    if (m_state == State::Finished || (!m_ownApp && QCoreApplication::instance()))
+        return;
+    g_leftAtExit[0] = m_recorder.release();
+    g_leftAtExit[1] = m_appWindow.release();
+    g_leftAtExit[2] = m_ownApp.release();
 }
 
 void Library::onLoad()

@@ -62,6 +62,7 @@ public:
 
 private:
     Library() = default;
+    ~Library();
     void createSingletons();
     void requireUsable() const;
 

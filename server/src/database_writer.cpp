@@ -14,11 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -229,6 +232,77 @@ void syncFolder(const QString &dir)
     }
 }
 
+// The rename into place reaches the disk only with the folder that holds it.
+void syncParent(const QString &parent)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        fail(QStringLiteral("Não foi possível gravar a pasta \"%1\".").arg(QDir::toNativeSeparators(parent)));
+    }
+    ::close(fd);
+#else
+    Q_UNUSED(parent)
+#endif
+}
+
+// The names of the working folders beside the target: the new database while
+// it is built, and the previous one between the two renames of a replacement.
+QString workPattern(const QString &target, const char *kind)
+{
+    return QStringLiteral(".%1-%2-XXXXXX").arg(target, QLatin1String(kind));
+}
+
+bool isWorkName(const QString &name, const QString &target, const char *kind)
+{
+    static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    const QString prefix = QStringLiteral(".%1-%2-").arg(target, QLatin1String(kind));
+    return name.startsWith(prefix) && suffix.match(name.mid(prefix.size())).hasMatch();
+}
+
+// True when every file of dir is one a database folder holds (a schema file
+// or one of its journals), so that removing it loses nothing of anyone else's.
+bool holdsOnlyDatabaseFiles(const QString &dir)
+{
+    QStringList ours{mainFileName()};
+    for (const QString &schema : schemaNames())
+        ours << schemaFileName(schema);
+    const auto isOurs = [&ours](const QString &name) {
+        for (const QString &file : ours)
+            if (name == file || name.startsWith(file + QLatin1Char('-')))
+                return true;
+        return false;
+    };
+    const QDir d(dir);
+    if (!d.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
+        return false;
+    for (const QString &name : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!isOurs(name))
+            return false;
+    return true;
+}
+
+// What an earlier creation of the same target left when it was killed: a
+// half-built new folder is removed; the previous database, caught between the
+// two renames of a replacement, goes back into place.
+void clearLeftovers(const QString &parent, const QString &targetPath, const QString &targetName)
+{
+    const QDir d(parent);
+    for (const QString &name : d.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = d.filePath(name);
+        if (isWorkName(name, targetName, "antigo") && !QFileInfo::exists(targetPath) && isDatabaseFolder(path)) {
+            if (!QDir().rename(path, targetPath))
+                fail(QStringLiteral("Não foi possível devolver o banco anterior de \"%1\" ao seu lugar.")
+                         .arg(QDir::toNativeSeparators(targetPath)));
+        } else if ((isWorkName(name, targetName, "novo") || isWorkName(name, targetName, "antigo"))
+                   && holdsOnlyDatabaseFiles(path)) {
+            QDir(path).removeRecursively();
+        }
+    }
+}
+
 void build(const QString &dir, const Plant &plant, const Credentials &credentials, const WriteOptions &options)
 {
     createFile(QDir(dir).filePath(mainFileName()),
@@ -273,20 +347,31 @@ void createDatabase(const QString &dir, const Plant &plant, const Credentials &c
     // "banco/" and "banco" name the same folder.
     const QFileInfo target(QDir::cleanPath(QDir(dir).absolutePath()));
     const QString targetPath = target.absoluteFilePath();
-    const bool exists = target.exists();
+    const QString parent = target.absolutePath();
+    if (!QDir().mkpath(parent))
+        fail(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(parent)));
+
+    // One creation of a target at a time; a lock left by a process that died
+    // is taken over, so what that process left is known to be nobody's work.
+    QLockFile lock(QDir(parent).filePath(QStringLiteral(".%1.lock").arg(target.fileName())));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        fail(lock.error() == QLockFile::LockFailedError
+                 ? QStringLiteral("O banco \"%1\" já está sendo criado por outro programa.").arg(QDir::toNativeSeparators(targetPath))
+                 : QStringLiteral("Não foi possível criar arquivos na pasta \"%1\".").arg(QDir::toNativeSeparators(parent)));
+    clearLeftovers(parent, targetPath, target.fileName());
+
+    const bool exists = QFileInfo::exists(targetPath);
     if (exists && !options.force)
         fail(QStringLiteral("A pasta \"%1\" já existe.").arg(QDir::toNativeSeparators(targetPath)));
     // Even when forced, only a database folder (or an empty one) is replaced:
     // a mistyped path must not wipe unrelated files.
     if (exists && !isDatabaseFolder(targetPath)
-        && !(target.isDir() && QDir(targetPath).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)))
+        && !(QFileInfo(targetPath).isDir() && QDir(targetPath).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)))
         fail(QStringLiteral("A pasta \"%1\" existe e não é um banco do Romaneio; ela não será substituída.")
                  .arg(QDir::toNativeSeparators(targetPath)));
 
-    const QString parent = target.absolutePath();
-    if (!QDir().mkpath(parent))
-        fail(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(parent)));
-    QTemporaryDir work(QDir(parent).filePath(QStringLiteral(".%1-novo-XXXXXX").arg(target.fileName())));
+    QTemporaryDir work(QDir(parent).filePath(workPattern(target.fileName(), "novo")));
     if (!work.isValid())
         fail(QStringLiteral("Não foi possível criar uma pasta temporária em \"%1\".").arg(QDir::toNativeSeparators(parent)));
 
@@ -294,18 +379,22 @@ void createDatabase(const QString &dir, const Plant &plant, const Credentials &c
     syncFolder(work.path());
 
     if (exists) {
-        QTemporaryDir old(QDir(parent).filePath(QStringLiteral(".%1-antigo-XXXXXX").arg(target.fileName())));
+        QTemporaryDir old(QDir(parent).filePath(workPattern(target.fileName(), "antigo")));
         if (!old.isValid() || !QDir().rmdir(old.path()) || !QDir().rename(targetPath, old.path()))
             fail(QStringLiteral("Não foi possível substituir a pasta \"%1\".").arg(QDir::toNativeSeparators(targetPath)));
         if (!QDir().rename(work.path(), targetPath)) {
             QDir().rename(old.path(), targetPath);
             fail(QStringLiteral("Não foi possível substituir a pasta \"%1\".").arg(QDir::toNativeSeparators(targetPath)));
         }
+        work.setAutoRemove(false);
+        syncParent(parent);
         // `old` removes the previous database when it goes out of scope.
-    } else if (!QDir().rename(work.path(), targetPath)) {
-        fail(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(targetPath)));
+    } else {
+        if (!QDir().rename(work.path(), targetPath))
+            fail(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(targetPath)));
+        work.setAutoRemove(false);
+        syncParent(parent);
     }
-    work.setAutoRemove(false);
 }
 
 } // namespace romaneio::server

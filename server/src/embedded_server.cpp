@@ -16,18 +16,26 @@ using namespace detail;
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 [[noreturn]] void fail(const QString &message)
 {
     throw ServerError(message.toStdString());
 }
 
+// A failure of the database under one of our statements: a lock that another
+// connection kept past the wait is reported as such, never as a fault.
+[[noreturn]] void failDb(sqlite3 *db, int rc)
+{
+    if (isBusy(rc))
+        throw BusyError(busyMessage().toStdString());
+    fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
 Stmt prepare(sqlite3 *db, const QString &sql)
 {
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr);
+    if (rc != SQLITE_OK)
+        failDb(db, rc);
     return Stmt(s);
 }
 
@@ -38,8 +46,11 @@ void bindBlob(sqlite3_stmt *s, int i, const QByteArray &b)
 
 void step(sqlite3 *db, sqlite3_stmt *s)
 {
-    if (sqlite3_step(s) != SQLITE_DONE)
-        fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(s);
+        failDb(db, rc);
+    }
     sqlite3_reset(s);
 }
 
@@ -48,35 +59,61 @@ QString filePath(const QString &dir, const QString &file)
     return QDir(dir).filePath(file);
 }
 
-// A file counts as ours when SQLite can read it and it carries our stamp.
+// A file counts as ours when SQLite can read it and it carries our stamp. A
+// file that stays locked while we wait is not judged: that is BusyError.
 bool isStampedFile(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         return false;
+    // Read-write where we may write: a journal left by a writer that died
+    // mid-commit is then rolled back here instead of making the file
+    // unreadable.
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+                                   info.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
     OwnedDb db(raw);
     if (rc != SQLITE_OK)
         return false;
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(raw, "PRAGMA application_id", -1, &s, nullptr) != SQLITE_OK)
-        return false;
+    const int prc = sqlite3_prepare_v2(raw, "PRAGMA application_id", -1, &s, nullptr);
     Stmt st(s);
-    return sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == kApplicationId;
+    if (isBusy(prc))
+        throw BusyError(busyMessage().toStdString());
+    if (prc != SQLITE_OK)
+        return false;
+    const int src = sqlite3_step(s);
+    if (isBusy(src))
+        throw BusyError(busyMessage().toStdString());
+    return src == SQLITE_ROW && sqlite3_column_int(s, 0) == kApplicationId;
+}
+
+// Runs work and reports a lock held past the wait with the folder's name.
+template<typename Work>
+auto namingFolderWhenBusy(const QString &dir, Work &&work)
+{
+    try {
+        return work();
+    } catch (const BusyError &) {
+        throw BusyError(busyMessage(QDir::toNativeSeparators(dir)).toStdString());
+    }
 }
 
 OwnedDb openVelorFile(const QString &dir)
 {
-    if (!isDatabaseFolder(dir))
-        fail(QStringLiteral("A pasta \"%1\" não é um banco do Romaneio.").arg(QDir::toNativeSeparators(dir)));
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(filePath(dir, schemaFileName(QStringLiteral("VELOR"))).toUtf8().constData(), &raw,
-                                   SQLITE_OPEN_READWRITE, nullptr);
-    OwnedDb db(raw);
-    if (rc != SQLITE_OK)
-        fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-    return db;
+    return namingFolderWhenBusy(dir, [&] {
+        if (!isDatabaseFolder(dir))
+            fail(QStringLiteral("A pasta \"%1\" não é um banco do Romaneio.").arg(QDir::toNativeSeparators(dir)));
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(filePath(dir, schemaFileName(QStringLiteral("VELOR"))).toUtf8().constData(),
+                                       &raw, SQLITE_OPEN_READWRITE, nullptr);
+        OwnedDb db(raw);
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
+        sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+        return db;
+    });
 }
 
 void checkLogin(sqlite3 *db, const Login &login)
@@ -84,7 +121,10 @@ void checkLogin(sqlite3 *db, const Login &login)
     Stmt st = prepare(db, QStringLiteral("SELECT SAL, HASH, ITERACOES FROM VELOR.USUARIO_BANCO WHERE USUARIO = ?"));
     bindText(st.get(), 1, login.user.trimmed().toUpper());
     PasswordHash stored;
-    if (sqlite3_step(st.get()) == SQLITE_ROW) {
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failDb(db, rc);
+    if (rc == SQLITE_ROW) {
         stored.salt = QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 0)), sqlite3_column_bytes(st.get(), 0));
         stored.hash = QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 1)), sqlite3_column_bytes(st.get(), 1));
         stored.iterations = sqlite3_column_int(st.get(), 2);
@@ -213,6 +253,16 @@ void serveForeignConnection(sqlite3 *db)
     sqlite3_set_authorizer(db, authorizeBeforeLogin, login);
 }
 
+QString busyMessage(const QString &dir)
+{
+    if (dir.isEmpty())
+        return QStringLiteral("O banco de dados está em uso por outro usuário ou programa e não foi liberado a tempo. "
+                              "Tente novamente em instantes.");
+    return QStringLiteral("O banco de dados em \"%1\" está em uso por outro usuário ou programa e não foi liberado a "
+                          "tempo. Tente novamente em instantes.")
+        .arg(dir);
+}
+
 QStringList schemaNames()
 {
     return {QStringLiteral("VELOR"),     QStringLiteral("VELOR_FIS"), QStringLiteral("VELOR_PCP"),
@@ -233,12 +283,14 @@ bool isDatabaseFolder(const QString &dir)
 {
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         return false;
-    if (!isStampedFile(filePath(dir, mainFileName())))
-        return false;
-    for (const QString &schema : schemaNames())
-        if (!isStampedFile(filePath(dir, schemaFileName(schema))))
+    return namingFolderWhenBusy(dir, [&] {
+        if (!isStampedFile(filePath(dir, mainFileName())))
             return false;
-    return true;
+        for (const QString &schema : schemaNames())
+            if (!isStampedFile(filePath(dir, schemaFileName(schema))))
+                return false;
+        return true;
+    });
 }
 
 sqlite3 *open(const QString &dir, const Login &login)
@@ -248,16 +300,18 @@ sqlite3 *open(const QString &dir, const Login &login)
     if (!isDatabaseFolder(dir))
         fail(QStringLiteral("A pasta \"%1\" não é um banco do Romaneio.").arg(QDir::toNativeSeparators(dir)));
 
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(filePath(dir, mainFileName()).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    OwnedDb db(raw);
-    if (rc != SQLITE_OK)
-        fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
-    setUpConnection(raw, dir);
-    Session *session = initConnection(raw, login.user.trimmed());
-    checkLogin(raw, login);
-    applyClockOffset(*session);
-    return db.release();
+    return namingFolderWhenBusy(dir, [&] {
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(filePath(dir, mainFileName()).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        OwnedDb db(raw);
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
+        setUpConnection(raw, dir);
+        Session *session = initConnection(raw, login.user.trimmed());
+        checkLogin(raw, login);
+        applyClockOffset(*session);
+        return db.release();
+    });
 }
 
 void close(sqlite3 *db)

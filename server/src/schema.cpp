@@ -63,11 +63,22 @@ QStringList indexStatements(const QString &schema)
 void exec(sqlite3 *db, const QString &sql)
 {
     char *err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        if (isBusy(rc)) {
+            sqlite3_free(err);
+            throw BusyError(busyMessage().toStdString());
+        }
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
         sqlite3_free(err);
         throw ServerError(QStringLiteral("Falha no banco de dados (%1) ao executar: %2").arg(msg, sql.left(200)).toStdString());
     }
+}
+
+bool isBusy(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 void execAll(sqlite3 *db, const QStringList &statements)

@@ -20,4 +20,12 @@ QStringList indexStatements(const QString &schema);
 void execAll(sqlite3 *db, const QStringList &statements);
 void exec(sqlite3 *db, const QString &sql);
 
+// How long a connection of the server waits for another one's lock before
+// it gives up with BusyError.
+constexpr int kBusyTimeoutMs = 5000;
+
+// True for the result codes of a lock that another connection still held
+// when the wait ran out.
+bool isBusy(int rc);
+
 } // namespace romaneio::server::detail

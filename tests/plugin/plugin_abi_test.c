@@ -23,6 +23,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 /* ---- checks ------------------------------------------------------------ */
@@ -591,6 +592,55 @@ static void scenarioSession(void)
     disconnect(&h);
 }
 
+/* A host that forgets LibExit: it uses the library, writes its own output
+ * through a stdio buffer that only exit() flushes, and exits. The library's
+ * leftovers must not crash the exit, or the output is lost with it. Run in a
+ * child whose standard output is a pipe, so the buffer is a full one. */
+static void scenarioExitWithoutLibExit(void)
+{
+    static const char marker[] = "host output written before exit";
+    int fds[2];
+    pid_t child;
+    int status = 0;
+    char out[4096];
+    size_t got = 0;
+    ssize_t n;
+
+    if (pipe(fds) != 0)
+        fatal("pipe", strerror(errno));
+    fflush(stdout);
+    child = fork();
+    if (child < 0)
+        fatal("fork", strerror(errno));
+    if (child == 0) {
+        RomaneioDbHandle h;
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        setvbuf(stdout, NULL, _IOFBF, 1 << 16);
+        h = connectCopy();
+        sync(&h);
+        P.AutoCloseModal(1);
+#ifdef ROMANEIO_TEST_WITH_FORM
+        P.Ex_F_RomaneioProducaoLinha(NULL, 0);
+#endif
+        P.ExitCaption();
+        printf("%s\n", marker);
+        exit(0);
+    }
+    close(fds[1]);
+    while (got < sizeof out - 1 && (n = read(fds[0], out + got, sizeof out - 1 - got)) > 0)
+        got += (size_t)n;
+    out[got] = 0;
+    close(fds[0]);
+    if (waitpid(child, &status, 0) != child)
+        fatal("waitpid", strerror(errno));
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the host did not exit normally (%s %d)",
+          WIFSIGNALED(status) ? "signal" : "status", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    check(strstr(out, marker) != NULL, "the host's buffered output was lost; it read:\n%s", out);
+    dlclose(P.lib);
+}
+
 int main(int argc, char **argv)
 {
     static const struct {
@@ -600,6 +650,7 @@ int main(int argc, char **argv)
         {"handoff", scenarioHandOff},       {"language", scenarioLanguage}, {"own-connection", scenarioOwnConnection},
         {"clock", scenarioClock},           {"modeless", scenarioModeless}, {"bad-arguments", scenarioBadArguments},
         {"session", scenarioSession},       {"failed-read", scenarioFailedRead},
+        {"exit-without-libexit", scenarioExitWithoutLibExit},
     };
     size_t i;
     if (argc != 5 && argc != 6) {

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -43,6 +47,16 @@ QVector<server::Box> boxesOf(const server::Plant &p, BoxCase c)
         if (b.caso == c)
             out << b;
     return out;
+}
+
+// One day of a couple of boxes: enough for what the writer does with a folder.
+server::Plant tinyPlant()
+{
+    server::DemoOptions o = Fixture::options();
+    o.days = 1;
+    o.boxesPerDay = 2;
+    o.boxesPerCase = 1;
+    return server::generatePlant(o);
 }
 
 server::Credentials credentials()
@@ -248,11 +262,7 @@ TEST(DemoDatabase, CreationRefusesToClobber)
 {
     QTemporaryDir parent;
     const QString dir = QDir(parent.path()).filePath(QStringLiteral("banco"));
-    server::DemoOptions o = Fixture::options();
-    o.days = 1;
-    o.boxesPerDay = 2;
-    o.boxesPerCase = 1;
-    const server::Plant plant = server::generatePlant(o);
+    const server::Plant plant = tinyPlant();
     server::createDatabase(dir, plant, credentials());
     EXPECT_TRUE(server::isDatabaseFolder(dir));
     // No temporary folders are left beside it.
@@ -356,4 +366,68 @@ TEST(DemoDatabase, AFailedWriteLeavesNothingBehind)
     EXPECT_TRUE(server::isDatabaseFolder(dir));
     EXPECT_EQ(lastTotal, plant.boxes.size());
     EXPECT_EQ(lastDone, lastTotal);
+}
+
+namespace {
+
+// Runs a creation of dir in a child process that is killed with SIGKILL once
+// the rows are written, before the folder is renamed into place.
+void killedCreation(const QString &dir, const server::Plant &plant, bool force)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        server::WriteOptions w;
+        w.force = force;
+        w.progress = [](qint64 done, qint64 total) {
+            if (done == total)
+                ::kill(::getpid(), SIGKILL);
+        };
+        try {
+            server::createDatabase(dir, plant, credentials(), w);
+        } catch (...) {
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the creation was not killed";
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(DemoDatabase, AKilledCreationIsClearedByTheNextOne)
+{
+    QTemporaryDir parent;
+    const QString dir = QDir(parent.path()).filePath(QStringLiteral("banco"));
+    const server::Plant plant = tinyPlant();
+
+    // A hidden folder of someone else's that only looks like ours stays.
+    const QString foreign = QDir(parent.path()).filePath(QStringLiteral(".banco-novo-abcdef"));
+    QDir().mkpath(foreign);
+    QFile note(QDir(foreign).filePath(QStringLiteral("notas.txt")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+
+    killedCreation(dir, plant, false);
+    EXPECT_FALSE(QFileInfo::exists(dir));
+    EXPECT_EQ(entries(parent.path()).size(), 3) << entries(parent.path()).join(QLatin1Char(' ')).toStdString();
+
+    server::createDatabase(dir, plant, credentials());
+    EXPECT_TRUE(server::isDatabaseFolder(dir));
+    EXPECT_EQ(entries(parent.path()), (QStringList{QStringLiteral(".banco-novo-abcdef"), QStringLiteral("banco")}));
+
+    // A replacement killed between its two renames: the previous database is
+    // out of place, and the next creation puts it back before anything else.
+    const QString old = QDir(parent.path()).filePath(QStringLiteral(".banco-antigo-XyZ123"));
+    ASSERT_TRUE(QDir().rename(dir, old));
+    EXPECT_THROW(server::createDatabase(dir, plant, credentials()), server::ServerError);   // it exists again
+    EXPECT_TRUE(server::isDatabaseFolder(dir));
+    EXPECT_NO_THROW(server::connect(dir, {credentials().user, credentials().password}));
+    EXPECT_FALSE(QFileInfo::exists(old));
 }

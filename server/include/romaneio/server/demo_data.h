@@ -159,8 +159,11 @@ struct WriteOptions
 // Writes `plant` as a new database folder at `dir`, creating the user of
 // `credentials` (who sees every visible company) and the role VELOR_USER.
 // The folder is built beside `dir` and renamed into place at the end, so a
-// failure leaves nothing behind. Throws ServerError when `dir` exists and
-// force is off, or when writing fails.
+// failure leaves nothing behind. A creation that was killed leaves its
+// hidden working folder; the next creation of the same `dir` removes it (and
+// puts back a previous database caught between the two renames of a
+// replacement). Throws ServerError when `dir` exists and force is off, when
+// another process is creating the same `dir`, or when writing fails.
 void createDatabase(const QString &dir, const Plant &plant, const Credentials &credentials,
                     const WriteOptions &options = {});
 

@@ -70,6 +70,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised when another connection (another user of the same folder) held a
+// lock for longer than a connection waits for it. The database is healthy;
+// the same request may succeed a moment later.
+class BusyError : public ServerError
+{
+public:
+    using ServerError::ServerError;
+};
+
+// The message of BusyError, naming the folder when it is known.
+QString busyMessage(const QString &dir = QString());
+
 // The schemas, in attach order. The first one's file is velor.db, and so on.
 QStringList schemaNames();
 
@@ -81,7 +93,8 @@ struct Login
 
 // Opens a connection to the database folder `dir` as `login`. Throws
 // ServerError when the folder is missing or is not a Romaneio database, or when
-// the user/password do not match. The caller owns the handle and frees it with
+// the user/password do not match; BusyError when another connection keeps the
+// folder locked past the wait. The caller owns the handle and frees it with
 // close().
 sqlite3 *open(const QString &dir, const Login &login);
 void close(sqlite3 *db);
@@ -118,7 +131,8 @@ void setUser(const QString &dir, const Login &login, const QList<int> &companies
 void setRolePassword(const QString &dir, const QString &role, const QString &password);
 
 // True when `dir` holds a Romaneio database (all schema files present and
-// stamped as ours).
+// stamped as ours). A file that another connection keeps locked past the
+// wait is neither ours nor foreign: that throws BusyError.
 bool isDatabaseFolder(const QString &dir);
 
 // Shifts SYSDATE of one connection by `seconds` (tests of the clock check).

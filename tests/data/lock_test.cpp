@@ -1,0 +1,173 @@
+// Two users of one database folder: a lock of the other connection is waited
+// for, a lock held past the wait is called busy (never "not a database"),
+// and a long read does not keep a sign-in out.
+#include "plant_connection.h"
+#include "romaneio/data/u_velor.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
+
+using namespace romaneio;
+
+namespace {
+
+// Another process's writer in the middle of its commit: every file of the
+// folder locked exclusively until release().
+class ExclusiveLock
+{
+public:
+    explicit ExclusiveLock(const test::WritableCopy &copy) : m_db(copy.connect())
+    {
+        char *err = nullptr;
+        const int rc = sqlite3_exec(m_db.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, &err);
+        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+    }
+    ~ExclusiveLock() { release(); }
+    void release()
+    {
+        if (m_held)
+            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+    }
+
+private:
+    server::Connection m_db;
+    bool m_held = true;
+};
+
+template<typename Work>
+QString errorOf(Work &&work)
+{
+    try {
+        work();
+        return QString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+void expectBusyMessage(const QString &error, const char *what)
+{
+    EXPECT_TRUE(error.contains(QStringLiteral("em uso por outro usuário ou programa"))) << what << ": "
+                                                                                        << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("não é um banco"))) << what << ": " << error.toStdString();
+}
+
+} // namespace
+
+TEST(DatabaseLocks, AShortLockIsWaitedFor)
+{
+    test::WritableCopy copy;
+    ExclusiveLock lock(copy);
+    std::thread writer([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        lock.release();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QString error = errorOf([&] { server::connect(copy.folder(), test::Fixture::instance().login()); });
+    writer.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_GE(clock.elapsed(), 300) << "the sign-in did not meet the lock";
+}
+
+TEST(DatabaseLocks, ALockHeldPastTheWaitIsCalledBusy)
+{
+    test::PlantConnection plant;
+    // A connection that was open before the lock: its statements wait, then fail
+    // with Oracle's "resource busy", which the server words for the user.
+    ASSERT_EQ(plant.value(QStringLiteral("select count(*) from dual")).toInt(), 1);
+    {
+        ExclusiveLock lock(plant.copy);
+        const QString error = errorOf([&] {
+            plant.exec(QStringLiteral("insert into velor.velor_session (name, c_value, n_value) values ('X', 'Y', 1)"));
+        });
+        EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-00054"))) << error.toStdString();
+
+        // A sign-in meanwhile: the folder is ours, and busy.
+        const QString signIn = errorOf([&] { server::connect(plant.copy.folder(), test::Fixture::instance().login()); });
+        expectBusyMessage(signIn, "sign-in");
+        EXPECT_TRUE(signIn.contains(QDir::toNativeSeparators(plant.copy.folder()))) << signIn.toStdString();
+    }
+    // Once the lock is gone, the same requests go through.
+    EXPECT_TRUE(server::isDatabaseFolder(plant.copy.folder()));
+    EXPECT_NO_THROW(plant.exec(QStringLiteral("delete velor.velor_session where name = 'X'")));
+}
+
+TEST(DatabaseLocks, ALongReadAndASignInBothGoThrough)
+{
+    test::PlantConnection plant;
+    const QString report = QStringLiteral(
+        "select e.codigo_empresa, l.id_lote_entrada from velor.empresas_permitidas e, velor_pcp.parametro_lote p, "
+        "velor_pcp.lote_entrada l where p.codigo_empresa = e.codigo_empresa "
+        "and l.id_parametro_lote = p.id_parametro_lote order by l.id_lote_entrada");
+    const int total = plant.value(QStringLiteral("select count(*) from (") + report + QLatin1Char(')')).toInt();
+    ASSERT_GT(total, 2);
+
+    // The report has read its first row and goes on page by page ...
+    data::Query q;
+    q.setSqlText(report);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    q.next();
+
+    // ... while another user signs in: the host stores its hand-off rows and
+    // the library reads and deletes them, on a connection of its own.
+    {
+        const QString error = errorOf([&] {
+            server::Connection host = server::connect(plant.copy.folder(), test::Fixture::instance().login());
+            data::Database other(QStringLiteral("OtherUser"));
+            other.setDriver(QStringLiteral("sqlite"));
+            other.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, host.get()});
+            data::Query store(QStringLiteral("OtherUser"));
+            store.setSqlText(QStringLiteral(
+                "insert into velor.velor_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)"));
+            store.execSql();
+            data::Query read(QStringLiteral("OtherUser"));
+            read.setSqlText(QStringLiteral("delete velor.velor_session where name like '*BDE*%'"));
+            read.execSql();
+            other.release();
+        });
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+
+    // The report still sees every row.
+    int rows = 1;
+    for (; !q.eof(); q.next())
+        ++rows;
+    EXPECT_EQ(rows, total);
+}
+
+TEST(DatabaseLocks, AResultLargerThanTheReadAheadIsReadWhole)
+{
+    // More rows than a query reads ahead: the rest streams from the statement.
+    test::PlantConnection plant;
+    const int rows = 150000;
+    data::Query q;
+    q.setSqlText(QStringLiteral("with n (i) as (select 1 from dual union all select i + 1 from n where i < %1) "
+                                "select i, 'linha ' || i as texto from n")
+                     .arg(rows));
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            q.open();
+        else
+            q.first();   // runs it again, from the first row
+        qint64 count = 0, sum = 0;
+        bool textsMatch = true;
+        for (; !q.eof(); q.next()) {
+            ++count;
+            sum += q.field(0).asInteger();
+            textsMatch = textsMatch && q.field(1).asString() == QStringLiteral("linha %1").arg(q.field(0).asInteger());
+        }
+        EXPECT_EQ(count, rows) << "pass " << pass;
+        EXPECT_EQ(sum, qint64(rows) * (rows + 1) / 2) << "pass " << pass;
+        EXPECT_TRUE(textsMatch) << "pass " << pass;
+    }
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A report written to PDF where the disk takes no more: romaneio-host must
+# fail with a non-zero status and a message, never say "report written", and
+# leave the PDF that was there before untouched. The full disk is a file-size
+# limit (ulimit -f) on the run, with SIGXFSZ ignored so that the writes fail
+# with an error, as on a full disk, instead of killing the process.
+# usage: host_pdf_full_disk_test.sh HOST_BINARY WORK_DIR
+set -u
+host=$1
+work=$2
+passed=0
+failed=0
+
+ok() { passed=$((passed + 1)); }
+fail() { failed=$((failed + 1)); echo "FAILED: $*" >&2; }
+
+rm -rf "$work"
+mkdir -p "$work"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+unset ROMANEIO_CONFIG ROMANEIO_SERVER_NAME ROMANEIO_USER_NAME ROMANEIO_PASSWORD ROMANEIO_ROLE_PASSWORD
+today=$(date +%d/%m/%Y)
+weekago=$(date -d '-7 days' +%d/%m/%Y)
+pdf=$work/romaneio.pdf
+
+# The first run makes the settings, the demo database and a good report.
+if ! "$host" --pdf "$pdf" --layout analitico --from "$weekago" --to "$today" >/dev/null 2>&1; then
+  echo "FAILED: the first run did not write its report" >&2
+  exit 1
+fi
+before=$(md5sum <"$pdf")
+size=$(stat -c %s "$pdf")
+[ "$size" -gt 196608 ] && ok || fail "the report is too small ($size bytes) to overflow the limit"
+
+# The same report again, with room for files of 128 KiB only: enough for the
+# database's own writes (its journal, the hand-off rows), not for the report.
+err=$( (trap '' XFSZ; ulimit -f 128; exec "$host" --pdf "$pdf" --layout analitico --from "$weekago" --to "$today") 2>&1 >/dev/null)
+status=$?
+[ "$status" -ne 0 ] && ok || fail "a report that did not fit ended with status 0"
+grep -q "report written" <<<"$err" && fail "a report that did not fit was announced as written: $err" || ok
+[ -n "$err" ] && ok || fail "no message for a report that did not fit"
+[ "$(md5sum <"$pdf")" = "$before" ] && ok || fail "the previous report was not left as it was"
+pdftotext "$pdf" - >/dev/null 2>&1 && ok || fail "the previous report no longer opens"
+leftovers=$(find "$work" -maxdepth 1 -newer "$pdf" -type f ! -name "$(basename "$pdf")" | wc -l)
+[ "$leftovers" -eq 0 ] && ok || fail "temporary files left beside the report"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
