@@ -192,7 +192,7 @@ void runReportPdf(const RomaneioReportRequest &request)
     modals.check();
     if (request.empresa >= 0) {
         form.edtEmpresa->setValue(request.empresa);
-        form.edtEmpresaExit();
+        form.CodigoExit(form.edtEmpresa);
     }
     form.edtDataInicial->setDate(from);
     form.edtDataFinal->setDate(to);
@@ -204,25 +204,24 @@ void runReportPdf(const RomaneioReportRequest &request)
         form.selecionaLinhaProducao(request.linhaProducao);
     }
     // Filters left at "all" keep the form's own proposal untouched.
-    const auto type = [](forms::TNumEdit *field, double value, void (packinglist::TF_RomaneioProducaoLinha::*exit)(),
-                         packinglist::TF_RomaneioProducaoLinha &f) {
+    const auto type = [&form](forms::TNumEdit *field, double value) {
         if (value == 0)
             return;
         field->setValue(value);
-        (f.*exit)();
+        form.CodigoExit(field);
     };
-    type(form.NumEdit1, request.lote, &packinglist::TF_RomaneioProducaoLinha::NumEdit1Exit, form);
-    type(form.NumEdit3, request.familia, &packinglist::TF_RomaneioProducaoLinha::NumEdit3Exit, form);
-    type(form.NumEdit4, request.grupo, &packinglist::TF_RomaneioProducaoLinha::NumEdit4Exit, form);
+    type(form.NumEdit1, request.lote);
+    type(form.NumEdit3, request.familia);
+    type(form.NumEdit4, request.grupo);
     if (request.linha && *request.linha) {
         form.NumEdit6->setText(QString::fromUtf8(request.linha));
-        form.NumEdit6Exit();
+        form.CodigoExit(form.NumEdit6);
     }
-    type(form.NumEdit2, produto, &packinglist::TF_RomaneioProducaoLinha::NumEdit2Exit, form);
-    type(form.NumEdit5, request.ordem, &packinglist::TF_RomaneioProducaoLinha::NumEdit5Exit, form);
+    type(form.NumEdit2, produto);
+    type(form.NumEdit5, request.ordem);
     if (request.local != 0 && form.pnlLocalProducao->isHidden())
         badRequest(QStringLiteral("A empresa %1 não trabalha por local de produção.").arg(form.edtEmpresa->value()));
-    type(form.edtLocalProducao, request.local, &packinglist::TF_RomaneioProducaoLinha::edtLocalProducaoExit, form);
+    type(form.edtLocalProducao, request.local);
     form.cbListaCaixa->setChecked(request.semEstornadas == 0);
     form.setRadioIndex(layout);
     modals.check();
