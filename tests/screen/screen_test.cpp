@@ -292,7 +292,7 @@ TEST_F(ScreenTest, PrintButtonGivesTheSameTextAsTheFileRun)
     form->edtDataFinal->setDate(QDate(2100, 1, 1));
     form->ImprimeEmArquivo(viaFile);
 
-    report::Report &r = form->layouts().reportFor(1);
+    report::Report &r = form->layouts().reportFor(packinglist::Layout::SinteticoPorData);
     r.setShowPrintDialog(false);
     r.printer().setOutputFormat(QPrinter::PdfFormat);
     r.printer().setOutputFileName(viaPrinter);

@@ -562,7 +562,7 @@ void TF_RomaneioProducaoLinha::run(Output output)
     }
 
     Q_Relatorio->close();
-    const int layout = radioIndex();
+    const Layout layout = layoutFromIndex(radioIndex());
     {
         forms::WaitCursor wait;
         prepareReport(*Q_Relatorio, layout, filterValues());
