@@ -332,7 +332,7 @@ void registerOracleFunctions(sqlite3 *db, Session *session)
 {
     registerFunctions(db, session, kFunctions);
     // Oracle's LIKE tells upper from lower case.
-    sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    checkRegistration(db, sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr), "LIKE");
 }
 
 } // namespace romaneio::server::detail

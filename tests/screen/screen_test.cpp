@@ -32,6 +32,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 using namespace romaneio;
 using packinglist::TF_RomaneioProducaoLinha;
 
@@ -450,4 +452,31 @@ TEST_F(ScreenTest, CtrlAInACodeFieldThenADigitReplacesTheCode)
     pressOnFocus(Qt::Key_A, Qt::ControlModifier);
     typeIntoFocus(QStringLiteral("7"));
     EXPECT_EQ(form->NumEdit1->text(), QStringLiteral("7"));
+}
+
+// The place filter is left out only for a database that lacks the parameter;
+// a connection that is gone is an error the user sees, not a hidden panel.
+TEST_F(ScreenTest, PlacesAreLeftOutOnlyWhenTheDatabaseLacksTheParameter)
+{
+    const server::Company *byPlace = nullptr;
+    for (const server::Company &c : plant().companies)
+        if (c.producaoPorLocal.value_or(0) == 1)
+            byPlace = &c;
+    ASSERT_NE(byPlace, nullptr);
+    form->edtEmpresa->setValue(byPlace->codigo);
+    EXPECT_TRUE(form->UsaProducaoPorLocal());
+
+    ASSERT_EQ(sqlite3_exec(connection.get(), "SAVEPOINT sem_parametro", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(connection.get(), "ALTER TABLE velor_pcp.parametros RENAME COLUMN producao_por_local TO x",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(form->UsaProducaoPorLocal());
+    ASSERT_EQ(sqlite3_exec(connection.get(), "ROLLBACK TO sem_parametro; RELEASE sem_parametro", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(form->UsaProducaoPorLocal());
+
+    database.release();
+    EXPECT_THROW(form->UsaProducaoPorLocal(), data::DatabaseError);
+    database.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, connection.get()});
 }

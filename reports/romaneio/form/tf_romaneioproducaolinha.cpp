@@ -2,6 +2,7 @@
 
 #include "lookup_statements.h"
 
+#include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
 #include <romaneio/data/u_velor.h>
 #include <romaneio/forms/dateedit.h>
@@ -38,6 +39,15 @@ namespace {
 const QString kTodos = QStringLiteral("<Todos>");
 const QString kTodas = QStringLiteral("<Todas>");
 const QString kInformeFamilia = QStringLiteral("É necessário informar a família! ");
+
+// ORA-00942 (table or view does not exist) and ORA-00904 (invalid
+// identifier), as the server's code or, through ODBC, in its text.
+bool missingObject(const data::DatabaseError &e)
+{
+    if (e.code() != 0)
+        return e.code() == 942 || e.code() == 904;
+    return e.message().contains(QLatin1String("ORA-00942")) || e.message().contains(QLatin1String("ORA-00904"));
+}
 
 QString codeText(double v)
 {
@@ -420,10 +430,13 @@ bool TF_RomaneioProducaoLinha::UsaProducaoPorLocal()
         q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
         q.open();
         return !q.eof() && q.fieldByName(QStringLiteral("producao_por_local")).asInteger() == 1;
-    } catch (...) {
-        // A company without the parameter, or a server that cannot say,
-        // simply has no production places.
-        return false;
+    } catch (const data::DatabaseError &e) {
+        // A database without the parameter (no such table or column) simply
+        // has no production places; anything else, a lost connection
+        // included, is an error the user must see.
+        if (missingObject(e))
+            return false;
+        throw;
     }
 }
 
