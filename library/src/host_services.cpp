@@ -11,10 +11,8 @@
 #include <romaneio/forms/tf_print_form5.h>
 #include <romaneio/server/demo_data.h>
 #include <romaneio/server/embedded_server.h>
-#ifdef ROMANEIO_HAVE_PACKINGLIST
 #include <romaneio/form/tf_romaneioproducaolinha.h>
 #include <romaneio/forms/tnumedit.h>
-#endif
 
 #include <QAtomicInt>
 #include <QCheckBox>
@@ -113,7 +111,6 @@ QString exitCaption()
     return form.B_Sair->text();
 }
 
-#ifdef ROMANEIO_HAVE_PACKINGLIST
 namespace {
 
 [[noreturn]] void badRequest(const QString &message)
@@ -155,11 +152,9 @@ private:
 };
 
 } // namespace
-#endif
 
 void runReportPdf(const RomaneioReportRequest &request)
 {
-#ifdef ROMANEIO_HAVE_PACKINGLIST
     const QString layoutName = QString::fromUtf8(request.layout ? request.layout : "");
     const QStringList layouts{QStringLiteral("analitico"), QStringLiteral("data"), QStringLiteral("periodo")};
     const int layout = int(layouts.indexOf(layoutName));
@@ -228,11 +223,6 @@ void runReportPdf(const RomaneioReportRequest &request)
 
     form.ImprimeEmArquivo(output);
     modals.check();
-#else
-    Q_UNUSED(request)
-    throw AbiError(ROMANEIO_BAD_STATE,
-                   QStringLiteral("O formulário do romaneio de produção não faz parte desta compilação."));
-#endif
 }
 
 } // namespace romaneio::library
