@@ -77,9 +77,9 @@ Run printMonth(const Options &o, const data::ConnectionSettings &settings, const
     const double cpu0 = cpuSeconds();
     QElapsedTimer t;
     t.start();
-    packinglist::prepareReport(relatorio, 0, panel.filterValues());
+    packinglist::prepareReport(relatorio, packinglist::Layout::Analitico, panel.filterValues());
     relatorio.open();
-    layouts.fillHeader(0);
+    layouts.fillHeader(packinglist::Layout::Analitico);
     report::Report &r = layouts.ppReport1();
     r.setDeviceType(QStringLiteral("PDFFile"));
     r.setTextFileName(pdf);

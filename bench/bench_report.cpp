@@ -123,9 +123,9 @@ struct Session
     }
     void openStatement()
     {
-        packinglist::prepareReport(relatorio, 0, panel.filterValues());
+        packinglist::prepareReport(relatorio, packinglist::Layout::Analitico, panel.filterValues());
         relatorio.open();
-        layouts.fillHeader(0);
+        layouts.fillHeader(packinglist::Layout::Analitico);
     }
 
     data::ConnectionModule module;

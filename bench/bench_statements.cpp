@@ -48,7 +48,7 @@ struct Reading
 Reading runReport(const packinglist::Filters &f)
 {
     data::Query q;
-    packinglist::prepareReport(q, int(packinglist::Layout::Analitico), f);
+    packinglist::prepareReport(q, packinglist::Layout::Analitico, f);
     q.open();
     Reading r;
     const int n = q.fieldCount();
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
 
         if (p.isSet(QStringLiteral("plan"))) {
             data::Query q;
-            packinglist::prepareReport(q, 0, f);
+            packinglist::prepareReport(q, packinglist::Layout::Analitico, f);
             packinglist::switchReportSections(q, f);
             printPlan(q.sql().join(QLatin1Char('\n')));
         }

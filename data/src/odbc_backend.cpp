@@ -818,7 +818,8 @@ QString moduleDir()
 // setting can add attributes of its own to the connection string.
 void refuseSeparators(const QString &value, const char *what, QLatin1String separators = QLatin1String(";{}"))
 {
-    for (QChar c : separators) {
+    for (const char separator : separators) {
+        const QChar c = QLatin1Char(separator);
         if (value.contains(c))
             throw DatabaseError(QStringLiteral("The %1 \"%2\" cannot go into an ODBC connection string: it holds "
                                                "'%3'")

@@ -12,10 +12,8 @@
 #include <romaneio/forms/tf_print_form5.h>
 #include <romaneio/server/demo_data.h>
 #include <romaneio/server/embedded_server.h>
-#ifdef ROMANEIO_HAVE_PACKINGLIST
 #include <romaneio/form/tf_romaneioproducaolinha.h>
 #include <romaneio/forms/tnumedit.h>
-#endif
 
 #include <QAtomicInt>
 #include <QCheckBox>
@@ -131,7 +129,6 @@ QString exitCaption()
     return form.B_Sair->text();
 }
 
-#ifdef ROMANEIO_HAVE_PACKINGLIST
 namespace {
 
 [[noreturn]] void badRequest(const QString &message)
@@ -173,11 +170,9 @@ private:
 };
 
 } // namespace
-#endif
 
 void runReport(const RomaneioReportRequest &request, ReportOutput kind)
 {
-#ifdef ROMANEIO_HAVE_PACKINGLIST
     const QString layoutName = QString::fromUtf8(request.layout ? request.layout : "");
     const QStringList layouts{QStringLiteral("analitico"), QStringLiteral("data"), QStringLiteral("periodo")};
     const int layout = int(layouts.indexOf(layoutName));
@@ -210,7 +205,7 @@ void runReport(const RomaneioReportRequest &request, ReportOutput kind)
     modals.check();
     if (request.empresa >= 0) {
         form.edtEmpresa->setValue(request.empresa);
-        form.edtEmpresaExit();
+        form.CodigoExit(form.edtEmpresa);
     }
     form.edtDataInicial->setDate(from);
     form.edtDataFinal->setDate(to);
@@ -222,25 +217,24 @@ void runReport(const RomaneioReportRequest &request, ReportOutput kind)
         form.selecionaLinhaProducao(request.linhaProducao);
     }
     // Filters left at "all" keep the form's own proposal untouched.
-    const auto type = [](forms::TNumEdit *field, double value, void (packinglist::TF_RomaneioProducaoLinha::*exit)(),
-                         packinglist::TF_RomaneioProducaoLinha &f) {
+    const auto type = [&form](forms::TNumEdit *field, double value) {
         if (value == 0)
             return;
         field->setValue(value);
-        (f.*exit)();
+        form.CodigoExit(field);
     };
-    type(form.NumEdit1, request.lote, &packinglist::TF_RomaneioProducaoLinha::NumEdit1Exit, form);
-    type(form.NumEdit3, request.familia, &packinglist::TF_RomaneioProducaoLinha::NumEdit3Exit, form);
-    type(form.NumEdit4, request.grupo, &packinglist::TF_RomaneioProducaoLinha::NumEdit4Exit, form);
+    type(form.NumEdit1, request.lote);
+    type(form.NumEdit3, request.familia);
+    type(form.NumEdit4, request.grupo);
     if (request.linha && *request.linha) {
         form.NumEdit6->setText(QString::fromUtf8(request.linha));
-        form.NumEdit6Exit();
+        form.CodigoExit(form.NumEdit6);
     }
-    type(form.NumEdit2, produto, &packinglist::TF_RomaneioProducaoLinha::NumEdit2Exit, form);
-    type(form.NumEdit5, request.ordem, &packinglist::TF_RomaneioProducaoLinha::NumEdit5Exit, form);
+    type(form.NumEdit2, produto);
+    type(form.NumEdit5, request.ordem);
     if (request.local != 0 && form.pnlLocalProducao->isHidden())
         badRequest(QStringLiteral("A empresa %1 não trabalha por local de produção.").arg(form.edtEmpresa->value()));
-    type(form.edtLocalProducao, request.local, &packinglist::TF_RomaneioProducaoLinha::edtLocalProducaoExit, form);
+    type(form.edtLocalProducao, request.local);
     form.cbListaCaixa->setChecked(request.semEstornadas == 0);
     form.setRadioIndex(layout);
     modals.check();
@@ -250,12 +244,6 @@ void runReport(const RomaneioReportRequest &request, ReportOutput kind)
     else
         form.ImprimeEmArquivo(output);
     modals.check();
-#else
-    Q_UNUSED(request)
-    Q_UNUSED(kind)
-    throw AbiError(ROMANEIO_BAD_STATE,
-                   QStringLiteral("O formulário do romaneio de produção não faz parte desta compilação."));
-#endif
 }
 
 } // namespace romaneio::library

@@ -18,12 +18,8 @@
 #include <romaneio/lookup/tf_pesquisaglobal2.h>
 #include <romaneio/lookup/tf_pesquisaglobal5.h>
 #include <romaneio/lookup/tf_pesquisaglobal5report.h>
-#ifdef ROMANEIO_HAVE_ERRORS
 #include <romaneio/errors/tf_erro.h>
-#endif
-#ifdef ROMANEIO_HAVE_PACKINGLIST
 #include <romaneio/form/tf_romaneioproducaolinha.h>
-#endif
 
 #include <QApplication>
 #include <QDialog>
@@ -202,9 +198,7 @@ void Library::createSingletons()
     lookup::F_PesquisaGlobal2 = new lookup::TF_PesquisaGlobal2();
     lookup::F_PesquisaGlobal5 = new lookup::TF_PesquisaGlobal5();
     lookup::F_PesquisaGlobal5Report = new lookup::TF_PesquisaGlobal5Report();
-#ifdef ROMANEIO_HAVE_ERRORS
     errors::F_Erro = new errors::TF_Erro();
-#endif
     DataModule_Library = new TDataModule_Library();
     // Last, the short date format: "dd/MM/yyyy" is the one format of every
     // conversion between a date and text in the layers below, fixed there, so
@@ -247,12 +241,10 @@ void Library::dbSync(const data::NativeHandle &handle)
 {
     ensureStarted();
     applicationWindow();
-#ifdef ROMANEIO_HAVE_ERRORS
     forms::setExceptionHandler([](const std::exception &e) {
         if (errors::F_Erro)
             errors::F_Erro->Translate(nullptr, e);
     });
-#endif
     data::Database &db = DataModule_Library->Database1();
     db.closeDataSets();
     db.close();
@@ -273,13 +265,8 @@ void Library::dbSync(const data::NativeHandle &handle)
 void Library::openPackingList(bool modal)
 {
     ensureStarted();
-#ifdef ROMANEIO_HAVE_PACKINGLIST
     std::unique_ptr<QWidget> form(new packinglist::TF_RomaneioProducaoLinha(applicationWindow()));
     abreFormulario(std::move(form), modal);
-#else
-    Q_UNUSED(modal)
-    throw AbiError(ROMANEIO_BAD_STATE, QStringLiteral("O formulário do romaneio de produção não faz parte desta compilação."));
-#endif
 }
 
 void Library::abreFormulario(std::unique_ptr<QWidget> form, bool modal)
@@ -329,14 +316,12 @@ void Library::libExit()
         lookup::F_PesquisaGlobal5Report = nullptr;
         delete p;
     }
-#ifdef ROMANEIO_HAVE_ERRORS
     // The handler calls F_Erro: it goes with it.
     forms::setExceptionHandler({});
     if (auto *p = errors::F_Erro) {
         errors::F_Erro = nullptr;
         delete p;
     }
-#endif
     if (auto *p = DataModule_Library) {
         DataModule_Library = nullptr;
         delete p;

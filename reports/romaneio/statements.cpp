@@ -69,14 +69,21 @@ QString linhaSql()
     return text;
 }
 
-QString reportTemplateFor(int layoutIndex)
+Layout layoutFromIndex(int radioIndex)
 {
-    return (layoutIndex == 0 || layoutIndex == 1) ? relDataSql() : relPeriodoSql();
+    switch (radioIndex) {
+    case 0:
+        return Layout::Analitico;
+    case 1:
+        return Layout::SinteticoPorData;
+    default:
+        return Layout::SinteticoPorPeriodo;
+    }
 }
 
 QString reportTemplateFor(Layout layout)
 {
-    return reportTemplateFor(static_cast<int>(layout));
+    return layout == Layout::SinteticoPorPeriodo ? relPeriodoSql() : relDataSql();
 }
 
 QStringList sectionNames()
@@ -150,10 +157,10 @@ void switchReportSections(data::Query &query, const Filters &f)
         data::AlternaBlocosSQL(query, QStringList{name}, true);
 }
 
-void prepareReport(data::Query &query, int layoutIndex, const Filters &filters)
+void prepareReport(data::Query &query, Layout layout, const Filters &filters)
 {
     query.close();
-    query.setSqlText(reportTemplateFor(layoutIndex));
+    query.setSqlText(reportTemplateFor(layout));
     assignReportParams(query, filters);
     query.beforeOpen = [filters](data::Query &q) { switchReportSections(q, filters); };
 }

@@ -25,9 +25,11 @@ QString pesoSql();         // Q_Peso: the boxes of one report row
 QString horarioSql();      // Q_Horario: first and last label time
 QString linhaSql();        // Q_Linha: production lines of a company, "0 - TODAS" first
 
-// The template that Q_Relatorio runs for a radio-group index: 2, or anything
-// outside 0 and 1, is the by-period statement.
-QString reportTemplateFor(int layoutIndex);
+// The layout of a radio-group index: 2, or anything outside 0 and 1, is the
+// by-period layout.
+Layout layoutFromIndex(int radioIndex);
+
+// The template that Q_Relatorio runs for a layout.
 QString reportTemplateFor(Layout layout);
 
 // The section names in the order they are switched off.
@@ -77,6 +79,6 @@ QStringList sectionsOnFor(const Filters &filters);
 // Copies the template for `layout` into `query`, assigns the parameters and
 // installs the before-open handler that switches the sections; the caller
 // then opens the query.
-void prepareReport(data::Query &query, int layoutIndex, const Filters &filters);
+void prepareReport(data::Query &query, Layout layout, const Filters &filters);
 
 } // namespace romaneio::packinglist

@@ -13,6 +13,10 @@
 
 #include <cstring>
 
+// SQLite finds the entry point by this name; declared for the C linkage.
+extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(sqlite3 *db, char **error,
+                                                                             const void *api);
+
 extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(sqlite3 *db, char **error,
                                                                              const void * /*api*/)
 {
@@ -21,6 +25,11 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(sql
     } catch (const std::exception &e) {
         if (error)
             *error = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    } catch (...) {
+        // Nothing may unwind into the driver's C code.
+        if (error)
+            *error = sqlite3_mprintf("%s", "romaneio_server_ext: unexpected failure");
         return SQLITE_ERROR;
     }
     return SQLITE_OK;

@@ -214,10 +214,10 @@ void fnLogin(sqlite3_context *ctx, int, sqlite3_value **argv)
         checkLogin(state->session->db, login);
     } catch (const ServerError &e) {
         state->checking = false;
-        const QByteArray text = QStringLiteral("ORA-01017: invalid username/password; logon denied\n%1")
-                                    .arg(QString::fromUtf8(e.what()))
-                                    .toUtf8();
-        sqlite3_result_error(ctx, text.constData(), int(text.size()));
+        const QByteArray message = QStringLiteral("ORA-01017: invalid username/password; logon denied\n%1")
+                                       .arg(QString::fromUtf8(e.what()))
+                                       .toUtf8();
+        sqlite3_result_error(ctx, message.constData(), int(message.size()));
         return;
     }
     state->checking = false;

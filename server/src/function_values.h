@@ -6,6 +6,8 @@
 #include "oracle_numbers.h"
 #include "session.h"
 
+#include <romaneio/server/embedded_server.h>
+
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -99,11 +101,23 @@ struct FunctionDef
     void (*fn)(sqlite3_context *, int, sqlite3_value **);
 };
 
+// A connection missing one of its functions would fail later, in the middle
+// of some statement, with a misleading "invalid identifier": refuse it now.
+inline void checkRegistration(sqlite3 *db, int rc, const char *name)
+{
+    if (rc != SQLITE_OK)
+        throw ServerError(QStringLiteral("Não foi possível registrar a função %1 do servidor: %2")
+                              .arg(QLatin1String(name), QString::fromUtf8(sqlite3_errmsg(db)))
+                              .toStdString());
+}
+
 template <std::size_t N>
 void registerFunctions(sqlite3 *db, Session *session, const FunctionDef (&defs)[N])
 {
     for (const FunctionDef &f : defs)
-        sqlite3_create_function_v2(db, f.name, f.nArg, f.flags, session, f.fn, nullptr, nullptr, nullptr);
+        checkRegistration(
+            db, sqlite3_create_function_v2(db, f.name, f.nArg, f.flags, session, f.fn, nullptr, nullptr, nullptr),
+            f.name);
 }
 
 } // namespace romaneio::server::detail

@@ -239,7 +239,7 @@ bool addTo(sqlite3_context *ctx, sqlite3_value *v, int sign)
         qint64 m = 0;
         if (__builtin_mul_overflow(i, qint64(1000000), &m) || addMicros(s, sign, m))
             s->notMicros = true;
-        s->total += sign * (long double)i;
+        s->total += sign * static_cast<long double>(i);
         return true;
     }
     const auto d = numberOf(ctx, v);
@@ -248,7 +248,7 @@ bool addTo(sqlite3_context *ctx, sqlite3_value *v, int sign)
         return false;
     }
     s->anyFloat = true;
-    s->total += sign * (long double)*d;
+    s->total += sign * static_cast<long double>(*d);
     qint64 m = 0;
     if (s->notMicros || !toMicros(*d, &m) || addMicros(s, sign, m))
         s->notMicros = true;
@@ -323,8 +323,12 @@ const FunctionDef kArithmetic[] = {
 void registerArithmetic(sqlite3 *db, Session *session)
 {
     registerFunctions(db, session, kArithmetic);
-    sqlite3_create_window_function(db, "SUM", 1, kPure, session, sumStep, sumValue, sumValue, sumInverse, nullptr);
-    sqlite3_create_window_function(db, "AVG", 1, kPure, session, sumStep, avgValue, avgValue, sumInverse, nullptr);
+    checkRegistration(
+        db, sqlite3_create_window_function(db, "SUM", 1, kPure, session, sumStep, sumValue, sumValue, sumInverse, nullptr),
+        "SUM");
+    checkRegistration(
+        db, sqlite3_create_window_function(db, "AVG", 1, kPure, session, sumStep, avgValue, avgValue, sumInverse, nullptr),
+        "AVG");
 }
 
 } // namespace romaneio::server::detail

@@ -474,7 +474,7 @@ void registerOracleFunctions(sqlite3 *db, Session *session)
     registerStringFunctions(db, session);
     registerArithmetic(db, session);
     // Oracle's LIKE tells upper from lower case.
-    sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    checkRegistration(db, sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr), "LIKE");
 }
 
 } // namespace romaneio::server::detail

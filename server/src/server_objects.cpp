@@ -293,8 +293,11 @@ Session *initConnection(sqlite3 *db, const QString &user)
     // The session lives as long as the connection: SQLite calls the
     // destructor of this one registration when the connection closes, after
     // which none of the functions that share the pointer can run any more.
-    sqlite3_create_function_v2(db, "ROMANEIO__SESSION_ANCHOR", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, session,
-                               fnSessionAnchor, nullptr, nullptr, destroySession);
+    // When the registration fails, SQLite has already called it.
+    checkRegistration(db,
+                      sqlite3_create_function_v2(db, "ROMANEIO__SESSION_ANCHOR", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                 session, fnSessionAnchor, nullptr, nullptr, destroySession),
+                      "ROMANEIO__SESSION_ANCHOR");
     registerOracleFunctions(db, session);
     registerServerObjects(db, session);
     return session;

@@ -512,10 +512,10 @@ TEST_P(HeaderTest, CarriesTheFilterPanelOnEveryPageAndTheFooter)
             << page.toStdString();
     }
     const QString box = QStringLiteral("myCheckBox%1").arg(c.layoutIndex + 1);
-    auto &report = run.layouts().reportFor(c.layoutIndex);
+    auto &report = run.layouts().reportFor(packinglist::layoutFromIndex(c.layoutIndex));
     EXPECT_FALSE(report.element<report::CheckBox>(box).checked()) << "cbListaCaixa was not ticked";
     run.panel.values.listaCaixa = true;
-    run.layouts().fillHeader(c.layoutIndex);
+    run.layouts().fillHeader(packinglist::layoutFromIndex(c.layoutIndex));
     EXPECT_TRUE(report.element<report::CheckBox>(box).checked());
 }
 
@@ -685,7 +685,7 @@ TEST_F(LayoutsTest, EveryCaptionFitsItsField)
 {
     ReportRun run;
     for (int layout = 0; layout < 3; ++layout) {
-        report::Report &r = run.layouts().reportFor(layout);
+        report::Report &r = run.layouts().reportFor(packinglist::layoutFromIndex(layout));
         for (report::Band *band : r.bands()) {
             for (const auto &e : band->elements()) {
                 QString text;

@@ -78,11 +78,12 @@ packinglist::PackingListLayouts &ReportRun::layouts()
 
 PdfText ReportRun::print(int layoutIndex)
 {
-    packinglist::prepareReport(d->relatorio, layoutIndex, panel.values);
+    const packinglist::Layout layout = packinglist::layoutFromIndex(layoutIndex);
+    packinglist::prepareReport(d->relatorio, layout, panel.values);
     d->relatorio.open();
-    d->layouts.fillHeader(layoutIndex);
+    d->layouts.fillHeader(layout);
 
-    report::Report &r = d->layouts.reportFor(layoutIndex);
+    report::Report &r = d->layouts.reportFor(layout);
     const QString path = d->dir.filePath(QStringLiteral("romaneio-%1.pdf").arg(++d->runs));
     r.setDeviceType(QStringLiteral("PDFFile"));
     r.setTextFileName(path);

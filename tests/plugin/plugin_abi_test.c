@@ -583,10 +583,8 @@ static void scenarioSession(void)
     storeRows(&h, rows, 2);
     sync(&h);
     check(P.AutoCloseModal(1) == ROMANEIO_OK, "auto-close: %s", P.LastError());
-#ifdef ROMANEIO_TEST_WITH_FORM
     check(P.Ex_F_RomaneioProducaoLinha(NULL, 1) == ROMANEIO_OK, "modal call: %s", P.LastError());
     check(P.Ex_F_RomaneioProducaoLinha(NULL, 0) == ROMANEIO_OK, "modeless call: %s", P.LastError());
-#endif
     check(strcmp(P.ExitCaption(), "&Salir") == 0, "exit caption \"%s\"", P.ExitCaption());
     unloadPlugin();
     disconnect(&h);
@@ -621,9 +619,7 @@ static void scenarioExitWithoutLibExit(void)
         h = connectCopy();
         sync(&h);
         P.AutoCloseModal(1);
-#ifdef ROMANEIO_TEST_WITH_FORM
         P.Ex_F_RomaneioProducaoLinha(NULL, 0);
-#endif
         P.ExitCaption();
         printf("%s\n", marker);
         exit(0);

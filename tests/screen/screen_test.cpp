@@ -33,6 +33,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 using namespace romaneio;
 using packinglist::TF_RomaneioProducaoLinha;
 
@@ -293,7 +295,7 @@ TEST_F(ScreenTest, PrintButtonGivesTheSameTextAsTheFileRun)
     form->edtDataFinal->setDate(QDate(2100, 1, 1));
     form->ImprimeEmArquivo(viaFile);
 
-    report::Report &r = form->layouts().reportFor(1);
+    report::Report &r = form->layouts().reportFor(packinglist::Layout::SinteticoPorData);
     r.setShowPrintDialog(false);
     r.printer().setOutputFormat(QPrinter::PdfFormat);
     r.printer().setOutputFileName(viaPrinter);
@@ -467,4 +469,34 @@ TEST_F(ScreenTest, LostConnectionStopsTheRunWithItsMessageAndTheFormWorksOn)
         EXPECT_FALSE(form->Q_Relatorio->active());
         EXPECT_FALSE(form->actionRunning()) << "the buttons work again after the error";
     }
+}
+
+// The place filter is left out only for a database that lacks the parameter;
+// a connection that is gone is an error the user sees, not a hidden panel.
+TEST_F(ScreenTest, PlacesAreLeftOutOnlyWhenTheDatabaseLacksTheParameter)
+{
+    const server::Company *byPlace = nullptr;
+    for (const server::Company &c : plant().companies)
+        if (c.producaoPorLocal.value_or(0) == 1)
+            byPlace = &c;
+    ASSERT_NE(byPlace, nullptr);
+    if (test::backend() != test::Backend::Embedded)
+        GTEST_SKIP() << "the parameter is taken away through the embedded server's own handle";
+    auto *sqlite = static_cast<sqlite3 *>(connection->handle().handle);
+    form->edtEmpresa->setValue(byPlace->codigo);
+    EXPECT_TRUE(form->UsaProducaoPorLocal());
+
+    ASSERT_EQ(sqlite3_exec(sqlite, "SAVEPOINT sem_parametro", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(sqlite, "ALTER TABLE velor_pcp.parametros RENAME COLUMN producao_por_local TO x",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(form->UsaProducaoPorLocal());
+    ASSERT_EQ(sqlite3_exec(sqlite, "ROLLBACK TO sem_parametro; RELEASE sem_parametro", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(form->UsaProducaoPorLocal());
+
+    database.release();
+    EXPECT_THROW(form->UsaProducaoPorLocal(), data::DatabaseError);
+    database.adopt(connection->handle());
 }

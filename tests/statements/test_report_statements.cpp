@@ -82,7 +82,7 @@ expected::Filters toExpected(const Filters &f)
 // then the sections switched in the before-open handler.
 void openReport(data::Query &q, Layout layout, const Filters &f)
 {
-    prepareReport(q, int(layout), f);
+    prepareReport(q, layout, f);
     q.open();
 }
 
@@ -347,7 +347,7 @@ TEST(ReportTemplates, CarryTheirMarkersAndEveryParameterOutsideTheSections)
         f.lote = 12;
         f.produto = QStringLiteral("34");
         f.linha = QStringLiteral("AB");
-        prepareReport(q, int(layout), f);
+        prepareReport(q, layout, f);
         data::AlternaBlocosSQL(q, sectionNames(), false);
         for (const char *name : {"P_NUMERO_LOTE", "CODIGO_PRODUTO", "ID_TABELA_PCP", "CODIGO_GRUPO", "CODIGO_FAMILIA",
                                  "CODIGO_EMPRESA", "CODIGO_LINHA", "ID_LOCAL_PRODUCAO", "ID_LINHA_PRODUCAO",
@@ -370,7 +370,7 @@ TEST(ReportPlans, BoxesAreSummedStraightOffTheDateIndex)
     for (const Layout layout : {Layout::Analitico, Layout::SinteticoPorPeriodo}) {
         SCOPED_TRACE(int(layout));
         data::Query report;
-        prepareReport(report, int(layout), wholePlant());
+        prepareReport(report, layout, wholePlant());
         report.beforeOpen(report);
         data::Query plan;
         plan.setSqlText(QStringLiteral("EXPLAIN QUERY PLAN ") + report.sql().join(QLatin1Char('\n')));
@@ -394,7 +394,7 @@ TEST(ReportTemplates, ParametersTakeTheDeclaredTypes)
     data::Query q;
     Filters f = wholePlant();
     f.linha = QStringLiteral("0");
-    prepareReport(q, 0, f);
+    prepareReport(q, Layout::Analitico, f);
     EXPECT_EQ(q.paramByName(QStringLiteral("DATA_INICIAL")).dataType(), data::FieldType::Date);
     EXPECT_EQ(q.paramByName(QStringLiteral("DATA_FINAL")).dataType(), data::FieldType::Date);
     EXPECT_EQ(q.paramByName(QStringLiteral("CODIGO_LINHA")).dataType(), data::FieldType::String);
@@ -407,11 +407,11 @@ TEST(ReportTemplates, ParametersTakeTheDeclaredTypes)
 
 TEST(ReportTemplates, LayoutIndexChoosesTheTemplate)
 {
-    EXPECT_EQ(reportTemplateFor(0), relDataSql());
-    EXPECT_EQ(reportTemplateFor(1), relDataSql());
-    EXPECT_EQ(reportTemplateFor(2), relPeriodoSql());
-    EXPECT_EQ(reportTemplateFor(-1), relPeriodoSql());
-    EXPECT_EQ(reportTemplateFor(7), relPeriodoSql());
+    EXPECT_EQ(reportTemplateFor(layoutFromIndex(0)), relDataSql());
+    EXPECT_EQ(reportTemplateFor(layoutFromIndex(1)), relDataSql());
+    EXPECT_EQ(reportTemplateFor(layoutFromIndex(2)), relPeriodoSql());
+    EXPECT_EQ(reportTemplateFor(layoutFromIndex(-1)), relPeriodoSql());
+    EXPECT_EQ(reportTemplateFor(layoutFromIndex(7)), relPeriodoSql());
 }
 
 TEST(ReportTemplates, ARunStartsFromAFreshTemplate)

@@ -1,8 +1,16 @@
-// Test entry point: one QApplication for the whole binary, so data, report and
-// widget tests can share it. The platform comes from QT_QPA_PLATFORM (offscreen
-// under CTest). "--romaneio-backend=odbc" runs the binary's connections
-// through ODBC (test_backend.h), as ROMANEIO_TEST_BACKEND=odbc does.
+// Test entry point: one application object for the whole binary. Tests of the
+// widgets and the report engine get a QApplication on the offscreen platform
+// (QT_QPA_PLATFORM, offscreen under CTest); tests of the layers below the
+// forms get a QCoreApplication and are linked without Qt Widgets, so a widget
+// there fails their build. "--romaneio-backend=odbc" runs the binary's
+// connections through ODBC (test_backend.h), as ROMANEIO_TEST_BACKEND=odbc does.
+#ifdef ROMANEIO_TEST_CORE_ONLY
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#else
 #include <QApplication>
+using TestApplication = QApplication;
+#endif
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -14,7 +22,7 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

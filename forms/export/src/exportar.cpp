@@ -246,8 +246,8 @@ void TF_Print_Form5::exportar_excel(data::Query *Q_Registro, const QString &cami
                 const double valor = local.toDouble(texto, &numero);
                 if (numero) {
                     pasta.numero(planilha, registro, c, valor);
-                } else if (const QDateTime data = comoData(texto); data.isValid()) {
-                    pasta.dataHora(planilha, registro, c, data);
+                } else if (const QDateTime quando = comoData(texto); quando.isValid()) {
+                    pasta.dataHora(planilha, registro, c, quando);
                 } else {
                     pasta.texto(planilha, registro, c, texto);
                 }

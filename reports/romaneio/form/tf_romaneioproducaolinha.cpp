@@ -2,6 +2,7 @@
 
 #include "lookup_statements.h"
 
+#include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
 #include <romaneio/data/u_velor.h>
 #include <romaneio/forms/dateedit.h>
@@ -39,6 +40,15 @@ namespace {
 const QString kTodos = QStringLiteral("<Todos>");
 const QString kTodas = QStringLiteral("<Todas>");
 const QString kInformeFamilia = QStringLiteral("É necessário informar a família! ");
+
+// ORA-00942 (table or view does not exist) and ORA-00904 (invalid
+// identifier), as the server's code or, through ODBC, in its text.
+bool missingObject(const data::DatabaseError &e)
+{
+    if (e.code() != 0)
+        return e.code() == 942 || e.code() == 904;
+    return e.message().contains(QLatin1String("ORA-00942")) || e.message().contains(QLatin1String("ORA-00904"));
+}
 
 QString codeText(double v)
 {
@@ -272,66 +282,108 @@ void TF_RomaneioProducaoLinha::buildPanel()
 
 void TF_RomaneioProducaoLinha::wire()
 {
-    using forms::guarded;
-    edtEmpresa->onExit = [this](forms::TNumEdit &) { edtEmpresaExit(); };
-    NumEdit1->onExit = [this](forms::TNumEdit &) { NumEdit1Exit(); };
-    NumEdit2->onExit = [this](forms::TNumEdit &) { NumEdit2Exit(); };
-    NumEdit3->onExit = [this](forms::TNumEdit &) { NumEdit3Exit(); };
-    NumEdit4->onExit = [this](forms::TNumEdit &) { NumEdit4Exit(); };
-    NumEdit5->onExit = [this](forms::TNumEdit &) { NumEdit5Exit(); };
-    edtLocalProducao->onExit = [this](forms::TNumEdit &) { edtLocalProducaoExit(); };
-
-    connect(btnEmpresa, &QToolButton::clicked, this, guarded([this] { btnEmpresaClick(); }));
-    connect(SpeedButton1, &QToolButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QToolButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
-    connect(SpeedButton3, &QToolButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
-    connect(SpeedButton4, &QToolButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
-    connect(SpeedButton5, &QToolButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
-    connect(SpeedButton6, &QToolButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
-    connect(btnLocalProducao, &QToolButton::clicked, this, guarded([this] { btnLocalProducaoClick(); }));
-    // The packing list is also wanted in a spreadsheet.
-    B_Exportar->setVisible(true);
-    connect(B_Exportar, &QToolButton::clicked, this, guarded([this] { B_ExportarClick(B_Exportar); }));
+    const auto semFiltro = [] { return QString(); };
+    m_codeFields = {
+        {edtEmpresa, btnEmpresa, lblNomeEmpresa, QStringLiteral("VELOR_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+         QStringLiteral("CODIGO_EMPRESA"), kTodas, [] { return lookups::empresa(); }, semFiltro, {},
+         [this](bool) {
+             pnlLocalProducao->setVisible(UsaProducaoPorLocal());
+             CarregaLinhasProducao();
+         },
+         nullptr},
+        {NumEdit1, SpeedButton1, Label3, QStringLiteral("VELOR_PCP.PARAMETRO_LOTE"), QStringLiteral("DESCRICAO"),
+         QStringLiteral("NUMERO_LOTE"), kTodos, [] { return lookups::lote(); },
+         [this] {
+             // A lot number is unique within a company: with a line of one
+             // company selected, the lot is looked up among that company's lots.
+             const double empresa = empresaDaLinhaAtual();
+             return empresa != 0 ? QStringLiteral(" codigo_empresa = ") + codeText(empresa) : QString();
+         },
+         {}, {}, nullptr},
+        {NumEdit3, SpeedButton3, Label9, QStringLiteral("VELOR_MAT.FAMILIA"), QStringLiteral("Nome"),
+         QStringLiteral("codigo_familia"), kTodas, [] { return lookups::familia(); }, semFiltro, {},
+         [this](bool lookedUp) {
+             if (!lookedUp)
+                 return;
+             NumEdit4->setEnabled(true);
+             SpeedButton4->setEnabled(true);
+             NumEdit4->setFocus();
+         },
+         nullptr},
+        {NumEdit4, SpeedButton4, Label10, QStringLiteral("VELOR_MAT.GRUPO"), QStringLiteral("Nome"),
+         QStringLiteral("codigo_grupo"), kTodos, [this] { return lookups::grupo(qint64(NumEdit3->value())); },
+         [this] { return QStringLiteral("codigo_familia = ") + codeText(NumEdit3->value()); },
+         [this] {
+             if (NumEdit3->value() == 0) {
+                 QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."), kInformeFamilia);
+                 NumEdit3->setFocus();
+                 forms::abortSilently();
+             }
+         },
+         {}, nullptr},
+        {NumEdit6, SpeedButton6, Label14, QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("DESCRICAO"),
+         QStringLiteral("CODIGO_LINHA"), kTodas, [] { return lookups::linha(); }, semFiltro, {},
+         [this](bool lookedUp) {
+             if (lookedUp && !Label14->text().isEmpty())
+                 sequencial_linha = data::BuscaValor(QStringLiteral("VELOR_VEN.LINHA"),
+                                                     QStringLiteral("SEQUENCIAL_LINHA"),
+                                                     QStringLiteral("CODIGO_LINHA"), QString(), NumEdit6->text())
+                                        .toDouble();
+         },
+         // The line is chosen on the way to the product.
+         NumEdit2},
+        {NumEdit2, SpeedButton2, Label8, QStringLiteral("VELOR_VEN.PRODUTO"), QStringLiteral("DESCRICAO"),
+         QStringLiteral("CODIGO_PRODUTO"), kTodos,
+         [this] {
+             return lookups::produto(qint64(NumEdit3->value()), qint64(NumEdit4->value()), qint64(sequencial_linha));
+         },
+         semFiltro, {}, {}, nullptr},
+        {NumEdit5, SpeedButton5, Label12, QStringLiteral("VELOR_PCP.TABELA_PCP"), QStringLiteral("DESCRICAO"),
+         QStringLiteral("ID_TABELA_PCP"), kTodas,
+         [this] { return lookups::ordemProducao(edtDataInicial->date(), edtDataFinal->date()); }, semFiltro, {}, {},
+         nullptr},
+        {edtLocalProducao, btnLocalProducao, lblLocalProducao, QStringLiteral("velor_pcp.Local_Producao"),
+         QStringLiteral("DESCRICAO"), QStringLiteral("ID_LOCAL_PRODUCAO"), kTodos,
+         [] { return lookups::localProducao(); }, semFiltro, {}, {}, nullptr},
+    };
 
     // F3 on a code field runs its lookup button; the Linha field's exit check
     // runs when it loses the focus, as the numeric edits' do.
-    for (QWidget *w : {static_cast<QWidget *>(edtEmpresa), static_cast<QWidget *>(NumEdit1),
-                       static_cast<QWidget *>(NumEdit2), static_cast<QWidget *>(NumEdit3),
-                       static_cast<QWidget *>(NumEdit4), static_cast<QWidget *>(NumEdit5),
-                       static_cast<QWidget *>(NumEdit6), static_cast<QWidget *>(edtLocalProducao)})
-        w->installEventFilter(this);
+    for (const CodeField &f : m_codeFields) {
+        QLineEdit *edit = f.edit;
+        if (auto *number = qobject_cast<forms::TNumEdit *>(edit))
+            number->onExit = [this](forms::TNumEdit &e) { CodigoExit(&e); };
+        connect(f.button, &QToolButton::clicked, this, forms::guarded([this, edit] { CodigoClick(edit); }));
+        edit->installEventFilter(this);
+    }
+    // The packing list is also wanted in a spreadsheet.
+    B_Exportar->setVisible(true);
+    connect(B_Exportar, &QToolButton::clicked, this, forms::guarded([this] { B_ExportarClick(B_Exportar); }));
+}
+
+const TF_RomaneioProducaoLinha::CodeField &TF_RomaneioProducaoLinha::codeField(const QObject *edit) const
+{
+    for (const CodeField &f : m_codeFields)
+        if (f.edit == edit)
+            return f;
+    throw std::logic_error("not a code field of the packing-list form");
 }
 
 bool TF_RomaneioProducaoLinha::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
-        QToolButton *b = nullptr;
-        if (watched == edtEmpresa)
-            b = btnEmpresa;
-        else if (watched == NumEdit1)
-            b = SpeedButton1;
-        else if (watched == NumEdit2)
-            b = SpeedButton2;
-        else if (watched == NumEdit3)
-            b = SpeedButton3;
-        else if (watched == NumEdit4)
-            b = SpeedButton4;
-        else if (watched == NumEdit5)
-            b = SpeedButton5;
-        else if (watched == NumEdit6)
-            b = SpeedButton6;
-        else if (watched == edtLocalProducao)
-            b = btnLocalProducao;
-        if (b) {
-            b->click();
-            return true;
+        for (const CodeField &f : m_codeFields) {
+            if (f.edit == watched) {
+                f.button->click();
+                return true;
+            }
         }
     }
     if (watched == NumEdit6 && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         // Switching windows or opening a menu is not leaving the field.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            forms::runGuarded([this] { NumEdit6Exit(); });
+            forms::runGuarded([this] { CodigoExit(NumEdit6); });
     }
     return forms::TF_Print_Form5::eventFilter(watched, event);
 }
@@ -362,10 +414,7 @@ void TF_RomaneioProducaoLinha::FormShow(QObject *sender)
     forms::TF_Print_Form5::FormShow(sender);
     pnlLocalProducao->setVisible(UsaProducaoPorLocal());
     edtEmpresa->setValue(data::GetEmpresaAtual().toDouble());
-    const QVariant nome = data::BuscaValor(QStringLiteral("VELOR_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                                           QStringLiteral("CODIGO_EMPRESA"), QString(),
-                                           codeText(edtEmpresa->value()));
-    lblNomeEmpresa->setText(nome.isNull() ? QString() : nome.toString());
+    mostraNome(codeField(edtEmpresa), codeText(edtEmpresa->value()));
     CarregaLinhasProducao();
     edtDataInicial->setDate(data::GetDataHoraServidor().date());
     edtDataFinal->setDate(data::GetDataHoraServidor().date());
@@ -385,10 +434,13 @@ bool TF_RomaneioProducaoLinha::UsaProducaoPorLocal()
         q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
         q.open();
         return !q.eof() && q.fieldByName(QStringLiteral("producao_por_local")).asInteger() == 1;
-    } catch (...) {
-        // A company without the parameter, or a server that cannot say,
-        // simply has no production places.
-        return false;
+    } catch (const data::DatabaseError &e) {
+        // A database without the parameter (no such table or column) simply
+        // has no production places; anything else, a lost connection
+        // included, is an error the user must see.
+        if (missingObject(e))
+            return false;
+        throw;
     }
 }
 
@@ -442,114 +494,30 @@ double TF_RomaneioProducaoLinha::empresaDaLinhaAtual() const
 
 // ---- exit checks -------------------------------------------------------------
 
-void TF_RomaneioProducaoLinha::mostraNome(QLabel *label, const QString &tabela, const QString &campo,
-                                         const QString &chave, const QString &filtro, const QVariant &valor)
+void TF_RomaneioProducaoLinha::mostraNome(const CodeField &f, const QString &codigo)
 {
-    const QVariant nome = data::BuscaValor(tabela, campo, chave, filtro, valor);
-    label->setText(nome.isNull() ? QString() : nome.toString());
+    const QVariant nome = data::BuscaValor(f.tabela, f.campo, f.chave, f.filtro(), codigo);
+    f.name->setText(nome.isNull() ? QString() : nome.toString());
 }
 
-void TF_RomaneioProducaoLinha::edtEmpresaExit()
+void TF_RomaneioProducaoLinha::CodigoExit(QLineEdit *edit)
 {
-    if (edtEmpresa->value() == 0)
-        lblNomeEmpresa->setText(kTodas);
-    else
-        mostraNome(lblNomeEmpresa, QStringLiteral("VELOR_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                   QStringLiteral("CODIGO_EMPRESA"), QString(), codeText(edtEmpresa->value()));
-    pnlLocalProducao->setVisible(UsaProducaoPorLocal());
-    CarregaLinhasProducao();
-}
-
-void TF_RomaneioProducaoLinha::NumEdit1Exit()
-{
-    if (NumEdit1->value() == 0) {
-        Label3->setText(kTodos);
-        return;
+    const CodeField &f = codeField(edit);
+    auto *number = qobject_cast<forms::TNumEdit *>(edit);
+    // The Linha field is text: left empty it names nothing.
+    const QString codigo = number ? codeText(number->value()) : edit->text();
+    const bool lookedUp = !codigo.isEmpty() && codigo != QLatin1String("0");
+    if (codigo.isEmpty())
+        f.name->clear();
+    else if (!lookedUp)
+        f.name->setText(f.todos);
+    else {
+        if (f.antes)
+            f.antes();
+        mostraNome(f, codigo);
     }
-    // A lot number is unique within a company: with a line of one company
-    // selected, the lot is looked up among that company's lots.
-    const double empresa = empresaDaLinhaAtual();
-    const QString filtro = empresa != 0 ? QStringLiteral(" codigo_empresa = ") + codeText(empresa) : QString();
-    mostraNome(Label3, QStringLiteral("VELOR_PCP.PARAMETRO_LOTE"), QStringLiteral("DESCRICAO"),
-               QStringLiteral("NUMERO_LOTE"), filtro, codeText(NumEdit1->value()));
-}
-
-void TF_RomaneioProducaoLinha::NumEdit3Exit()
-{
-    if (NumEdit3->value() == 0) {
-        Label9->setText(kTodas);
-        return;
-    }
-    mostraNome(Label9, QStringLiteral("VELOR_MAT.FAMILIA"), QStringLiteral("Nome"), QStringLiteral("codigo_familia"),
-               QString(), codeText(NumEdit3->value()));
-    NumEdit4->setEnabled(true);
-    SpeedButton4->setEnabled(true);
-    NumEdit4->setFocus();
-}
-
-void TF_RomaneioProducaoLinha::NumEdit4Exit()
-{
-    if (NumEdit4->value() == 0) {
-        Label10->setText(kTodos);
-        return;
-    }
-    if (NumEdit3->value() == 0) {
-        QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."), kInformeFamilia);
-        NumEdit3->setFocus();
-        forms::abortSilently();
-    }
-    mostraNome(Label10, QStringLiteral("VELOR_MAT.GRUPO"), QStringLiteral("Nome"), QStringLiteral("codigo_grupo"),
-               QStringLiteral("codigo_familia = ") + codeText(NumEdit3->value()), codeText(NumEdit4->value()));
-}
-
-void TF_RomaneioProducaoLinha::NumEdit6Exit()
-{
-    const QString text = NumEdit6->text();
-    if (text.isEmpty()) {
-        Label14->clear();
-        return;
-    }
-    if (text == QStringLiteral("0")) {
-        Label14->setText(kTodas);
-        return;
-    }
-    mostraNome(Label14, QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_LINHA"),
-               QString(), text);
-    if (!Label14->text().isEmpty()) {
-        const QVariant seq = data::BuscaValor(QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("SEQUENCIAL_LINHA"),
-                                              QStringLiteral("CODIGO_LINHA"), QString(), text);
-        sequencial_linha = seq.toDouble();
-    }
-}
-
-void TF_RomaneioProducaoLinha::NumEdit2Exit()
-{
-    if (NumEdit2->value() == 0) {
-        Label8->setText(kTodos);
-        return;
-    }
-    mostraNome(Label8, QStringLiteral("VELOR_VEN.PRODUTO"), QStringLiteral("DESCRICAO"),
-               QStringLiteral("CODIGO_PRODUTO"), QString(), codeText(NumEdit2->value()));
-}
-
-void TF_RomaneioProducaoLinha::NumEdit5Exit()
-{
-    if (NumEdit5->value() == 0) {
-        Label12->setText(kTodas);
-        return;
-    }
-    mostraNome(Label12, QStringLiteral("VELOR_PCP.TABELA_PCP"), QStringLiteral("DESCRICAO"),
-               QStringLiteral("ID_TABELA_PCP"), QString(), codeText(NumEdit5->value()));
-}
-
-void TF_RomaneioProducaoLinha::edtLocalProducaoExit()
-{
-    if (edtLocalProducao->value() == 0) {
-        lblLocalProducao->setText(kTodos);
-        return;
-    }
-    mostraNome(lblLocalProducao, QStringLiteral("velor_pcp.Local_Producao"), QStringLiteral("DESCRICAO"),
-               QStringLiteral("ID_LOCAL_PRODUCAO"), QString(), codeText(edtLocalProducao->value()));
+    if (f.depois)
+        f.depois(lookedUp);
 }
 
 // ---- lookups -------------------------------------------------------------------
@@ -565,73 +533,18 @@ QVariant TF_RomaneioProducaoLinha::pesquisa(const QString &sql)
     return dialog->Open(sql, 1, 2, 3, lookup::pgWordSearch, QString());
 }
 
-namespace {
-// Writes a chosen code into a numeric field and runs its exit check, as if
-// the user had typed it and left.
-template <typename Exit>
-void take(forms::TNumEdit *edit, const QVariant &chosen, Exit exit)
+void TF_RomaneioProducaoLinha::CodigoClick(QLineEdit *edit)
 {
+    const CodeField &f = codeField(edit);
+    (f.focoNaPesquisa ? f.focoNaPesquisa : edit)->setFocus();
+    const QVariant chosen = pesquisa(f.pesquisa());
     if (chosen.isNull())
         return;
-    edit->setValue(chosen.toDouble());
-    exit();
-}
-} // namespace
-
-void TF_RomaneioProducaoLinha::btnEmpresaClick()
-{
-    edtEmpresa->setFocus();
-    take(edtEmpresa, pesquisa(lookups::empresa()), [this] { edtEmpresaExit(); });
-}
-
-void TF_RomaneioProducaoLinha::SpeedButton1Click()
-{
-    NumEdit1->setFocus();
-    take(NumEdit1, pesquisa(lookups::lote()), [this] { NumEdit1Exit(); });
-}
-
-void TF_RomaneioProducaoLinha::SpeedButton3Click()
-{
-    NumEdit3->setFocus();
-    take(NumEdit3, pesquisa(lookups::familia()), [this] { NumEdit3Exit(); });
-}
-
-void TF_RomaneioProducaoLinha::SpeedButton4Click()
-{
-    NumEdit4->setFocus();
-    take(NumEdit4, pesquisa(lookups::grupo(qint64(NumEdit3->value()))), [this] { NumEdit4Exit(); });
-}
-
-void TF_RomaneioProducaoLinha::SpeedButton6Click()
-{
-    // The line is chosen on the way to the product.
-    NumEdit2->setFocus();
-    const QVariant chosen = pesquisa(lookups::linha());
-    if (chosen.isNull())
-        return;
-    NumEdit6->setText(chosen.toString());
-    NumEdit6Exit();
-}
-
-void TF_RomaneioProducaoLinha::SpeedButton2Click()
-{
-    NumEdit2->setFocus();
-    take(NumEdit2,
-         pesquisa(lookups::produto(qint64(NumEdit3->value()), qint64(NumEdit4->value()), qint64(sequencial_linha))),
-         [this] { NumEdit2Exit(); });
-}
-
-void TF_RomaneioProducaoLinha::SpeedButton5Click()
-{
-    NumEdit5->setFocus();
-    take(NumEdit5, pesquisa(lookups::ordemProducao(edtDataInicial->date(), edtDataFinal->date())),
-         [this] { NumEdit5Exit(); });
-}
-
-void TF_RomaneioProducaoLinha::btnLocalProducaoClick()
-{
-    edtLocalProducao->setFocus();
-    take(edtLocalProducao, pesquisa(lookups::localProducao()), [this] { edtLocalProducaoExit(); });
+    if (auto *number = qobject_cast<forms::TNumEdit *>(edit))
+        number->setValue(chosen.toDouble());
+    else
+        edit->setText(chosen.toString());
+    CodigoExit(edit);
 }
 
 // ---- the run ---------------------------------------------------------------------
@@ -678,7 +591,7 @@ void TF_RomaneioProducaoLinha::run(Output output)
     }
 
     Q_Relatorio->close();
-    const int layout = radioIndex();
+    const Layout layout = layoutFromIndex(radioIndex());
     {
         forms::WaitCursor wait;
         prepareReport(*Q_Relatorio, layout, filterValues());

@@ -16,6 +16,7 @@
 #include <romaneio/statements.h>
 
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,25 +98,13 @@ public:
     void B_VisualizaClick(QObject *sender) override;
     void B_ImprimeClick(QObject *sender) override;
 
-    // The exit checks of the code fields.
-    void edtEmpresaExit();
-    void NumEdit1Exit();
-    void NumEdit2Exit();
-    void NumEdit3Exit();
-    void NumEdit4Exit();
-    void NumEdit5Exit();
-    void NumEdit6Exit();
-    void edtLocalProducaoExit();
-
-    // The lookups.
-    void btnEmpresaClick();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void btnLocalProducaoClick();
+    // The exit check of a code field (edtEmpresa, NumEdit1 to NumEdit6,
+    // edtLocalProducao): the name found for the code goes into the field's
+    // label, then whatever the field decides for the rest of the panel.
+    void CodigoExit(QLineEdit *edit);
+    // The lookup of a code field: the code picked is written into the field
+    // and its exit check runs, as if it had been typed.
+    void CodigoClick(QLineEdit *edit);
 
     bool UsaProducaoPorLocal();
     void CarregaLinhasProducao();
@@ -154,9 +143,29 @@ private:
     void buildPanel();
     void wire();
     void abreLinhas();
+    // A code field and what its exit check and lookup need: the name label
+    // shows `campo` of `tabela` where `chave` is the code (and `filtro`
+    // holds), or `todos` at 0.
+    struct CodeField
+    {
+        QLineEdit *edit;   // a forms::TNumEdit but for the Linha field
+        QToolButton *button;
+        QLabel *name;
+        QString tabela;
+        QString campo;
+        QString chave;
+        QString todos;
+        std::function<QString()> pesquisa;   // the lookup dialog's statement
+        std::function<QString()> filtro;     // the extra condition of the name lookup
+        // The field's own rules: before the name lookup (a refusal aborts),
+        // and after the label is written (looked up = a code other than 0).
+        std::function<void()> antes;
+        std::function<void(bool lookedUp)> depois;
+        QWidget *focoNaPesquisa;   // the field the lookup focuses, when not the edit
+    };
+    const CodeField &codeField(const QObject *edit) const;
     // Looks a code up and writes the name found (or nothing) into the label.
-    void mostraNome(QLabel *label, const QString &tabela, const QString &campo, const QString &chave,
-                    const QString &filtro, const QVariant &valor);
+    void mostraNome(const CodeField &f, const QString &codigo);
     // Runs a lookup; null when the user cancelled.
     QVariant pesquisa(const QString &sql);
 
@@ -167,6 +176,7 @@ private:
         double codigoEmpresa = 0;
     };
     std::vector<LinhaProducao> m_linhas;
+    std::vector<CodeField> m_codeFields;   // in tab order
     QButtonGroup *m_layoutChoice = nullptr;
     std::unique_ptr<PackingListLayouts> m_layouts;
     std::unique_ptr<forms::QueryCursor> m_cursor;

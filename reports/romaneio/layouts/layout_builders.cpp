@@ -63,17 +63,18 @@ report::Shape *frame(Band &b, const QString &name, double top, double height)
 
 // "Data de Produção:" with the date as it stands, and the first and last
 // label time of the date, filled by the band's handler.
-void dateHeader(Band &b, const QString &inicio, const QString &termino)
+void dateHeader(Band &b, const QString &inicio, const QString &termino, BodyHandles &h)
 {
+    h.dateHeader = &b;
     b.setHeight(8);
     caption(b, QStringLiteral("ppCapDataProducao"), QStringLiteral("Data de Produção:"), 0, 1.5, 35);
     // Room for " (continuação)" after the date.
     field(b, QStringLiteral("ppDataProducao"), QStringLiteral("DATA_PRODUCAO"), QString(), 35, 1.5, 42.5,
           Align::Left, true);
     caption(b, QStringLiteral("ppCapInicio"), QStringLiteral("Início:"), 78, 1.5, 13);
-    valueLabel(b, inicio, 91, 1.5, 42);
+    h.inicio = valueLabel(b, inicio, 91, 1.5, 42);
     caption(b, QStringLiteral("ppCapTermino"), QStringLiteral("Término:"), 136, 1.5, 17);
-    valueLabel(b, termino, 153, 1.5, 44.3);
+    h.termino = valueLabel(b, termino, 153, 1.5, 44.3);
 }
 
 // A framed "Lote:" box; `height` leaves room for column titles below it.
@@ -125,12 +126,13 @@ void lotTotalsFromRow(Band &b)
 
 // "Local Produção:" and the place's description; shown only with a place
 // filter (the band's handler decides).
-void placeHeader(Band &b)
+Band *placeHeader(Band &b)
 {
     b.setHeight(7);
     caption(b, QStringLiteral("ppCapLocal"), QStringLiteral("Local Produção:"), 0, 1, 30);
     field(b, QStringLiteral("ppLocal"), QStringLiteral("DESCRICAO_LOCAL_PRODUCAO"), QString(), 30, 1, 165);
     b.addLine(QStringLiteral("ppLineLocal"), 0, 6, kWidth);
+    return &b;
 }
 
 // One line per product under the column titles of the lot header.
@@ -178,19 +180,21 @@ void setUpPage(Report &r)
     r.setTextFileName(docs + QStringLiteral("/Report.pdf"));
 }
 
-void buildPageHeader(Report &r, const HeaderNames &n)
+HeaderHandles buildPageHeader(Report &r, const HeaderNames &n)
 {
+    HeaderHandles h;
     Band &b = r.pageHeader();
     b.setHeight(48);
 
     auto *logo = b.add<report::Image>(n.image);
     logo->setGeometry(0, 0, 38, 18);
+    h.image = logo;
 
     auto *title = b.addLabel(QStringLiteral("ppTitulo"), n.title, 42, 1, kWidth - 42, 7);
     title->setFont(font(14, true));
 
     caption(b, QStringLiteral("ppCapLinhaProducao"), QStringLiteral("Linha de Produção:"), 42, 11, 40);
-    valueLabel(b, n.linhaProducao, 83, 11, kWidth - 83);
+    h.linhaProducao = valueLabel(b, n.linhaProducao, 83, 11, kWidth - 83);
 
     // Two columns of filters under the title.
     // The left values end short of the right captions: a value that does
@@ -200,13 +204,13 @@ void buildPageHeader(Report &r, const HeaderNames &n)
     const double valW = capR - 2 - valL;
 
     caption(b, QStringLiteral("ppCapEmpresa"), QStringLiteral("Empresa:"), capL, 21, 28);
-    valueLabel(b, n.empresa, valL, 21, valW);
+    h.empresa = valueLabel(b, n.empresa, valL, 21, valW);
     if (!n.dataInicial.isEmpty()) {
         caption(b, QStringLiteral("ppCapPeriodo"), QStringLiteral("Período:"), capR, 21, 17);
-        valueLabel(b, n.dataInicial, 129, 21, 21, Align::Center);
+        h.dataInicial = valueLabel(b, n.dataInicial, 129, 21, 21, Align::Center);
         b.addLabel(QStringLiteral("ppCapA"), QStringLiteral("à"), 150, 21, 5, 4.5, Align::Center)
             ->setFont(font(9));
-        valueLabel(b, n.dataFinal, 155, 21, 21, Align::Center);
+        h.dataFinal = valueLabel(b, n.dataFinal, 155, 21, 21, Align::Center);
     }
     if (n.periodoDaProducao) {
         caption(b, QStringLiteral("ppCapPeriodoProducao"), QStringLiteral("Período da Produção:"), capR, 21, 42);
@@ -217,24 +221,25 @@ void buildPageHeader(Report &r, const HeaderNames &n)
     }
 
     caption(b, QStringLiteral("ppCapLote"), QStringLiteral("Lote:"), capL, 26, 28);
-    valueLabel(b, n.lote, valL, 26, valW);
+    h.lote = valueLabel(b, n.lote, valL, 26, valW);
     caption(b, QStringLiteral("ppCapFamilia"), QStringLiteral("Família:"), capR, 26, 34);
-    valueLabel(b, n.familia, valR, 26, valRW);
+    h.familia = valueLabel(b, n.familia, valR, 26, valRW);
 
     caption(b, QStringLiteral("ppCapGrupo"), QStringLiteral("Grupo:"), capL, 31, 28);
-    valueLabel(b, n.grupo, valL, 31, valW);
+    h.grupo = valueLabel(b, n.grupo, valL, 31, valW);
     caption(b, QStringLiteral("ppCapLinha"), QStringLiteral("Linha:"), capR, 31, 34);
-    valueLabel(b, n.linha, valR, 31, valRW);
+    h.linha = valueLabel(b, n.linha, valR, 31, valRW);
 
     caption(b, QStringLiteral("ppCapProduto"), QStringLiteral("Produto:"), capL, 36, 28);
-    valueLabel(b, n.produto, valL, 36, valW);
+    h.produto = valueLabel(b, n.produto, valL, 36, valW);
     caption(b, QStringLiteral("ppCapOrdem"), QStringLiteral("Ordem Produção:"), capR, 36, 34);
-    valueLabel(b, n.ordem, valR, 36, valRW);
+    h.ordem = valueLabel(b, n.ordem, valR, 36, valRW);
 
     auto *check = b.add<report::CheckBox>(n.checkBox,
                                           QStringLiteral("Listar Caixas Estornadas pela Requisição de Produtos"));
     check->setGeometry(0, 41.5, 120, 4.5);
     check->setFont(font(9));
+    h.checkBox = check;
 
     if (n.periodoDaProducao) {
         // Kept with the period band but never printed.
@@ -249,16 +254,18 @@ void buildPageHeader(Report &r, const HeaderNames &n)
     }
 
     b.addLine(QStringLiteral("ppLineCabecalho"), 0, 47, kWidth);
+    return h;
 }
 
-void buildPageFooter(Report &r, const HeaderNames &n)
+report::Label *buildPageFooter(Report &r, const HeaderNames &n)
 {
     Band &b = r.pageFooter();
     b.setHeight(8);
     b.addLine(QStringLiteral("ppLineRodape"), 0, 0.5, kWidth);
     b.addLabel(QStringLiteral("ppBrendola"), QStringLiteral("BRENDOLA Software"), 0, 2, 40, 4)
         ->setFont(font(8, false, true));
-    b.addLabel(n.userLabel, QString(), 42, 2, 70, 4)->setFont(font(8));
+    auto *user = b.addLabel(n.userLabel, QString(), 42, 2, 70, 4);
+    user->setFont(font(8));
     b.addLabel(QStringLiteral("ppCapEmissao"), QStringLiteral("Emissão"), 114, 2, 15, 4)->setFont(font(8, true));
     auto *when = b.add<report::SystemVariable>(QStringLiteral("ppEmissao"),
                                                report::SystemVariable::Variable::PrintDateTime);
@@ -270,13 +277,15 @@ void buildPageFooter(Report &r, const HeaderNames &n)
     page->setGeometry(180, 2, kWidth - 180, 4);
     page->setAlignment(Align::Right);
     page->setFont(font(8));
+    return user;
 }
 
-void buildAnalitico(Report &r)
+BodyHandles buildAnalitico(Report &r)
 {
+    BodyHandles h;
     report::Group &data = r.addGroup(QStringLiteral("ppGroup3"), QStringLiteral("DATA_PRODUCAO"));
     data.setNewPage(true);
-    dateHeader(data.header(), QStringLiteral("ppLabel17"), QStringLiteral("ppLabel18"));
+    dateHeader(data.header(), QStringLiteral("ppLabel17"), QStringLiteral("ppLabel18"), h);
     continuesOnEveryPage(r, data, QStringLiteral("ppDataProducao"), "DATA_PRODUCAO");
 
     report::Group &lote = r.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("LOTE"));
@@ -286,7 +295,7 @@ void buildAnalitico(Report &r)
     lotTotalsFromRow(lote.footer());
 
     report::Group &local = r.addGroup(QStringLiteral("ppGroup6"), QStringLiteral("ID_LOCAL_PRODUCAO"));
-    placeHeader(local.header());
+    h.placeHeader = placeHeader(local.header());
 
     report::Group &produto = r.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("PRODUTO"));
     produto.setKeepTogether(true);
@@ -319,13 +328,16 @@ void buildAnalitico(Report &r)
     memo->setAlignment(Align::Justify);
     memo->setWordWrap(true);
     memo->setStretch(true);
+    h.boxes = memo;
+    return h;
 }
 
-void buildSinteticoPorData(Report &r)
+BodyHandles buildSinteticoPorData(Report &r)
 {
+    BodyHandles h;
     report::Group &data = r.addGroup(QStringLiteral("ppGroup4"), QStringLiteral("DATA_PRODUCAO"));
     data.setNewPage(true);
-    dateHeader(data.header(), QStringLiteral("ppLabel24"), QStringLiteral("ppLabel26"));
+    dateHeader(data.header(), QStringLiteral("ppLabel24"), QStringLiteral("ppLabel26"), h);
     continuesOnEveryPage(r, data, QStringLiteral("ppDataProducao"), "DATA_PRODUCAO");
     data.footer().setHeight(2);
     data.footer().addLine(QStringLiteral("ppLineData"), 0, 1, kWidth);
@@ -337,13 +349,15 @@ void buildSinteticoPorData(Report &r)
     lotTotalsFromRow(lote.footer());
 
     report::Group &local = r.addGroup(QStringLiteral("ppGroup8"), QStringLiteral("ID_LOCAL_PRODUCAO"));
-    placeHeader(local.header());
+    h.placeHeader = placeHeader(local.header());
 
     productLine(r.detail(), QString());
+    return h;
 }
 
-void buildSinteticoPorPeriodo(Report &r)
+BodyHandles buildSinteticoPorPeriodo(Report &r)
 {
+    BodyHandles h;
     report::Group &lote = r.addGroup(QStringLiteral("ppGroup7"), QStringLiteral("LOTE"));
     lote.setNewPage(true);
     lotHeader(lote.header(), true);
@@ -373,9 +387,10 @@ void buildSinteticoPorPeriodo(Report &r)
     }
 
     report::Group &local = r.addGroup(QStringLiteral("ppGroup9"), QStringLiteral("ID_LOCAL_PRODUCAO"));
-    placeHeader(local.header());
+    h.placeHeader = placeHeader(local.header());
 
     productLine(r.detail(), kCountFormat);
+    return h;
 }
 
 } // namespace romaneio::packinglist::layout

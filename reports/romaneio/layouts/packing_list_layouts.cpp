@@ -101,22 +101,24 @@ struct PackingListLayouts::Private
 
     const FilterPanel &panel;
     report::Report reports[3];
+    // What each layout's handlers fill, as its builders handed it back.
+    layout::HeaderHandles header[3];
+    report::Label *userLabel[3] = {};
+    layout::BodyHandles body[3];
     data::Query qPeso;
     data::Query qHorario;
     // The decimal character Q_Peso's weights are written with, asked of the
     // session once per printing.
     std::optional<QChar> sessionDecimal;
 
-    report::Report &byNumber(int n) { return reports[n - 1]; }
+    static int index(Layout l) { return int(l); }
 
     // Start of printing, the same for the three layouts on their own image
     // and user label.
-    void beforePrint(int n)
+    void beforePrint(Layout l)
     {
-        const layout::HeaderNames names = headerNames(n);
-        report::Report &r = byNumber(n);
         sessionDecimal.reset();
-        auto &logo = r.element<report::Image>(names.image);
+        report::Image &logo = *header[index(l)].image;
         if (logo.visible() && logo.tag() == 0) {
             // Marked first: a logo that fails to load is not tried again.
             logo.setTag(1);
@@ -131,48 +133,47 @@ struct PackingListLayouts::Private
             }
         }
         const QString user = data::GetUsuarioBanco();
-        r.element<report::Label>(names.userLabel).setCaption(QStringLiteral("Usuário: ") + user);
-        r.setAuthor(user);
+        userLabel[index(l)]->setCaption(QStringLiteral("Usuário: ") + user);
+        reports[index(l)].setAuthor(user);
     }
 
-    void labelTimes(report::Report &r, const char *inicio, const char *termino)
+    void labelTimes(Layout l)
     {
+        const layout::BodyHandles &b = body[index(l)];
         qHorario.close();
-        assignRowParams(qHorario, r, panel.filterValues());
+        assignRowParams(qHorario, reports[index(l)], panel.filterValues());
         qHorario.open();
-        r.element<report::Label>(QLatin1String(inicio))
-            .setCaption(qHorario.fieldByName(QStringLiteral("DATA_INICIAL")).asString());
-        r.element<report::Label>(QLatin1String(termino))
-            .setCaption(qHorario.fieldByName(QStringLiteral("DATA_FINAL")).asString());
+        b.inicio->setCaption(qHorario.fieldByName(QStringLiteral("DATA_INICIAL")).asString());
+        b.termino->setCaption(qHorario.fieldByName(QStringLiteral("DATA_FINAL")).asString());
     }
 
-    void placeHeader(report::Report &r, const char *group)
+    void placeHeader(Layout l)
     {
-        r.group(QLatin1String(group))->header().setVisible(panel.filterValues().local != 0);
+        body[index(l)].placeHeader->setVisible(panel.filterValues().local != 0);
     }
 
     // Q_Linha's line in every page header, as the second pipeline shows it.
-    void pageHeader(int n)
+    void pageHeader(Layout l)
     {
-        report::Report &r = byNumber(n);
-        r.element<report::Label>(headerNames(n).linhaProducao).setCaption(panel.linhaProducaoDescricao());
+        header[index(l)].linhaProducao->setCaption(panel.linhaProducaoDescricao());
     }
 };
 
 PackingListLayouts::PackingListLayouts(const FilterPanel &panel) : d(std::make_unique<Private>(panel))
 {
-    for (int n = 1; n <= 3; ++n) {
-        report::Report &r = d->byNumber(n);
-        const layout::HeaderNames names = headerNames(n);
+    for (const Layout l : {Layout::Analitico, Layout::SinteticoPorData, Layout::SinteticoPorPeriodo}) {
+        const int i = Private::index(l);
+        report::Report &r = d->reports[i];
+        const layout::HeaderNames names = headerNames(i + 1);
         layout::setUpPage(r);
-        layout::buildPageHeader(r, names);
-        layout::buildPageFooter(r, names);
+        d->header[i] = layout::buildPageHeader(r, names);
+        d->userLabel[i] = layout::buildPageFooter(r, names);
         r.setDocumentTitle(names.title);
-        r.pageHeader().beforePrint = [this, n] { d->pageHeader(n); };
+        r.pageHeader().beforePrint = [this, l] { d->pageHeader(l); };
     }
-    layout::buildAnalitico(d->reports[0]);
-    layout::buildSinteticoPorData(d->reports[1]);
-    layout::buildSinteticoPorPeriodo(d->reports[2]);
+    d->body[0] = layout::buildAnalitico(d->reports[0]);
+    d->body[1] = layout::buildSinteticoPorData(d->reports[1]);
+    d->body[2] = layout::buildSinteticoPorPeriodo(d->reports[2]);
 
     report::Report &r1 = d->reports[0];
     report::Report &r2 = d->reports[1];
@@ -182,11 +183,11 @@ PackingListLayouts::PackingListLayouts(const FilterPanel &panel) : d(std::make_u
     r3.beforePrint = [this] { ppReport3BeforePrint(); };
     r1.detail().beforePrint = [this] { ppDetailBand1BeforePrint(); };
     r1.detail().afterPrint = [this] { ppDetailBand1AfterPrint(); };
-    r1.group(QStringLiteral("ppGroup3"))->header().beforePrint = [this] { ppGroupHeaderBand3BeforePrint(); };
-    r2.group(QStringLiteral("ppGroup4"))->header().beforePrint = [this] { ppGroupHeaderBand4BeforePrint(); };
-    r1.group(QStringLiteral("ppGroup6"))->header().beforePrint = [this] { ppGroupHeaderBand6BeforePrint(); };
-    r2.group(QStringLiteral("ppGroup8"))->header().beforePrint = [this] { ppGroupHeaderBand8BeforePrint(); };
-    r3.group(QStringLiteral("ppGroup9"))->header().beforePrint = [this] { ppGroupHeaderBand9BeforePrint(); };
+    d->body[0].dateHeader->beforePrint = [this] { ppGroupHeaderBand3BeforePrint(); };
+    d->body[1].dateHeader->beforePrint = [this] { ppGroupHeaderBand4BeforePrint(); };
+    d->body[0].placeHeader->beforePrint = [this] { ppGroupHeaderBand6BeforePrint(); };
+    d->body[1].placeHeader->beforePrint = [this] { ppGroupHeaderBand8BeforePrint(); };
+    d->body[2].placeHeader->beforePrint = [this] { ppGroupHeaderBand9BeforePrint(); };
 
     d->qPeso.setSqlText(pesoSql());
     d->qHorario.setSqlText(horarioSql());
@@ -200,13 +201,9 @@ report::Report &PackingListLayouts::ppReport1() { return d->reports[0]; }
 report::Report &PackingListLayouts::ppReport2() { return d->reports[1]; }
 report::Report &PackingListLayouts::ppReport3() { return d->reports[2]; }
 
-report::Report &PackingListLayouts::reportFor(int layoutIndex)
+report::Report &PackingListLayouts::reportFor(Layout layout)
 {
-    if (layoutIndex == 0)
-        return ppReport1();
-    if (layoutIndex == 1)
-        return ppReport2();
-    return ppReport3();
+    return d->reports[Private::index(layout)];
 }
 
 void PackingListLayouts::setDataCursor(report::DataCursor *cursor)
@@ -215,37 +212,34 @@ void PackingListLayouts::setDataCursor(report::DataCursor *cursor)
         r.setDataCursor(cursor);
 }
 
-void PackingListLayouts::fillHeader(int layoutIndex)
+void PackingListLayouts::fillHeader(Layout layout)
 {
-    const int n = (layoutIndex == 0 || layoutIndex == 1) ? layoutIndex + 1 : 3;
-    report::Report &r = d->byNumber(n);
-    const layout::HeaderNames names = headerNames(n);
+    const layout::HeaderHandles &h = d->header[Private::index(layout)];
     const FilterPanel &panel = d->panel;
     const Filters f = panel.filterValues();
 
-    r.element<report::CheckBox>(names.checkBox).setChecked(f.listaCaixa);
-    if (!names.dataInicial.isEmpty()) {
+    h.checkBox->setChecked(f.listaCaixa);
+    if (h.dataInicial) {
         const QString shortDate = QStringLiteral("dd/MM/yyyy");
-        r.element<report::Label>(names.dataInicial).setCaption(f.dataInicial.toString(shortDate));
-        r.element<report::Label>(names.dataFinal).setCaption(f.dataFinal.toString(shortDate));
+        h.dataInicial->setCaption(f.dataInicial.toString(shortDate));
+        h.dataFinal->setCaption(f.dataFinal.toString(shortDate));
     }
-    const std::pair<const QString &, NameLabel> nameLabels[] = {
-        {names.familia, NameLabel::Familia}, {names.grupo, NameLabel::Grupo},
-        {names.linha, NameLabel::Linha},     {names.lote, NameLabel::Lote},
-        {names.produto, NameLabel::Produto}, {names.ordem, NameLabel::Ordem},
+    const std::pair<report::Label *, NameLabel> nameLabels[] = {
+        {h.familia, NameLabel::Familia}, {h.grupo, NameLabel::Grupo},
+        {h.linha, NameLabel::Linha},     {h.lote, NameLabel::Lote},
+        {h.produto, NameLabel::Produto}, {h.ordem, NameLabel::Ordem},
     };
     for (const auto &[element, label] : nameLabels)
-        r.element<report::Label>(element).setCaption(panel.nameLabelText(label));
-    r.element<report::Label>(names.empresa)
-        .setCaption(panel.empresaText() + QStringLiteral(" - ") + panel.empresaNameText());
+        element->setCaption(panel.nameLabelText(label));
+    h.empresa->setCaption(panel.empresaText() + QStringLiteral(" - ") + panel.empresaNameText());
 }
 
 data::Query &PackingListLayouts::Q_Peso() { return d->qPeso; }
 data::Query &PackingListLayouts::Q_Horario() { return d->qHorario; }
 
-void PackingListLayouts::ppReport1BeforePrint() { d->beforePrint(1); }
-void PackingListLayouts::ppReport2BeforePrint() { d->beforePrint(2); }
-void PackingListLayouts::ppReport3BeforePrint() { d->beforePrint(3); }
+void PackingListLayouts::ppReport1BeforePrint() { d->beforePrint(Layout::Analitico); }
+void PackingListLayouts::ppReport2BeforePrint() { d->beforePrint(Layout::SinteticoPorData); }
+void PackingListLayouts::ppReport3BeforePrint() { d->beforePrint(Layout::SinteticoPorPeriodo); }
 
 void PackingListLayouts::ppDetailBand1BeforePrint()
 {
@@ -269,26 +263,19 @@ void PackingListLayouts::ppDetailBand1BeforePrint()
         const double kg = weight.isNull() ? 0.0 : weightFromText(weight.asString(), *d->sessionDecimal);
         text += boxListEntry(kg, q.field(pecas).asFloat(), locale);
     }
-    r.element<report::Memo>(QStringLiteral("ppMemo1")).lines().append(text);
+    d->body[0].boxes->lines().append(text);
 }
 
 void PackingListLayouts::ppDetailBand1AfterPrint()
 {
-    d->reports[0].element<report::Memo>(QStringLiteral("ppMemo1")).lines().clear();
+    d->body[0].boxes->lines().clear();
 }
 
-void PackingListLayouts::ppGroupHeaderBand3BeforePrint()
-{
-    d->labelTimes(d->reports[0], "ppLabel17", "ppLabel18");
-}
+void PackingListLayouts::ppGroupHeaderBand3BeforePrint() { d->labelTimes(Layout::Analitico); }
+void PackingListLayouts::ppGroupHeaderBand4BeforePrint() { d->labelTimes(Layout::SinteticoPorData); }
 
-void PackingListLayouts::ppGroupHeaderBand4BeforePrint()
-{
-    d->labelTimes(d->reports[1], "ppLabel24", "ppLabel26");
-}
-
-void PackingListLayouts::ppGroupHeaderBand6BeforePrint() { d->placeHeader(d->reports[0], "ppGroup6"); }
-void PackingListLayouts::ppGroupHeaderBand8BeforePrint() { d->placeHeader(d->reports[1], "ppGroup8"); }
-void PackingListLayouts::ppGroupHeaderBand9BeforePrint() { d->placeHeader(d->reports[2], "ppGroup9"); }
+void PackingListLayouts::ppGroupHeaderBand6BeforePrint() { d->placeHeader(Layout::Analitico); }
+void PackingListLayouts::ppGroupHeaderBand8BeforePrint() { d->placeHeader(Layout::SinteticoPorData); }
+void PackingListLayouts::ppGroupHeaderBand9BeforePrint() { d->placeHeader(Layout::SinteticoPorPeriodo); }
 
 } // namespace romaneio::packinglist

@@ -16,6 +16,8 @@
 // logo is loaded once per layout and kept (through each image's Tag), and the
 // header labels keep what fillHeader last wrote.
 
+#include <romaneio/statements.h>
+
 #include <memory>
 
 namespace romaneio::data {
@@ -43,18 +45,16 @@ public:
     report::Report &ppReport1();
     report::Report &ppReport2();
     report::Report &ppReport3();
-    // The report of a RadioGroup1 index: 0 ppReport1, 1 ppReport2, any other
-    // value ppReport3.
-    report::Report &reportFor(int layoutIndex);
+    // ppReport1, ppReport2 or ppReport3.
+    report::Report &reportFor(Layout layout);
 
     // The rows of the report query for the three layouts; not owned.
     void setDataCursor(report::DataCursor *cursor);
 
-    // Fills the header of the layout chosen by `layoutIndex` from the filter
-    // panel: the check box from cbListaCaixa, the two dates (by-date layouts),
+    // Fills the header of `layout` from the filter panel: the check box from cbListaCaixa, the two dates (by-date layouts),
     // the Família/Grupo/Linha/Lote/Produto/Ordem Produção name labels and the
     // company ("<edtEmpresa> - <lblNomeEmpresa>").
-    void fillHeader(int layoutIndex);
+    void fillHeader(Layout layout);
 
     data::Query &Q_Peso();
     data::Query &Q_Horario();

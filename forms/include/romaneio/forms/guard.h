@@ -58,12 +58,10 @@ template <typename F>
 auto guarded(F f)
 {
     return [f = std::move(f)](auto &&...args) mutable {
-        runGuarded([&] {
-            if constexpr (std::is_invocable_v<F &, decltype(args)...>)
-                f(std::forward<decltype(args)>(args)...);
-            else
-                f();
-        });
+        if constexpr (std::is_invocable_v<F &, decltype(args)...>)
+            runGuarded([&] { f(std::forward<decltype(args)>(args)...); });
+        else
+            runGuarded([&] { f(); });
     };
 }
 

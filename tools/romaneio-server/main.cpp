@@ -282,11 +282,11 @@ int runReport(const QStringList &args)
         usage(QStringLiteral("unexpected argument \"%1\"").arg(pos.at(2)));
 
     const QString layout = p.value(QStringLiteral("layout"));
-    int layoutIndex;
+    packinglist::Layout chosen;
     if (layout == QLatin1String("data"))
-        layoutIndex = int(packinglist::Layout::SinteticoPorData);
+        chosen = packinglist::Layout::SinteticoPorData;
     else if (layout == QLatin1String("periodo"))
-        layoutIndex = int(packinglist::Layout::SinteticoPorPeriodo);
+        chosen = packinglist::Layout::SinteticoPorPeriodo;
     else
         usage(QStringLiteral("--layout must be data or periodo"));
 
@@ -311,7 +311,7 @@ int runReport(const QStringList &args)
     cli::Session session(dir, p.value(QStringLiteral("user")), std::nullopt);
     session.connect();
     data::Query q(session.aliasName());
-    packinglist::prepareReport(q, layoutIndex, f);
+    packinglist::prepareReport(q, chosen, f);
     q.open();
     const QString out = cli::queryToTsv(q);
     q.close();
