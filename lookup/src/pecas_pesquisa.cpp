@@ -1,16 +1,21 @@
 #include "pecas_pesquisa_p.h"
 
 #include "romaneio/forms/guard.h"
+#include "romaneio/lookup/grid_sort.h"
 #include "romaneio/lookup/query_model.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
@@ -73,6 +78,18 @@ BarraPesquisa criaBarra(QWidget *form)
     faixa->addWidget(b.ToolBar2);
     faixa->addWidget(b.Bevel_Panel);
     return b;
+}
+
+void acrescentaLocaliza(BarraPesquisa &barra)
+{
+    barra.ToolButton2 = new QFrame(barra.ToolBar2);
+    barra.ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
+    barra.ToolButton2->setFrameShape(QFrame::VLine);
+    barra.ToolButton2->setFrameShadow(QFrame::Sunken);
+    barra.B_Localiza = botaoRapido(barra.ToolBar2, "B_Localiza", QStyle::SP_FileDialogContentsView);
+    barra.B_Localiza->setEnabled(false);
+    barra.botoes->insertWidget(2, barra.ToolButton2);
+    barra.botoes->insertWidget(3, barra.B_Localiza);
 }
 
 QTableView *criaGrade(QWidget *parent, QAbstractItemModel *modelo, const char *nome)
@@ -149,6 +166,14 @@ ModoCaixa RadiosCaixa::modo() const
     return ModoCaixa::Identico;
 }
 
+void RadiosCaixa::traduz(const QObject *form) const
+{
+    const char *contexto = form->metaObject()->className();
+    RadioMaiuscula->setText(QCoreApplication::translate(contexto, "&Maiúsculas"));
+    RadioMinuscula->setText(QCoreApplication::translate(contexto, "Mi&núsculas"));
+    RadioIdentico->setText(QCoreApplication::translate(contexto, "&Idêntico"));
+}
+
 RadiosCaixa criaRadiosCaixa(QWidget *parent)
 {
     RadiosCaixa r;
@@ -160,6 +185,117 @@ RadiosCaixa criaRadiosCaixa(QWidget *parent)
     r.RadioIdentico = new QRadioButton(parent);
     r.RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
     return r;
+}
+
+PainelBusca criaPainelBusca(QWidget *form, const QStringList &predicados, int colunas)
+{
+    PainelBusca p;
+    p.Panel1 = new QWidget(form);
+    p.Panel1->setObjectName(QStringLiteral("Panel1"));
+    p.ComboBox1 = new QComboBox(p.Panel1);
+    p.ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    p.ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    p.ComboBox1->setMinimumContentsLength(12);
+    p.ComboBox2 = new QComboBox(p.Panel1);
+    p.ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    p.ComboBox2->addItems(predicados);
+    p.Word_Search = new QLineEdit(p.Panel1);
+    p.Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    p.Word_Search->setMaxLength(32767);
+    p.Word_Search->setMinimumWidth(p.Word_Search->fontMetrics().averageCharWidth() * 24);
+    p.caixa = criaRadiosCaixa(p.Panel1);
+    p.painel = new QGridLayout(p.Panel1);
+    p.painel->setContentsMargins(6, 6, 6, 4);
+    p.painel->setHorizontalSpacing(6);
+    p.painel->setVerticalSpacing(4);
+    p.painel->addWidget(p.ComboBox1, 0, 0);
+    p.painel->addWidget(p.ComboBox2, 0, 1);
+    p.painel->addWidget(p.Word_Search, 0, 2);
+    p.segunda = new QHBoxLayout;
+    p.segunda->setSpacing(12);
+    p.segunda->addWidget(p.caixa.RadioMaiuscula);
+    p.segunda->addWidget(p.caixa.RadioMinuscula);
+    p.segunda->addWidget(p.caixa.RadioIdentico);
+    p.segunda->addStretch(1);
+    p.painel->addLayout(p.segunda, 1, 0, 1, colunas);
+    p.painel->setColumnStretch(2, 1);
+    return p;
+}
+
+MenuGrade criaMenuGrade(QWidget *dono, bool separador)
+{
+    MenuGrade m;
+    m.PopupMenu1 = new QMenu(dono);
+    m.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m.Pesquisar1 = itemMenu(m.PopupMenu1, "Pesquisar1", QKeySequence(Qt::Key_F3));
+    if (separador)
+        m.N1 = m.PopupMenu1->addSeparator();
+    m.OK1 = itemMenu(m.PopupMenu1, "OK1", QKeySequence(Qt::Key_Return));
+    m.Cancela1 = itemMenu(m.PopupMenu1, "Cancela1", QKeySequence(Qt::Key_Escape));
+    return m;
+}
+
+QMenu *criaMenuBusca(QWidget *dono, const char *nomeItem, QAction *&item)
+{
+    auto *menu = new QMenu(dono);
+    menu->setObjectName(QStringLiteral("PopupMenu2"));
+    item = itemMenu(menu, nomeItem, QKeySequence(Qt::Key_Return));
+    return menu;
+}
+
+QVBoxLayout *montaForma(QDialog *form, QWidget *barra, QWidget *painel, QTableView *grade)
+{
+    auto *forma = new QVBoxLayout(form);
+    forma->setContentsMargins(0, 0, 0, 0);
+    forma->setSpacing(0);
+    forma->addWidget(barra);
+    forma->addWidget(painel);
+    forma->addWidget(grade, 1);
+    return forma;
+}
+
+void ligaConfirmacao(QDialog *form, QToolButton *ok, QAction *ok1, QToolButton *cancela, QAction *cancela1,
+                     QTableView *grade)
+{
+    using forms::guarded;
+    QObject::connect(ok, &QToolButton::clicked, form, guarded([form] { form->accept(); }));
+    QObject::connect(ok1, &QAction::triggered, form, guarded([form] { form->accept(); }));
+    if (grade)
+        QObject::connect(grade, &QAbstractItemView::doubleClicked, form, guarded([form] { form->accept(); }));
+    QObject::connect(cancela, &QToolButton::clicked, form, guarded([form] { form->reject(); }));
+    QObject::connect(cancela1, &QAction::triggered, form, guarded([form] { form->reject(); }));
+}
+
+void ligaPrimeiraLinha(QDialog *form, QTableView *grade, QueryModel *modelo)
+{
+    QObject::connect(modelo, &QueryModel::opened, form, [grade, modelo] {
+        if (modelo->rowCount() > 0)
+            grade->setCurrentIndex(modelo->index(0, 0));
+        grade->resizeColumnsToContents();
+    });
+}
+
+void ligaOrdenacaoPorTitulo(QDialog *form, QTableView *grade, QueryModel *modelo)
+{
+    QObject::connect(grade->horizontalHeader(), &QHeaderView::sectionClicked, form, forms::guarded([modelo](int coluna) {
+                         OrdenaPorTitulo(*modelo, modelo->fieldNames().value(coluna));
+                     }));
+}
+
+void traduzComuns(QDialog *form, QToolButton *ok, QToolButton *cancela, QAction *ok1, QAction *cancela1)
+{
+    const char *contexto = form->metaObject()->className();
+    form->setWindowTitle(QCoreApplication::translate(contexto, "Pesquisa "));
+    ok->setText(QCoreApplication::translate(contexto, "&OK"));
+    cancela->setText(QCoreApplication::translate(contexto, "&Cancela"));
+    ok1->setText(QCoreApplication::translate(contexto, "OK"));
+    cancela1->setText(QCoreApplication::translate(contexto, "Cancela"));
+}
+
+void filtraTeclas(QDialog *form, std::initializer_list<QWidget *> widgets)
+{
+    for (QWidget *w : widgets)
+        w->installEventFilter(form);
 }
 
 void contaEConfirma(QueryModel &modelo, QTableView *grade, QDialog *dialogo)

@@ -7,18 +7,25 @@
 #include "romaneio/lookup/lookup_sql.h"
 
 #include <QKeySequence>
+#include <QStringList>
 #include <QStyle>
+
+#include <initializer_list>
 
 class QAbstractItemModel;
 class QAction;
+class QComboBox;
 class QDialog;
+class QGridLayout;
 class QFrame;
 class QHBoxLayout;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace romaneio::lookup {
@@ -43,8 +50,13 @@ struct BarraPesquisa
     QHBoxLayout *botoes = nullptr;   // ends with a stretch: insert before it
     QToolButton *B_OK = nullptr;
     QToolButton *B_Cancela = nullptr;
+    QFrame *ToolButton2 = nullptr;      // with acrescentaLocaliza only
+    QToolButton *B_Localiza = nullptr;  // with acrescentaLocaliza only
 };
 BarraPesquisa criaBarra(QWidget *form);
+
+// A separator and "&Localizar" (off until there is a text) after "&Cancela".
+void acrescentaLocaliza(BarraPesquisa &barra);
 
 // The read-only grid: row selection, lines, clickable titles, row indicator.
 QTableView *criaGrade(QWidget *parent, QAbstractItemModel *modelo, const char *nome);
@@ -55,8 +67,62 @@ struct RadiosCaixa
     QRadioButton *RadioMinuscula = nullptr;
     QRadioButton *RadioIdentico = nullptr;
     ModoCaixa modo() const;
+    // The captions, in the translation context of form.
+    void traduz(const QObject *form) const;
 };
 RadiosCaixa criaRadiosCaixa(QWidget *parent);
+
+// The search panel Panel1: column ComboBox1, predicate ComboBox2 (offering
+// predicados), the text Word_Search on the first row of the grid, the case
+// mode on the second, spanning colunas columns. Insert before the stretch of
+// segunda to put more on that row.
+struct PainelBusca
+{
+    QWidget *Panel1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QLineEdit *Word_Search = nullptr;
+    RadiosCaixa caixa;
+    QGridLayout *painel = nullptr;
+    QHBoxLayout *segunda = nullptr;
+};
+PainelBusca criaPainelBusca(QWidget *form, const QStringList &predicados, int colunas = 3);
+
+// The grid's menu PopupMenu1: Pesquisar1 (F3), the separator when asked
+// for, OK1 (Enter) and Cancela1 (Esc).
+struct MenuGrade
+{
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Pesquisar1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *OK1 = nullptr;
+    QAction *Cancela1 = nullptr;
+};
+MenuGrade criaMenuGrade(QWidget *dono, bool separador);
+
+// The search box's menu PopupMenu2, holding the single Enter item nomeItem.
+QMenu *criaMenuBusca(QWidget *dono, const char *nomeItem, QAction *&item);
+
+// The form's column: toolbar, search panel and grid, which takes the height.
+QVBoxLayout *montaForma(QDialog *form, QWidget *barra, QWidget *painel, QTableView *grade);
+
+// "&OK"/"OK1" and the grid's double click confirm, "&Cancela"/"Cancela1"
+// cancel; each guarded. Without grade the double click is the caller's.
+void ligaConfirmacao(QDialog *form, QToolButton *ok, QAction *ok1, QToolButton *cancela, QAction *cancela1,
+                     QTableView *grade);
+
+// After every opening the first row is current and the columns fit.
+void ligaPrimeiraLinha(QDialog *form, QTableView *grade, QueryModel *modelo);
+
+// A click on a title orders the rows by that column's name.
+void ligaOrdenacaoPorTitulo(QDialog *form, QTableView *grade, QueryModel *modelo);
+
+// The texts every lookup dialog shares, in the dialog's own translation
+// context.
+void traduzComuns(QDialog *form, QToolButton *ok, QToolButton *cancela, QAction *ok1, QAction *cancela1);
+
+// The dialog filters the keys of each of widgets.
+void filtraTeclas(QDialog *form, std::initializer_list<QWidget *> widgets);
 
 // True when w is panel or lies inside it.
 bool dentroDe(const QObject *w, const QWidget *panel);

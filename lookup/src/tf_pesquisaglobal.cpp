@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
@@ -125,30 +124,19 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent), d(std::
     d->DBGrid1 = detail::criaGrade(this, d->DataSource1, "DBGrid1");
 
     // The grid's menu and the search panel's; the form has none of its own.
-    d->PopupMenu1 = new QMenu(d->DBGrid1);
-    d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    d->Pesquisar1 = detail::itemMenu(d->PopupMenu1, "Pesquisar1", QKeySequence(Qt::Key_F3));
-    d->OK1 = detail::itemMenu(d->PopupMenu1, "OK1", QKeySequence(Qt::Key_Return));
-    d->Cancela1 = detail::itemMenu(d->PopupMenu1, "Cancela1", QKeySequence(Qt::Key_Escape));
-    d->PopupMenu2 = new QMenu(d->Panel1);
-    d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    d->Pesquisar2 = detail::itemMenu(d->PopupMenu2, "Pesquisar2", QKeySequence(Qt::Key_Return));
+    const detail::MenuGrade menu = detail::criaMenuGrade(d->DBGrid1, false);
+    d->PopupMenu1 = menu.PopupMenu1;
+    d->Pesquisar1 = menu.Pesquisar1;
+    d->OK1 = menu.OK1;
+    d->Cancela1 = menu.Cancela1;
+    d->PopupMenu2 = detail::criaMenuBusca(d->Panel1, "Pesquisar2", d->Pesquisar2);
     detail::ligaMenu(d->DBGrid1, d->PopupMenu1);
     detail::ligaMenu(d->Panel1, d->PopupMenu2);
 
-    auto *forma = new QVBoxLayout(this);
-    forma->setContentsMargins(0, 0, 0, 0);
-    forma->setSpacing(0);
-    forma->addWidget(d->barra.Panel_ToolBar);
-    forma->addWidget(d->Panel1);
-    forma->addWidget(d->DBGrid1, 1);
+    detail::montaForma(this, d->barra.Panel_ToolBar, d->Panel1, d->DBGrid1);
 
     using forms::guarded;
-    connect(d->B_OK, &QToolButton::clicked, this, guarded([this] { accept(); }));
-    connect(d->OK1, &QAction::triggered, this, guarded([this] { accept(); }));
-    connect(d->DBGrid1, &QAbstractItemView::doubleClicked, this, guarded([this] { accept(); }));
-    connect(d->B_Cancela, &QToolButton::clicked, this, guarded([this] { reject(); }));
-    connect(d->Cancela1, &QAction::triggered, this, guarded([this] { reject(); }));
+    detail::ligaConfirmacao(this, d->B_OK, d->OK1, d->B_Cancela, d->Cancela1, d->DBGrid1);
     connect(d->B_Pesquisa, &QToolButton::clicked, this, guarded([this] { d->B_PesquisaClick(); }));
     connect(d->Pesquisar1, &QAction::triggered, this, guarded([this] { d->B_PesquisaClick(); }));
     connect(d->Pesquisar2, &QAction::triggered, this, guarded([this] {
@@ -157,14 +145,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent), d(std::
             }));
     connect(d->DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             guarded([this](int coluna) { OrdenaPorColuna(d->DBGrid1, coluna); }));
-    connect(d->DataSource1, &QueryModel::opened, this, [this] {
-        if (d->DataSource1->rowCount() > 0)
-            d->DBGrid1->setCurrentIndex(d->DataSource1->index(0, 0));
-        d->DBGrid1->resizeColumnsToContents();
-    });
-    for (QWidget *w : std::initializer_list<QWidget *>{this, d->Word_Search, d->DBGrid1, d->RadioButton1,
-                                                       d->RadioButton2, d->RadioButton3})
-        w->installEventFilter(this);
+    detail::ligaPrimeiraLinha(this, d->DBGrid1, d->DataSource1);
+    detail::filtraTeclas(this, {this, d->Word_Search, d->DBGrid1, d->RadioButton1, d->RadioButton2, d->RadioButton3});
 
     retraduz();
     resize(680, 460);
@@ -174,9 +156,7 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 void TF_PesquisaGlobal::retraduz()
 {
-    setWindowTitle(tr("Pesquisa "));
-    d->B_OK->setText(tr("&OK"));
-    d->B_Cancela->setText(tr("&Cancela"));
+    detail::traduzComuns(this, d->B_OK, d->B_Cancela, d->OK1, d->Cancela1);
     d->B_Pesquisa->setText(tr("&Pesquisar"));
     d->Label1->setText(tr("Modo de Pesquisa:"));
     d->RadioButton1->setText(tr("Conteúdo"));
@@ -186,8 +166,6 @@ void TF_PesquisaGlobal::retraduz()
     d->RadioButton3->setText(tr("Finalizado por"));
     d->RadioButton3->setToolTip(tr("Considera o final do campo para executar a pesquisa"));
     d->Pesquisar1->setText(tr("&Pesquisar"));
-    d->OK1->setText(tr("OK"));
-    d->Cancela1->setText(tr("Cancela"));
     d->Pesquisar2->setText(tr("&Localizar"));
 }
 

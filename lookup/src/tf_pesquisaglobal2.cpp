@@ -4,23 +4,18 @@
 
 #include "romaneio/data/query.h"
 #include "romaneio/forms/guard.h"
-#include "romaneio/lookup/grid_sort.h"
 #include "romaneio/lookup/lookup_sql.h"
 #include "romaneio/lookup/query_model.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace romaneio::lookup {
@@ -78,85 +73,45 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : QDialog(parent), d(std
     d->B_OK = d->barra.B_OK;
     d->B_Cancela = d->barra.B_Cancela;
 
-    d->Panel1 = new QWidget(this);
-    d->Panel1->setObjectName(QStringLiteral("Panel1"));
-    d->ComboBox1 = new QComboBox(d->Panel1);
-    d->ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    d->ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    d->ComboBox1->setMinimumContentsLength(12);
-    d->ComboBox2 = new QComboBox(d->Panel1);
-    d->ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    d->ComboBox2->addItems({PredContendo, PredIniciado, PredFinalizado, QStringLiteral("="), QStringLiteral("<"),
-                            QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
-    d->Word_Search = new QLineEdit(d->Panel1);
-    d->Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    d->Word_Search->setMaxLength(32767);
-    d->Word_Search->setMinimumWidth(d->Word_Search->fontMetrics().averageCharWidth() * 24);
+    const detail::PainelBusca busca = detail::criaPainelBusca(
+        this,
+        {PredContendo, PredIniciado, PredFinalizado, QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+         QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")},
+        4);
+    d->Panel1 = busca.Panel1;
+    d->ComboBox1 = busca.ComboBox1;
+    d->ComboBox2 = busca.ComboBox2;
+    d->Word_Search = busca.Word_Search;
+    d->caixa = busca.caixa;
     d->B_Pesquisa = detail::botaoRapido(d->Panel1, "B_Pesquisa", QStyle::SP_FileDialogContentsView);
     d->B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    d->caixa = detail::criaRadiosCaixa(d->Panel1);
-    auto *painel = new QGridLayout(d->Panel1);
-    painel->setContentsMargins(6, 6, 6, 4);
-    painel->setHorizontalSpacing(6);
-    painel->setVerticalSpacing(4);
-    painel->addWidget(d->ComboBox1, 0, 0);
-    painel->addWidget(d->ComboBox2, 0, 1);
-    painel->addWidget(d->Word_Search, 0, 2);
-    painel->addWidget(d->B_Pesquisa, 0, 3);
-    auto *caixas = new QHBoxLayout;
-    caixas->setSpacing(12);
-    caixas->addWidget(d->caixa.RadioMaiuscula);
-    caixas->addWidget(d->caixa.RadioMinuscula);
-    caixas->addWidget(d->caixa.RadioIdentico);
-    caixas->addStretch(1);
-    painel->addLayout(caixas, 1, 0, 1, 4);
-    painel->setColumnStretch(2, 1);
+    busca.painel->addWidget(d->B_Pesquisa, 0, 3);
 
     d->DataSource1 = new QueryModel(d->Query, this);
     d->DataSource1->setObjectName(QStringLiteral("DataSource1"));
     d->DBGrid1 = detail::criaGrade(this, d->DataSource1, "DBGrid1");
 
-    d->PopupMenu1 = new QMenu(this);
-    d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    d->Pesquisar1 = detail::itemMenu(d->PopupMenu1, "Pesquisar1", QKeySequence(Qt::Key_F3));
-    d->PopupMenu1->addSeparator();
-    d->OK1 = detail::itemMenu(d->PopupMenu1, "OK1", QKeySequence(Qt::Key_Return));
-    d->Cancela1 = detail::itemMenu(d->PopupMenu1, "Cancela1", QKeySequence(Qt::Key_Escape));
-    d->PopupMenu2 = new QMenu(d->Panel1);
-    d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    d->Localizar1 = detail::itemMenu(d->PopupMenu2, "Localizar1", QKeySequence(Qt::Key_Return));
+    const detail::MenuGrade menu = detail::criaMenuGrade(this, true);
+    d->PopupMenu1 = menu.PopupMenu1;
+    d->Pesquisar1 = menu.Pesquisar1;
+    d->OK1 = menu.OK1;
+    d->Cancela1 = menu.Cancela1;
+    d->PopupMenu2 = detail::criaMenuBusca(d->Panel1, "Localizar1", d->Localizar1);
     detail::ligaMenu(this, d->PopupMenu1);
     detail::ligaMenu(d->DBGrid1, d->PopupMenu1);
     detail::ligaMenu(d->Panel1, d->PopupMenu2);
 
-    auto *forma = new QVBoxLayout(this);
-    forma->setContentsMargins(0, 0, 0, 0);
-    forma->setSpacing(0);
-    forma->addWidget(d->barra.Panel_ToolBar);
-    forma->addWidget(d->Panel1);
-    forma->addWidget(d->DBGrid1, 1);
+    detail::montaForma(this, d->barra.Panel_ToolBar, d->Panel1, d->DBGrid1);
 
     using forms::guarded;
-    connect(d->B_OK, &QToolButton::clicked, this, guarded([this] { accept(); }));
-    connect(d->OK1, &QAction::triggered, this, guarded([this] { accept(); }));
-    connect(d->DBGrid1, &QAbstractItemView::doubleClicked, this, guarded([this] { accept(); }));
-    connect(d->B_Cancela, &QToolButton::clicked, this, guarded([this] { reject(); }));
-    connect(d->Cancela1, &QAction::triggered, this, guarded([this] { reject(); }));
+    detail::ligaConfirmacao(this, d->B_OK, d->OK1, d->B_Cancela, d->Cancela1, d->DBGrid1);
     connect(d->B_Pesquisa, &QToolButton::clicked, this, guarded([this] { d->B_PesquisaClick(); }));
     connect(d->Pesquisar1, &QAction::triggered, this, guarded([this] { d->B_PesquisaClick(); }));
     connect(d->Localizar1, &QAction::triggered, this, guarded([this] { d->Localizar1Click(); }));
-    connect(d->DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, guarded([this](int coluna) {
-                OrdenaPorTitulo(*d->DataSource1, d->DataSource1->fieldNames().value(coluna));
-            }));
-    connect(d->DataSource1, &QueryModel::opened, this, [this] {
-        if (d->DataSource1->rowCount() > 0)
-            d->DBGrid1->setCurrentIndex(d->DataSource1->index(0, 0));
-        d->DBGrid1->resizeColumnsToContents();
-    });
-    for (QWidget *w : std::initializer_list<QWidget *>{this, d->Word_Search, d->DBGrid1, d->ComboBox1, d->ComboBox2,
-                                                       d->caixa.RadioMaiuscula, d->caixa.RadioMinuscula,
-                                                       d->caixa.RadioIdentico})
-        w->installEventFilter(this);
+    detail::ligaOrdenacaoPorTitulo(this, d->DBGrid1, d->DataSource1);
+    detail::ligaPrimeiraLinha(this, d->DBGrid1, d->DataSource1);
+    detail::filtraTeclas(this, {this, d->Word_Search, d->DBGrid1, d->ComboBox1, d->ComboBox2, d->caixa.RadioMaiuscula,
+                                d->caixa.RadioMinuscula, d->caixa.RadioIdentico});
 
     retraduz();
     resize(680, 460);
@@ -166,16 +121,10 @@ TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 
 void TF_PesquisaGlobal2::retraduz()
 {
-    setWindowTitle(tr("Pesquisa "));
-    d->B_OK->setText(tr("&OK"));
-    d->B_Cancela->setText(tr("&Cancela"));
+    detail::traduzComuns(this, d->B_OK, d->B_Cancela, d->OK1, d->Cancela1);
     d->B_Pesquisa->setText(tr("&Pesquisar"));
-    d->caixa.RadioMaiuscula->setText(tr("&Maiúsculas"));
-    d->caixa.RadioMinuscula->setText(tr("Mi&núsculas"));
-    d->caixa.RadioIdentico->setText(tr("&Idêntico"));
+    d->caixa.traduz(this);
     d->Pesquisar1->setText(tr("&Pesquisar"));
-    d->OK1->setText(tr("OK"));
-    d->Cancela1->setText(tr("Cancela"));
     d->Localizar1->setText(tr("&Localizar"));
 }
 

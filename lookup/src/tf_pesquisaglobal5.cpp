@@ -1,62 +1,27 @@
 #include "romaneio/lookup/tf_pesquisaglobal5.h"
 
+#include "pecas_pesquisa_p.h"
+
 #include "romaneio/data/query.h"
 #include "romaneio/forms/guard.h"
-#include "romaneio/lookup/grid_sort.h"
 #include "romaneio/lookup/lookup_sql.h"
 #include "romaneio/lookup/query_model.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace romaneio::lookup {
 
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
-
-namespace {
-
-QToolButton *botaoRapido(QWidget *parent, const char *nome, QStyle::StandardPixmap icone)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(parent->style()->standardIcon(icone));
-    // Speed buttons never take the focus: the field being edited keeps it.
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QAction *item(QMenu *menu, const char *nome, const QKeySequence &atalho)
-{
-    auto *a = new QAction(menu);
-    a->setObjectName(QLatin1String(nome));
-    a->setShortcut(atalho);
-    // The keys are routed by the dialog itself (eventFilter), with the search
-    // box's menu ahead of the form's; the shortcut here only shows in the menu
-    // and works while the menu is open.
-    a->setShortcutContext(Qt::WidgetShortcut);
-    menu->addAction(a);
-    return a;
-}
-
-} // namespace
 
 struct TF_PesquisaGlobal5::Private
 {
@@ -97,198 +62,86 @@ struct TF_PesquisaGlobal5::Private
     void criaMenus();
     void ligaEventos();
 
-    ModoCaixa modoCaixa() const
-    {
-        if (RadioMaiuscula->isChecked())
-            return ModoCaixa::Maiusculas;
-        if (RadioMinuscula->isChecked())
-            return ModoCaixa::Minusculas;
-        return ModoCaixa::Identico;
-    }
+    ModoCaixa modoCaixa() const { return detail::RadiosCaixa{RadioMaiuscula, RadioMinuscula, RadioIdentico}.modo(); }
 
     void B_LocalizaClick();
     void Localizar1Click();
-    void DBGrid1TitleClick(int coluna);
     void QueryAfterOpen();
 };
 
-// The toolbar strip: a white panel with a thin top strip, the buttons and a
-// bottom line.
+// The toolbar strip, with the separator and "&Localizar" after "&Cancela".
 void TF_PesquisaGlobal5::Private::criaBarra()
 {
-    Panel_ToolBar = new QWidget(q);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette pal = Panel_ToolBar->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(pal);
-
-    Panel_TopToolBar = new QWidget(Panel_ToolBar);
-    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    Panel_TopToolBar->setFixedHeight(3);
-    ToolBar2 = new QWidget(Panel_ToolBar);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    B_OK = botaoRapido(ToolBar2, "B_OK", QStyle::SP_DialogOkButton);
-    B_Cancela = botaoRapido(ToolBar2, "B_Cancela", QStyle::SP_DialogCancelButton);
-    ToolButton2 = new QFrame(ToolBar2);
-    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
-    ToolButton2->setFrameShape(QFrame::VLine);
-    ToolButton2->setFrameShadow(QFrame::Sunken);
-    B_Localiza = botaoRapido(ToolBar2, "B_Localiza", QStyle::SP_FileDialogContentsView);
-    B_Localiza->setEnabled(false);
-    auto *botoes = new QHBoxLayout(ToolBar2);
-    botoes->setContentsMargins(4, 0, 4, 0);
-    botoes->setSpacing(2);
-    botoes->addWidget(B_OK);
-    botoes->addWidget(B_Cancela);
-    botoes->addWidget(ToolButton2);
-    botoes->addWidget(B_Localiza);
-    botoes->addStretch(1);
-
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-
-    auto *faixa = new QVBoxLayout(Panel_ToolBar);
-    faixa->setContentsMargins(0, 0, 0, 0);
-    faixa->setSpacing(0);
-    faixa->addWidget(Panel_TopToolBar);
-    faixa->addWidget(ToolBar2);
-    faixa->addWidget(Bevel_Panel);
+    detail::BarraPesquisa barra = detail::criaBarra(q);
+    detail::acrescentaLocaliza(barra);
+    Panel_ToolBar = barra.Panel_ToolBar;
+    Panel_TopToolBar = barra.Panel_TopToolBar;
+    ToolBar2 = barra.ToolBar2;
+    Bevel_Panel = barra.Bevel_Panel;
+    B_OK = barra.B_OK;
+    B_Cancela = barra.B_Cancela;
+    ToolButton2 = barra.ToolButton2;
+    B_Localiza = barra.B_Localiza;
 }
 
 // The search panel: column, predicate, text and case mode.
 void TF_PesquisaGlobal5::Private::criaPainel()
 {
-    Panel1 = new QWidget(q);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false);
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboBox1->setMinimumContentsLength(12);
-    ComboBox2 = new QComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->setEditable(false);
-    ComboBox2->addItems({PredIniciado, PredFinalizado, PredContendo, QStringLiteral("="), QStringLiteral("<"),
-                         QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
-    Word_Search = new QLineEdit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    Word_Search->setMaxLength(32767);
-    Word_Search->setMinimumWidth(Word_Search->fontMetrics().averageCharWidth() * 24);
-    RadioMaiuscula = new QRadioButton(Panel1);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(Panel1);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(Panel1);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
-
-    auto *painel = new QGridLayout(Panel1);
-    painel->setContentsMargins(6, 6, 6, 4);
-    painel->setHorizontalSpacing(6);
-    painel->setVerticalSpacing(4);
-    painel->addWidget(ComboBox1, 0, 0);
-    painel->addWidget(ComboBox2, 0, 1);
-    painel->addWidget(Word_Search, 0, 2);
-    auto *caixas = new QHBoxLayout;
-    caixas->setSpacing(12);
-    caixas->addWidget(RadioMaiuscula);
-    caixas->addWidget(RadioMinuscula);
-    caixas->addWidget(RadioIdentico);
-    caixas->addStretch(1);
-    painel->addLayout(caixas, 1, 0, 1, 3);
-    painel->setColumnStretch(2, 1);
+    const detail::PainelBusca busca = detail::criaPainelBusca(
+        q, {PredIniciado, PredFinalizado, PredContendo, QStringLiteral("="), QStringLiteral("<"),
+            QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
+    Panel1 = busca.Panel1;
+    ComboBox1 = busca.ComboBox1;
+    ComboBox2 = busca.ComboBox2;
+    Word_Search = busca.Word_Search;
+    RadioMaiuscula = busca.caixa.RadioMaiuscula;
+    RadioMinuscula = busca.caixa.RadioMinuscula;
+    RadioIdentico = busca.caixa.RadioIdentico;
 }
 
-// The grid: read-only, clickable titles, lines, a row indicator, resizable
-// columns; one column per query column.
+// The grid: one column per query column.
 void TF_PesquisaGlobal5::Private::criaGrade()
 {
     DataSource1 = new QueryModel(Query, q);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    DBGrid1 = new QTableView(q);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(DataSource1);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setShowGrid(true);
-    DBGrid1->setTabKeyNavigation(false);
-    DBGrid1->setWordWrap(false);
-    QHeaderView *titulos = DBGrid1->horizontalHeader();
-    titulos->setSectionsClickable(true);
-    titulos->setHighlightSections(false);
-    titulos->setSectionResizeMode(QHeaderView::Interactive);
-    titulos->setStretchLastSection(false);
-    QHeaderView *indicador = DBGrid1->verticalHeader();
-    indicador->setVisible(true);
-    indicador->setSectionResizeMode(QHeaderView::Fixed);
-    indicador->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    indicador->setFixedWidth(DBGrid1->fontMetrics().height() + 4);
-    indicador->setDefaultAlignment(Qt::AlignCenter);
+    DBGrid1 = detail::criaGrade(q, DataSource1, "DBGrid1");
 }
 
 void TF_PesquisaGlobal5::Private::criaMenus()
 {
-    PopupMenu1 = new QMenu(q);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = item(PopupMenu1, "Pesquisar1", QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
+    const detail::MenuGrade menu = detail::criaMenuGrade(q, true);
+    PopupMenu1 = menu.PopupMenu1;
+    Pesquisar1 = menu.Pesquisar1;
+    N1 = menu.N1;
     N1->setObjectName(QStringLiteral("N1"));
-    OK1 = item(PopupMenu1, "OK1", QKeySequence(Qt::Key_Return));
-    Cancela1 = item(PopupMenu1, "Cancela1", QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(Word_Search);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = item(PopupMenu2, "Localizar1", QKeySequence(Qt::Key_Return));
+    OK1 = menu.OK1;
+    Cancela1 = menu.Cancela1;
+    PopupMenu2 = detail::criaMenuBusca(Word_Search, "Localizar1", Localizar1);
 
     // The search box shows its own menu; the grid and every other control
     // show the form's.
-    q->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(q, &QWidget::customContextMenuRequested, q, [this](const QPoint &p) {
-        forms::runGuarded([&] { PopupMenu1->popup(q->mapToGlobal(p)); });
-    });
-    QObject::connect(DBGrid1, &QWidget::customContextMenuRequested, q, [this](const QPoint &p) {
-        forms::runGuarded([&] { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
-    });
-    QObject::connect(Word_Search, &QWidget::customContextMenuRequested, q, [this](const QPoint &p) {
-        forms::runGuarded([&] { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
-    });
+    detail::ligaMenu(q, PopupMenu1);
+    detail::ligaMenu(DBGrid1, PopupMenu1);
+    detail::ligaMenu(Word_Search, PopupMenu2);
 }
 
 // Every handler runs through the guard.
 void TF_PesquisaGlobal5::Private::ligaEventos()
 {
     const auto guarda = [](auto f) { return [f] { forms::runGuarded(f); }; };
-    const auto confirma = guarda([this] { q->accept(); });
-    const auto cancela = guarda([this] { q->reject(); });
-    QObject::connect(B_OK, &QToolButton::clicked, q, confirma);
-    QObject::connect(OK1, &QAction::triggered, q, confirma);
-    QObject::connect(DBGrid1, &QAbstractItemView::doubleClicked, q, confirma);
-    QObject::connect(B_Cancela, &QToolButton::clicked, q, cancela);
-    QObject::connect(Cancela1, &QAction::triggered, q, cancela);
+    detail::ligaConfirmacao(q, B_OK, OK1, B_Cancela, Cancela1, DBGrid1);
     QObject::connect(B_Localiza, &QToolButton::clicked, q, guarda([this] { B_LocalizaClick(); }));
     QObject::connect(Pesquisar1, &QAction::triggered, q, guarda([this] { B_LocalizaClick(); }));
     QObject::connect(Localizar1, &QAction::triggered, q, guarda([this] { Localizar1Click(); }));
     QObject::connect(Word_Search, &QLineEdit::textChanged, q, [this](const QString &texto) {
         forms::runGuarded([&] { B_Localiza->setEnabled(!texto.isEmpty()); });
     });
-    QObject::connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, q, [this](int coluna) {
-        forms::runGuarded([&] { DBGrid1TitleClick(coluna); });
-    });
+    detail::ligaOrdenacaoPorTitulo(q, DBGrid1, DataSource1);
     QObject::connect(DataSource1, &QueryModel::opened, q, guarda([this] { QueryAfterOpen(); }));
-    QObject::connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, q,
-                     [this](const QModelIndex &atual) {
-                         forms::runGuarded([&] { DataSource1->setLinhaAtual(atual.isValid() ? atual.row() : -1); });
-                     });
 
     // Keys: the search box's own menu takes Enter before the form's menu.
-    for (QWidget *w : std::initializer_list<QWidget *>{q, Word_Search, DBGrid1, ComboBox1, ComboBox2,
-                                                       RadioMaiuscula, RadioMinuscula, RadioIdentico})
-        w->installEventFilter(q);
+    detail::filtraTeclas(q, {q, Word_Search, DBGrid1, ComboBox1, ComboBox2, RadioMaiuscula, RadioMinuscula,
+                             RadioIdentico});
 }
 
 void TF_PesquisaGlobal5::Private::B_LocalizaClick()
@@ -319,11 +172,6 @@ void TF_PesquisaGlobal5::Private::Localizar1Click()
 {
     B_LocalizaClick();
     DBGrid1->setFocus(Qt::OtherFocusReason);
-}
-
-void TF_PesquisaGlobal5::Private::DBGrid1TitleClick(int coluna)
-{
-    OrdenaPorTitulo(*DataSource1, DataSource1->fieldNames().value(coluna));
 }
 
 // After every opening: ROWID columns are hidden, the first row is current.
@@ -358,12 +206,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     d->criaPainel();
     d->criaGrade();
     d->criaMenus();
-    auto *forma = new QVBoxLayout(this);
-    forma->setContentsMargins(0, 0, 0, 0);
-    forma->setSpacing(0);
-    forma->addWidget(d->Panel_ToolBar);
-    forma->addWidget(d->Panel1);
-    forma->addWidget(d->DBGrid1, 1);
+    detail::montaForma(this, d->Panel_ToolBar, d->Panel1, d->DBGrid1);
     d->ligaEventos();
 
     retraduz();
@@ -374,17 +217,11 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 
 void TF_PesquisaGlobal5::retraduz()
 {
-    setWindowTitle(tr("Pesquisa "));
-    d->B_OK->setText(tr("&OK"));
-    d->B_Cancela->setText(tr("&Cancela"));
+    detail::traduzComuns(this, d->B_OK, d->B_Cancela, d->OK1, d->Cancela1);
     d->B_Localiza->setText(tr("&Localizar"));
     d->B_Localiza->setToolTip(tr("Localiza um registro"));
-    d->RadioMaiuscula->setText(tr("&Maiúsculas"));
-    d->RadioMinuscula->setText(tr("Mi&núsculas"));
-    d->RadioIdentico->setText(tr("&Idêntico"));
+    detail::RadiosCaixa{d->RadioMaiuscula, d->RadioMinuscula, d->RadioIdentico}.traduz(this);
     d->Pesquisar1->setText(tr("&Localizar"));
-    d->OK1->setText(tr("OK"));
-    d->Cancela1->setText(tr("Cancela"));
     d->Localizar1->setText(tr("Localizar"));
 }
 
@@ -484,28 +321,11 @@ bool TF_PesquisaGlobal5::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    auto *tecla = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers mods = tecla->modifiers() & ~Qt::KeypadModifier;
-    if (mods != Qt::NoModifier)
-        return QDialog::eventFilter(watched, event);
-    switch (tecla->key()) {
-    case Qt::Key_F3:
-        if (d->Pesquisar1->isEnabled())
-            d->Pesquisar1->trigger();
+    // The search box's own menu takes Enter before the form's.
+    if (detail::roteiaTecla(static_cast<QKeyEvent *>(event), watched == d->Word_Search, d->Pesquisar1, d->Cancela1,
+                            d->Localizar1, d->OK1))
         return true;
-    case Qt::Key_Escape:
-        d->Cancela1->trigger();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (watched == d->Word_Search)
-            d->Localizar1->trigger();
-        else
-            d->OK1->trigger();
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TF_PesquisaGlobal5::changeEvent(QEvent *event)

@@ -12,19 +12,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -223,30 +220,17 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     d->barra = detail::criaBarra(this);
     d->B_OK = d->barra.B_OK;
     d->B_Cancela = d->barra.B_Cancela;
-    auto *divisor = new QFrame(d->barra.ToolBar2);
-    divisor->setObjectName(QStringLiteral("ToolButton2"));
-    divisor->setFrameShape(QFrame::VLine);
-    divisor->setFrameShadow(QFrame::Sunken);
-    d->B_Localiza = detail::botaoRapido(d->barra.ToolBar2, "B_Localiza", QStyle::SP_FileDialogContentsView);
-    d->B_Localiza->setEnabled(false);
-    d->barra.botoes->insertWidget(2, divisor);
-    d->barra.botoes->insertWidget(3, d->B_Localiza);
+    detail::acrescentaLocaliza(d->barra);
+    d->B_Localiza = d->barra.B_Localiza;
 
-    d->Panel1 = new QWidget(this);
-    d->Panel1->setObjectName(QStringLiteral("Panel1"));
-    d->ComboBox1 = new QComboBox(d->Panel1);
-    d->ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    d->ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    d->ComboBox1->setMinimumContentsLength(12);
-    d->ComboBox2 = new QComboBox(d->Panel1);
-    d->ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    d->ComboBox2->addItems({PredIniciado, PredFinalizado, PredContendo, QStringLiteral("="), QStringLiteral("<"),
-                            QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
-    d->Word_Search = new QLineEdit(d->Panel1);
-    d->Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    d->Word_Search->setMaxLength(32767);
-    d->Word_Search->setMinimumWidth(d->Word_Search->fontMetrics().averageCharWidth() * 24);
-    d->caixa = detail::criaRadiosCaixa(d->Panel1);
+    const detail::PainelBusca busca = detail::criaPainelBusca(
+        this, {PredIniciado, PredFinalizado, PredContendo, QStringLiteral("="), QStringLiteral("<"),
+               QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
+    d->Panel1 = busca.Panel1;
+    d->ComboBox1 = busca.ComboBox1;
+    d->ComboBox2 = busca.ComboBox2;
+    d->Word_Search = busca.Word_Search;
+    d->caixa = busca.caixa;
     d->pnlAtivo = new QWidget(d->Panel1);
     d->pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     d->chkAtivos = new QCheckBox(d->pnlAtivo);
@@ -259,22 +243,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     ativos->setSpacing(12);
     ativos->addWidget(d->chkAtivos);
     ativos->addWidget(d->chkInativos);
-    auto *painel = new QGridLayout(d->Panel1);
-    painel->setContentsMargins(6, 6, 6, 4);
-    painel->setHorizontalSpacing(6);
-    painel->setVerticalSpacing(4);
-    painel->addWidget(d->ComboBox1, 0, 0);
-    painel->addWidget(d->ComboBox2, 0, 1);
-    painel->addWidget(d->Word_Search, 0, 2);
-    auto *segunda = new QHBoxLayout;
-    segunda->setSpacing(12);
-    segunda->addWidget(d->pnlAtivo);
-    segunda->addWidget(d->caixa.RadioMaiuscula);
-    segunda->addWidget(d->caixa.RadioMinuscula);
-    segunda->addWidget(d->caixa.RadioIdentico);
-    segunda->addStretch(1);
-    painel->addLayout(segunda, 1, 0, 1, 3);
-    painel->setColumnStretch(2, 1);
+    busca.segunda->insertWidget(0, d->pnlAtivo);
 
     d->selecao = new ModeloSelecao(d->Query, this);
     d->linhas = d->selecao;
@@ -300,33 +269,23 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     }
     multipla->addStretch(1);
 
-    d->PopupMenu1 = new QMenu(this);
-    d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    d->Pesquisar1 = detail::itemMenu(d->PopupMenu1, "Pesquisar1", QKeySequence(Qt::Key_F3));
-    d->PopupMenu1->addSeparator();
-    d->OK1 = detail::itemMenu(d->PopupMenu1, "OK1", QKeySequence(Qt::Key_Return));
-    d->Cancela1 = detail::itemMenu(d->PopupMenu1, "Cancela1", QKeySequence(Qt::Key_Escape));
-    d->PopupMenu2 = new QMenu(d->Word_Search);
-    d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    d->Localizar1 = detail::itemMenu(d->PopupMenu2, "Localizar1", QKeySequence(Qt::Key_Return));
+    const detail::MenuGrade menu = detail::criaMenuGrade(this, true);
+    d->PopupMenu1 = menu.PopupMenu1;
+    d->Pesquisar1 = menu.Pesquisar1;
+    d->OK1 = menu.OK1;
+    d->Cancela1 = menu.Cancela1;
+    d->PopupMenu2 = detail::criaMenuBusca(d->Word_Search, "Localizar1", d->Localizar1);
     detail::ligaMenu(this, d->PopupMenu1);
     detail::ligaMenu(d->cxGrid1, d->PopupMenu1);
     detail::ligaMenu(d->Word_Search, d->PopupMenu2);
 
-    auto *forma = new QVBoxLayout(this);
-    forma->setContentsMargins(0, 0, 0, 0);
-    forma->setSpacing(0);
-    forma->addWidget(d->barra.Panel_ToolBar);
-    forma->addWidget(d->Panel1);
-    forma->addWidget(d->cxGrid1, 1);
-    forma->addWidget(d->pnlMultiplasSelecao);
+    detail::montaForma(this, d->barra.Panel_ToolBar, d->Panel1, d->cxGrid1)->addWidget(d->pnlMultiplasSelecao);
 
     using forms::guarded;
     using Acao = ModeloSelecao::Acao;
-    connect(d->B_OK, &QToolButton::clicked, this, guarded([this] { accept(); }));
-    connect(d->OK1, &QAction::triggered, this, guarded([this] { accept(); }));
-    connect(d->B_Cancela, &QToolButton::clicked, this, guarded([this] { reject(); }));
-    connect(d->Cancela1, &QAction::triggered, this, guarded([this] { reject(); }));
+    // A double click on an empty list chooses nothing; in multiple selection
+    // it ticks the row as well.
+    detail::ligaConfirmacao(this, d->B_OK, d->OK1, d->B_Cancela, d->Cancela1, nullptr);
     connect(d->cxGrid1, &QAbstractItemView::doubleClicked, this, guarded([this](const QModelIndex &i) {
                 if (d->linhas->rowCount() == 0)
                     return;
@@ -351,10 +310,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
         if (d->linhas->rowCount() > 0)
             d->cxGrid1->setCurrentIndex(d->selecao->index(0, d->multipla ? 1 : 0));
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{this, d->Word_Search, d->cxGrid1, d->ComboBox1, d->ComboBox2,
-                                                       d->chkAtivos, d->chkInativos, d->caixa.RadioMaiuscula,
-                                                       d->caixa.RadioMinuscula, d->caixa.RadioIdentico})
-        w->installEventFilter(this);
+    detail::filtraTeclas(this, {this, d->Word_Search, d->cxGrid1, d->ComboBox1, d->ComboBox2, d->chkAtivos,
+                                d->chkInativos, d->caixa.RadioMaiuscula, d->caixa.RadioMinuscula,
+                                d->caixa.RadioIdentico});
 
     retraduz();
     resize(680, 460);
@@ -364,22 +322,16 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
 void TF_PesquisaGlobal5Report::retraduz()
 {
-    setWindowTitle(tr("Pesquisa "));
-    d->B_OK->setText(tr("&OK"));
-    d->B_Cancela->setText(tr("&Cancela"));
+    detail::traduzComuns(this, d->B_OK, d->B_Cancela, d->OK1, d->Cancela1);
     d->B_Localiza->setText(tr("&Localizar"));
     d->B_Localiza->setToolTip(tr("Localiza um registro"));
-    d->caixa.RadioMaiuscula->setText(tr("&Maiúsculas"));
-    d->caixa.RadioMinuscula->setText(tr("Mi&núsculas"));
-    d->caixa.RadioIdentico->setText(tr("&Idêntico"));
+    d->caixa.traduz(this);
     d->chkAtivos->setText(tr("Ativos"));
     d->chkInativos->setText(tr("Inativos"));
     d->b_SelecionarTodos->setToolTip(tr("Selecionar Todos"));
     d->b_DesmarcarTodos->setToolTip(tr("Desmarcar Todos"));
     d->b_InverterSelecao->setToolTip(tr("Inverter Seleção"));
     d->Pesquisar1->setText(tr("&Localizar"));
-    d->OK1->setText(tr("OK"));
-    d->Cancela1->setText(tr("Cancela"));
     d->Localizar1->setText(tr("Localizar"));
 }
 
