@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace romaneio::server::detail {
@@ -214,6 +215,19 @@ struct SumState
     bool notMicros;
 };
 
+// SQLite hands out aggregate memory aligned for 8 bytes; the long double
+// needs 16, so the state sits at the first aligned place of a larger block.
+// SQLite returns the same (zeroed) block on every call, so it is found again.
+SumState *sumState(sqlite3_context *ctx, bool allocate)
+{
+    constexpr std::size_t bytes = sizeof(SumState) + alignof(SumState);
+    void *raw = sqlite3_aggregate_context(ctx, allocate ? int(bytes) : 0);
+    if (!raw)
+        return nullptr;
+    std::size_t space = bytes;
+    return static_cast<SumState *>(std::align(alignof(SumState), sizeof(SumState), raw, space));
+}
+
 // True on overflow.
 bool addMicros(SumState *s, int sign, qint64 m)
 {
@@ -223,7 +237,7 @@ bool addMicros(SumState *s, int sign, qint64 m)
 
 bool addTo(sqlite3_context *ctx, sqlite3_value *v, int sign)
 {
-    auto *s = static_cast<SumState *>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    SumState *s = sumState(ctx, true);
     if (!s) {
         sqlite3_result_error_nomem(ctx);
         return false;
@@ -281,7 +295,7 @@ std::optional<double> sumOf(const SumState *s, bool *whole)
 
 void sumValue(sqlite3_context *ctx)
 {
-    const auto *s = static_cast<SumState *>(sqlite3_aggregate_context(ctx, 0));
+    const SumState *s = sumState(ctx, false);
     bool whole = false;
     const auto sum = sumOf(s, &whole);
     if (!sum)
@@ -294,7 +308,7 @@ void sumValue(sqlite3_context *ctx)
 
 void avgValue(sqlite3_context *ctx)
 {
-    const auto *s = static_cast<SumState *>(sqlite3_aggregate_context(ctx, 0));
+    const SumState *s = sumState(ctx, false);
     bool whole = false;
     const auto sum = sumOf(s, &whole);
     if (!sum)
