@@ -54,15 +54,21 @@ bool runGuarded(F &&f) noexcept
 // Wraps a callable so that every call runs guarded; for connect():
 //   connect(button, &QToolButton::clicked, this, guarded([this] { ... }));
 // A callable that takes no arguments ignores the signal's.
+template <typename F, typename... Args>
+void callGuarded(F &f, Args &&...args)
+{
+    // Chosen once the types are known, so the call not taken is never
+    // compiled (a call written in the generic lambda would be).
+    if constexpr (std::is_invocable_v<F &, Args...>)
+        runGuarded([&] { f(std::forward<Args>(args)...); });
+    else
+        runGuarded([&] { f(); });
+}
+
 template <typename F>
 auto guarded(F f)
 {
-    return [f = std::move(f)](auto &&...args) mutable {
-        if constexpr (std::is_invocable_v<F &, decltype(args)...>)
-            runGuarded([&] { f(std::forward<decltype(args)>(args)...); });
-        else
-            runGuarded([&] { f(); });
-    };
+    return [f = std::move(f)](auto &&...args) mutable { callGuarded(f, std::forward<decltype(args)>(args)...); };
 }
 
 // While one of these is alive, an exception raised by a guarded handler is
