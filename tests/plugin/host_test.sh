@@ -8,20 +8,8 @@ set -u
 host=$1
 work=$2
 odbc_driver=$3
-passed=0
-failed=0
-
-ok() { passed=$((passed + 1)); }
-fail() { failed=$((failed + 1)); echo "FAILED: $*" >&2; }
-
-rm -rf "$work"
-mkdir -p "$work"
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-unset ROMANEIO_CONFIG ROMANEIO_SERVER_NAME ROMANEIO_USER_NAME ROMANEIO_PASSWORD ROMANEIO_ROLE_PASSWORD
+. "$(dirname "${BASH_SOURCE[0]}")/host_home.sh"
 settings=$XDG_CONFIG_HOME/romaneio/romaneio.conf
-today=$(date +%d/%m/%Y)
-weekago=$(date -d '-7 days' +%d/%m/%Y)
 
 # run EXPECTED_STATUS ARGS...: runs the host, keeps stderr in $err.
 run() {
