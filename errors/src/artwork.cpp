@@ -8,7 +8,7 @@
 namespace romaneio::errors {
 
 namespace {
-const QColor kNavy(0x1f, 0x2f, 0x6b);
+const QColor kEmblemNavy(0x1f, 0x2f, 0x6b);
 
 QPixmap blank(const QSize &size, qreal dpr)
 {
@@ -40,7 +40,7 @@ QPixmap errorBackground(const QSize &size, qreal dpr)
     p.drawEllipse(QPointF(r.right(), r.bottom()), r.height() * 0.75, r.height() * 0.75);
 
     // A thin navy frame: the dialog has no border of its own.
-    p.setPen(QPen(kNavy, 1));
+    p.setPen(QPen(kEmblemNavy, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
     return pm;
@@ -67,7 +67,7 @@ QPixmap errorIcon(int side, qreal dpr)
 
     // The exclamation mark.
     p.setPen(Qt::NoPen);
-    p.setBrush(kNavy);
+    p.setBrush(kEmblemNavy);
     const double w = side * 0.11;
     const double cx = r.center().x();
     p.drawRoundedRect(QRectF(cx - w / 2, r.top() + side * 0.32, w, side * 0.33), w / 2, w / 2);
@@ -85,7 +85,7 @@ QPixmap printerGlyph(int side, qreal dpr)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const double s = side / 24.0;
-    p.setPen(QPen(kNavy, 1.4 * s));
+    p.setPen(QPen(kEmblemNavy, 1.4 * s));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(7 * s, 3 * s, 10 * s, 6 * s));                  // paper in
     p.setBrush(QColor(0xc9, 0xd3, 0xea));

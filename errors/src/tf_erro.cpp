@@ -23,7 +23,6 @@ TF_Erro *F_Erro = nullptr;
 
 namespace {
 
-const QColor kNavy(0x00, 0x00, 0x80);
 const QString kMarcaContabil = QStringLiteral("CTB_ONLINE");
 
 // Sets a flag for the lifetime of the object, so a second error that arrives

@@ -40,7 +40,6 @@ const std::array<Column, 6> kColumns{{
     {"Descrição", "DESCRICAO", Qt::AlignLeft | Qt::AlignVCenter},
 }};
 
-const QColor kNavy(0x00, 0x00, 0x80);
 
 QString shortDate(const QDateTime &dt)
 {

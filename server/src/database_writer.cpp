@@ -31,11 +31,6 @@ using namespace detail;
 
 namespace {
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw ServerError(message.toStdString());
-}
-
 OwnedDb openFile(const QString &path)
 {
     sqlite3 *raw = nullptr;

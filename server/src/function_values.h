@@ -19,6 +19,11 @@
 
 namespace romaneio::server::detail {
 
+// The flags of the server's function registrations: a pure function gives
+// the same result for the same arguments; a volatile one (SYSDATE) does not.
+constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+constexpr int kVolatile = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+
 inline Session *sessionOf(sqlite3_context *ctx)
 {
     return static_cast<Session *>(sqlite3_user_data(ctx));

@@ -317,7 +317,6 @@ void avgValue(sqlite3_context *ctx)
         resultNumber(ctx, cleanDecimal(*sum / double(s->count)));
 }
 
-constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
 
 const FunctionDef kArithmetic[] = {
     {"ROMANEIO__ADD", 2, kPure, fnAdd},

@@ -424,8 +424,6 @@ void fnSetClockOffset(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_null(ctx);
 }
 
-constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-constexpr int kVolatile = SQLITE_UTF8 | SQLITE_INNOCUOUS;
 
 const FunctionDef kFunctions[] = {
     {"DECODE", -1, kPure, fnDecode},

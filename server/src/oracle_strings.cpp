@@ -259,7 +259,6 @@ void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
-constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
 
 const FunctionDef kStringFunctions[] = {
     {"LENGTH", 1, kPure, fnLength},

@@ -1,6 +1,8 @@
 #pragma once
-// Owners for raw SQLite handles inside the server, and the one way its code
-// binds text (UTF-8, copied by SQLite).
+// Owners for raw SQLite handles inside the server, the one way its code
+// binds text (UTF-8, copied by SQLite), and the one way it fails.
+
+#include <romaneio/server/embedded_server.h>
 
 #include <sqlite3.h>
 
@@ -21,6 +23,11 @@ struct StmtDeleter
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+[[noreturn]] inline void fail(const QString &message)
+{
+    throw ServerError(message.toStdString());
+}
 
 inline void bindText(sqlite3_stmt *s, int i, const QString &t)
 {
