@@ -71,8 +71,8 @@ ROMANEIO_API int Ex_F_RomaneioProducaoLinha(void *ignored, int modal);
 /* Frees every object of the library, in the order they were created. */
 ROMANEIO_API int LibExit(void);
 
-/* The message of the last failing call of this thread, UTF-8; "" when the
- * last call succeeded. Valid until the next call into the library. */
+/* The message of the last failing call, UTF-8; "" when the last call
+ * succeeded. Valid until the next call into the library. */
 ROMANEIO_API const char *RomaneioLastError(void);
 
 /* ---- Services for a host ---------------------------------------------- */
@@ -157,36 +157,6 @@ ROMANEIO_API int RomaneioRunReportPdf(const RomaneioReportRequest *request);
  * is ignored. Numbers are numbers and dates are dates in the workbook; a
  * failed run leaves the file that was there. Needs DBSync first. */
 ROMANEIO_API int RomaneioRunReportWorkbook(const RomaneioReportRequest *request, const char *outputXlsx);
-
-/* ---- Inspection, for tests of a host (not for production use) --------- */
-
-/* Database1's parameter list, one NAME=value line each, joined with "\n"
- * (valid until the next call). */
-ROMANEIO_API const char *RomaneioInspectParameters(void);
-
-/* The active language of the main language dispatcher (1, 2 or 3). */
-ROMANEIO_API int RomaneioInspectLanguage(void);
-
-/* The caption of the report forms' close button in the active language
- * ("&Sair", "&Salir", "E&xit"). */
-ROMANEIO_API const char *RomaneioInspectExitCaption(void);
-
-/* The current company of Database1's session (VELOR.PKG_VELOR.GET_EMPRESA);
- * opens Database1 by itself from its parameters when it is closed. */
-ROMANEIO_API int RomaneioInspectCurrentCompany(double *out);
-
-/* Number of packing-list forms alive. */
-ROMANEIO_API int RomaneioInspectLiveForms(void);
-
-/* enable != 0: every modal window that the library shows from now on is
- * recorded and closed as soon as it is shown (a message box by its default
- * button, a form as by Esc), so that a test can drive the modal calls. */
-ROMANEIO_API int RomaneioInspectAutoCloseModal(int enable);
-
-/* The windows shown since the last call, one line each:
- * "modal|<class>|<text>" or "modeless|<class>|<text>", where text is a
- * message box's text or a form's title. Clears the record. */
-ROMANEIO_API const char *RomaneioInspectShownWindows(void);
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,6 @@
 #include <romaneio/data/database.h>
 #include <romaneio/data/odbc.h>
 #include <romaneio/data/query.h>
-#include <romaneio/forms/tf_print_form5.h>
 #include <romaneio/server/demo_data.h>
 #include <romaneio/server/embedded_server.h>
 #include <romaneio/form/tf_romaneioproducaolinha.h>
@@ -122,13 +121,6 @@ void setCompany(const data::NativeHandle &handle, double code)
     q.execSql();
 }
 
-QString exitCaption()
-{
-    // The caption as a report form shows it, translated by the form itself.
-    forms::TF_Print_Form5 form(Library::instance().applicationWindow());
-    return form.B_Sair->text();
-}
-
 namespace {
 
 [[noreturn]] void badRequest(const QString &message)
@@ -207,8 +199,18 @@ void runReport(const RomaneioReportRequest &request, ReportOutput kind)
         form.edtEmpresa->setValue(request.empresa);
         form.CodigoExit(form.edtEmpresa);
     }
-    form.edtDataInicial->setDate(from);
-    form.edtDataFinal->setDate(to);
+    // A date the field cannot hold would be moved to its nearest limit by
+    // the field, and the report would cover other days than those asked for.
+    const auto setDate = [](QDateEdit *field, const QDate &date, const char *what, const char *text) {
+        if (date < field->minimumDate() || date > field->maximumDate())
+            badRequest(QStringLiteral("%1: a data %2 está fora do intervalo aceito (%3 a %4).")
+                           .arg(QLatin1String(what), QString::fromUtf8(text),
+                                field->minimumDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                field->maximumDate().toString(QStringLiteral("dd/MM/yyyy"))));
+        field->setDate(date);
+    };
+    setDate(form.edtDataInicial, from, "Data inicial", request.dateFrom);
+    setDate(form.edtDataFinal, to, "Data final", request.dateTo);
     if (request.linhaProducao >= 0) {
         if (form.DBLookupComboBox1->findData(request.linhaProducao) < 0)
             badRequest(QStringLiteral("A linha de produção %1 não existe para a empresa %2.")

@@ -31,9 +31,6 @@ void createDemoDatabase(const QString &dir, unsigned seed, int size, const QStri
 void storeSessionParameter(const data::NativeHandle &handle, const QString &name, const QVariant &value, int order);
 void setCompany(const data::NativeHandle &handle, double code);
 
-// The report forms' close-button caption in the active language.
-QString exitCaption();
-
 // What a headless run writes: the layout as a PDF, or the rows of the
 // layout's statement as a workbook; to request.outputPdf either way.
 enum class ReportOutput { Pdf, Workbook };

@@ -4,50 +4,17 @@
 
 #include <romaneio/plugin.h>
 
-#include "abi_error.h"
-#include "datamodule_library.h"
+#include "abi_call.h"
 #include "host_services.h"
 #include "library.h"
-#include "window_recorder.h"
 
-#include <romaneio/data/database.h>
-#include <romaneio/data/u_velor.h>
-#include <romaneio/forms/language_dispatcher.h>
-
-#include <QCoreApplication>
 #include <QVariant>
 
-#include <string>
-
 using romaneio::library::AbiError;
+using romaneio::library::guardedCall;
 using romaneio::library::Library;
 
 namespace {
-
-thread_local std::string t_lastError;
-thread_local std::string t_text;
-
-template <typename F>
-int guardedCall(F &&f) noexcept
-{
-    t_lastError.clear();
-    try {
-        f();
-        return ROMANEIO_OK;
-    } catch (const AbiError &e) {
-        t_lastError = e.what();
-        return e.status();
-    } catch (const romaneio::data::DatabaseError &e) {
-        t_lastError = e.message().toStdString();
-        return ROMANEIO_ERROR;
-    } catch (const std::exception &e) {
-        t_lastError = e.what();
-        return ROMANEIO_ERROR;
-    } catch (...) {
-        t_lastError = "Erro desconhecido.";
-        return ROMANEIO_ERROR;
-    }
-}
 
 [[noreturn]] void badArgument(const char *message)
 {
@@ -75,12 +42,6 @@ QString text(const char *s, const char *what)
     if (!s)
         throw AbiError(ROMANEIO_BAD_ARGUMENT, QStringLiteral("Argumento ausente: %1.").arg(QLatin1String(what)));
     return QString::fromUtf8(s);
-}
-
-const char *keep(const QString &s)
-{
-    t_text = s.toStdString();
-    return t_text.c_str();
 }
 
 // Fills *out with the handle `open` returns, of `kind`; *out stays empty when
@@ -119,7 +80,7 @@ ROMANEIO_API int LibExit(void)
 
 ROMANEIO_API const char *RomaneioLastError(void)
 {
-    return t_lastError.c_str();
+    return romaneio::library::lastError();
 }
 
 ROMANEIO_API int RomaneioConnect(const char *databaseDir, const char *user, const char *password,
@@ -213,69 +174,6 @@ ROMANEIO_API int RomaneioRunReportWorkbook(const RomaneioReportRequest *request,
         workbook.outputPdf = outputXlsx;
         romaneio::library::runReport(workbook, romaneio::library::ReportOutput::Workbook);
     });
-}
-
-ROMANEIO_API const char *RomaneioInspectParameters(void)
-{
-    QString out;
-    const int status = guardedCall([&] {
-        Library::instance().ensureStarted();
-        out = romaneio::library::DataModule_Library->Database1().params().join(QLatin1Char('\n'));
-    });
-    return status == ROMANEIO_OK ? keep(out) : "";
-}
-
-ROMANEIO_API int RomaneioInspectLanguage(void)
-{
-    int language = 0;
-    guardedCall([&] {
-        Library::instance().ensureStarted();
-        language = romaneio::library::DataModule_Library->siLangDispatcher_Main().activeLanguage();
-    });
-    return language;
-}
-
-ROMANEIO_API const char *RomaneioInspectExitCaption(void)
-{
-    QString out;
-    const int status = guardedCall([&] {
-        Library::instance().ensureStarted();
-        out = romaneio::library::exitCaption();
-    });
-    return status == ROMANEIO_OK ? keep(out) : "";
-}
-
-ROMANEIO_API int RomaneioInspectCurrentCompany(double *out)
-{
-    return guardedCall([&] {
-        if (!out)
-            badArgument("Nenhum destino para a empresa.");
-        Library::instance().ensureStarted();
-        *out = romaneio::data::GetEmpresaAtual().toDouble();
-    });
-}
-
-ROMANEIO_API int RomaneioInspectLiveForms(void)
-{
-    return Library::instance().liveForms();
-}
-
-ROMANEIO_API int RomaneioInspectAutoCloseModal(int enable)
-{
-    return guardedCall([&] {
-        Library::instance().ensureStarted();
-        Library::instance().recorder().setAutoCloseModal(enable != 0);
-    });
-}
-
-ROMANEIO_API const char *RomaneioInspectShownWindows(void)
-{
-    QString out;
-    const int status = guardedCall([&] {
-        Library::instance().ensureStarted();
-        out = Library::instance().recorder().takeShown().join(QLatin1Char('\n'));
-    });
-    return status == ROMANEIO_OK ? keep(out) : "";
 }
 
 } // extern "C"

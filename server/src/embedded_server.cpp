@@ -16,11 +16,6 @@ using namespace detail;
 
 namespace {
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw ServerError(message.toStdString());
-}
-
 // A failure of the database under one of our statements: a lock that another
 // connection kept past the wait is reported as such, never as a fault.
 [[noreturn]] void failDb(sqlite3 *db, int rc)
@@ -160,14 +155,6 @@ void setUpConnection(sqlite3 *raw, const QString &dir)
         exec(raw, QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
 }
 
-void applyClockOffset(Session &session)
-{
-    bool ok = false;
-    const qint64 offset = qEnvironmentVariable("ROMANEIO_SERVER_CLOCK_OFFSET").toLongLong(&ok);
-    if (ok)
-        session.clockOffsetSeconds = offset;
-}
-
 // A connection that another program opened (the SQLite ODBC driver) learns
 // its user from ROMANEIO__LOGIN. Until then the authorizer keeps the tables
 // of the schemas closed, as a server keeps them from a session that has not
@@ -243,7 +230,6 @@ void serveForeignConnection(sqlite3 *db)
                  .arg(QString::fromUtf8(file ? file : ""), mainFileName()));
     setUpConnection(db, dir);
     Session *session = initConnection(db, QString());
-    applyClockOffset(*session);
     auto *login = new ForeignLogin;
     login->session = session;
     // The state lives as long as the connection, freed with this function.
@@ -307,9 +293,8 @@ sqlite3 *open(const QString &dir, const Login &login)
         if (rc != SQLITE_OK)
             fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
         setUpConnection(raw, dir);
-        Session *session = initConnection(raw, login.user.trimmed());
+        initConnection(raw, login.user.trimmed());
         checkLogin(raw, login);
-        applyClockOffset(*session);
         return db.release();
     });
 }

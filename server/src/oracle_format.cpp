@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <array>
+#include <mutex>
 #include <cmath>
 
 namespace romaneio::server::detail {
@@ -67,7 +68,11 @@ std::optional<QVector<Token>> tokenize(const QString &format)
 }
 
 // A statement formats every row with the same one or two masks: keeping the
-// last few read saves reading them again for each row.
+// last few read saves reading them again for each row. One cache for the
+// process, under a lock: a thread-local one would give the server extension
+// thread-local storage, which keeps a loaded module from being unloaded
+// while its threads live and which the sanitizers misread in a module that
+// is loaded at run time.
 std::optional<QVector<Token>> tokenizeDate(const QString &format)
 {
     struct Entry
@@ -75,8 +80,10 @@ std::optional<QVector<Token>> tokenizeDate(const QString &format)
         QString format;
         std::optional<QVector<Token>> tokens;
     };
-    thread_local std::array<Entry, 4> recent;
-    thread_local std::size_t next = 0;
+    static std::mutex lock;
+    static std::array<Entry, 4> recent;
+    static std::size_t next = 0;
+    const std::lock_guard<std::mutex> guard(lock);
     for (const Entry &e : recent)
         if (!e.format.isNull() && e.format == format)
             return e.tokens;

@@ -109,11 +109,8 @@ TEST_F(SharedQueries, UserCompanyAndClock)
     EXPECT_LT(qAbs(now.secsTo(QDateTime::currentDateTime())), 5);
     EXPECT_EQ(now.time().msec(), 0) << "to the second";
 
-    // A server whose clock runs four hours ahead, from the session's start.
-    qputenv("ROMANEIO_SERVER_CLOCK_OFFSET", QByteArray::number(4 * 3600));
-    plant->db.close();
-    plant->db.open();
-    qunsetenv("ROMANEIO_SERVER_CLOCK_OFFSET");
+    // A server whose clock runs four hours ahead: the session's own setting.
+    plant->value(QStringLiteral("SELECT ROMANEIO__SET_CLOCK_OFFSET(%1) FROM DUAL").arg(4 * 3600));
     EXPECT_NEAR(QDateTime::currentDateTime().secsTo(data::GetDataHoraServidor()), 4 * 3600, 5);
 }
 

@@ -10,7 +10,7 @@
  * the same copies (RomaneioConnectEmbeddedOdbc), and the host's own SQL goes
  * through ODBC.
  */
-#include <romaneio/plugin.h>
+#include "plugin_inspect.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -64,6 +64,8 @@ static struct {
     int (*ConnectEmbeddedOdbc)(const char *, const char *, const char *, const char *, RomaneioDbHandle *);
     int (*Disconnect)(RomaneioDbHandle *);
     int (*SetCompany)(const RomaneioDbHandle *, double);
+    int (*StoreSessionParameter)(const RomaneioDbHandle *, const char *, const char *, int);
+    int (*RunReportPdf)(const RomaneioReportRequest *);
     const char *(*Parameters)(void);
     int (*Language)(void);
     const char *(*ExitCaption)(void);
@@ -81,8 +83,10 @@ static void *sym(const char *name)
     return s;
 }
 
-static void loadPlugin(const char *path)
+/* The host's entry points only: what the shipped library exports. */
+static void loadHostEntryPoints(const char *path)
 {
+    memset(&P, 0, sizeof P);
     P.lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!P.lib)
         fatal("dlopen", dlerror());
@@ -94,6 +98,14 @@ static void loadPlugin(const char *path)
     *(void **)&P.ConnectEmbeddedOdbc = sym("RomaneioConnectEmbeddedOdbc");
     *(void **)&P.Disconnect = sym("RomaneioDisconnect");
     *(void **)&P.SetCompany = sym("RomaneioSetCompany");
+    *(void **)&P.StoreSessionParameter = sym("RomaneioStoreSessionParameter");
+    *(void **)&P.RunReportPdf = sym("RomaneioRunReportPdf");
+}
+
+/* The test build: the host's entry points and the inspection calls. */
+static void loadPlugin(const char *path)
+{
+    loadHostEntryPoints(path);
     *(void **)&P.Parameters = sym("RomaneioInspectParameters");
     *(void **)&P.Language = sym("RomaneioInspectLanguage");
     *(void **)&P.ExitCaption = sym("RomaneioInspectExitCaption");
@@ -103,11 +115,19 @@ static void loadPlugin(const char *path)
     *(void **)&P.ShownWindows = sym("RomaneioInspectShownWindows");
 }
 
+/* LibExit; the library itself is unloaded at the end of the scenario, once
+ * the host has closed its connections through it. */
 static void unloadPlugin(void)
 {
     int rc = P.LibExit();
     check(rc == ROMANEIO_OK, "LibExit returned %d: %s", rc, P.LastError());
-    dlclose(P.lib);
+}
+
+static void closePlugin(void)
+{
+    if (P.lib)
+        dlclose(P.lib);
+    P.lib = NULL;
 }
 
 /* ---- the database copy ------------------------------------------------- */
@@ -456,11 +476,13 @@ static void scenarioOwnConnection(void)
     disconnect(&h);
 }
 
-static void setClockOffset(long seconds)
+/* Shifts the clock of the server session behind the host's connection, which
+ * the library works on after DBSync. */
+static void setClockOffset(const RomaneioDbHandle *h, long seconds)
 {
-    char text[32];
-    snprintf(text, sizeof text, "%ld", seconds);
-    setenv("ROMANEIO_SERVER_CLOCK_OFFSET", text, 1);
+    char sql[128];
+    snprintf(sql, sizeof sql, "select ROMANEIO__SET_CLOCK_OFFSET(%ld)", seconds);
+    hostSql(h, sql, 0, NULL, NULL, 0, NULL);
 }
 
 /* The modal call compares the server's clock with the local one. */
@@ -480,8 +502,8 @@ static void scenarioClock(void)
         RomaneioDbHandle h;
         const char *shown;
         int rc;
-        setClockOffset(cases[i].offset);
         h = connectCopy();
+        setClockOffset(&h, cases[i].offset);
         sync(&h);
         /* The host closes its old connection only once the library has the new one. */
         if (previous.handle)
@@ -504,7 +526,6 @@ static void scenarioClock(void)
         }
         check(P.LiveForms() == 0, "offset %ld: modal form not freed", cases[i].offset);
     }
-    unsetenv("ROMANEIO_SERVER_CLOCK_OFFSET");
     unloadPlugin();
     disconnect(&previous);
 }
@@ -514,8 +535,8 @@ static void scenarioModeless(void)
 {
     RomaneioDbHandle h;
     const char *shown;
-    setClockOffset(5 * 3600);
     h = connectCopy();
+    setClockOffset(&h, 5 * 3600);
     sync(&h);
     check(P.AutoCloseModal(1) == ROMANEIO_OK, "auto-close: %s", P.LastError());
     P.ShownWindows();
@@ -571,7 +592,6 @@ static void scenarioBadArguments(void)
     check(rc == ROMANEIO_BAD_STATE && P.LastError()[0] != 0, "a call after LibExit: %d \"%s\"", rc, P.LastError());
     rc = P.LibExit();
     check(rc == ROMANEIO_BAD_STATE, "a second LibExit: %d", rc);
-    dlclose(P.lib);
 }
 
 /* A whole session, for the leak check: everything the library made is freed
@@ -634,7 +654,68 @@ static void scenarioExitWithoutLibExit(void)
     check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the host did not exit normally (%s %d)",
           WIFSIGNALED(status) ? "signal" : "status", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     check(strstr(out, marker) != NULL, "the host's buffered output was lost; it read:\n%s", out);
-    dlclose(P.lib);
+}
+
+/* An ERP host that loads the plug-in for each use: load, sign in, a report
+ * to PDF, LibExit, unload; again and again in one process. Each round must
+ * work as the first did and leave nothing of the library mapped. Runs on the
+ * shipped library, whatever library the scenarios are given. */
+static void reloadRounds(int rounds)
+{
+    static const struct Row rows[] = {{1, "*BDE*LANGUAGE", "2"}, {2, "*BDE*DEFAULT COMPANY", "1"}};
+    char shipped[4096], *slash;
+    int round;
+    snprintf(shipped, sizeof shipped, "%s", g_library);
+    slash = strrchr(shipped, '/');
+    snprintf(slash ? slash + 1 : shipped, sizeof shipped - (size_t)(slash ? slash + 1 - shipped : 0), "%s",
+             "libromaneio.so");
+    for (round = 1; round <= rounds; ++round) {
+        RomaneioDbHandle h;
+        RomaneioReportRequest request;
+        char pdf[8192], head[5] = {0};
+        FILE *f;
+        int rc;
+        loadHostEntryPoints(shipped);
+        h = connectCopy();
+        storeRows(&h, rows, 2);
+        rc = P.DBSync(NULL, &h, NULL);
+        check(rc == ROMANEIO_OK, "round %d: DBSync returned %d: %s", round, rc, P.LastError());
+        memset(&request, 0, sizeof request);
+        snprintf(pdf, sizeof pdf, "%s/round%d.pdf", g_work, round);
+        request.layout = "data";
+        request.dateFrom = "01/01/2020";
+        request.dateTo = "31/12/2030";
+        request.empresa = -1;
+        request.linhaProducao = -1;
+        request.outputPdf = pdf;
+        rc = P.RunReportPdf(&request);
+        check(rc == ROMANEIO_OK, "round %d: report returned %d: %s", round, rc, P.LastError());
+        f = fopen(pdf, "rb");
+        check(f && fread(head, 1, 4, f) == 4 && strcmp(head, "%PDF") == 0, "round %d: no PDF in %s", round, pdf);
+        if (f)
+            fclose(f);
+        rc = P.LibExit();
+        check(rc == ROMANEIO_OK, "round %d: LibExit returned %d: %s", round, rc, P.LastError());
+        disconnect(&h);
+        closePlugin();
+        {
+            void *still = dlopen(shipped, RTLD_NOW | RTLD_NOLOAD);
+            check(still == NULL, "round %d: the library is still mapped after dlclose", round);
+            if (still)
+                dlclose(still);
+        }
+    }
+}
+
+static void scenarioReload(void)
+{
+    reloadRounds(10);
+}
+
+/* The same, fewer rounds, for the leak check under valgrind. */
+static void scenarioReloadShort(void)
+{
+    reloadRounds(3);
 }
 
 int main(int argc, char **argv)
@@ -647,6 +728,7 @@ int main(int argc, char **argv)
         {"clock", scenarioClock},           {"modeless", scenarioModeless}, {"bad-arguments", scenarioBadArguments},
         {"session", scenarioSession},       {"failed-read", scenarioFailedRead},
         {"exit-without-libexit", scenarioExitWithoutLibExit},
+        {"reload", scenarioReload},         {"reload-short", scenarioReloadShort},
     };
     size_t i;
     if (argc != 5 && argc != 6) {
@@ -661,8 +743,10 @@ int main(int argc, char **argv)
     readLogin();
     for (i = 0; i < sizeof scenarios / sizeof scenarios[0]; ++i) {
         if (strcmp(argv[4], scenarios[i].name) == 0) {
-            loadPlugin(argv[1]);
+            if (strncmp(argv[4], "reload", 6) != 0)
+                loadPlugin(argv[1]);
             scenarios[i].run();
+            closePlugin();
             printf("%d passed, %d failed\n", g_passed, g_failed);
             return g_failed ? 1 : 0;
         }

@@ -236,16 +236,6 @@ TEST_F(OracleFunctions, SysdateIsTheLocalClockToTheSecondShiftedByTheOffset)
     EXPECT_NEAR((otherNow - now) * 24.0, 0.0, 0.01);
 }
 
-TEST_F(OracleFunctions, ClockOffsetFromTheEnvironment)
-{
-    qputenv("ROMANEIO_SERVER_CLOCK_OFFSET", "-7200");
-    auto shifted = Fixture::instance().connect();
-    qunsetenv("ROMANEIO_SERVER_CLOCK_OFFSET");
-    const double a = test::run(shifted.get(), QStringLiteral("SELECT SYSDATE()")).value.toDouble();
-    const double b = test::run(db.get(), QStringLiteral("SELECT SYSDATE()")).value.toDouble();
-    EXPECT_NEAR((b - a) * 24.0, 2.0, 0.01);
-}
-
 TEST_F(OracleFunctions, UserIsTheConnectedUserInUpperCase)
 {
     EXPECT_EQ(test::text(db.get(), QStringLiteral("SELECT USER() \"USER\" FROM DUAL")), QStringLiteral("ROMANEIO_TESTE"));

@@ -135,9 +135,9 @@ void setRolePassword(const QString &dir, const QString &role, const QString &pas
 // wait is neither ours nor foreign: that throws BusyError.
 bool isDatabaseFolder(const QString &dir);
 
-// Shifts SYSDATE of one connection by `seconds` (tests of the clock check).
-// The environment variable ROMANEIO_SERVER_CLOCK_OFFSET (seconds) sets the
-// initial value of every new connection.
+// Shifts SYSDATE of one connection by `seconds`, as the session's own
+// setting (SELECT ROMANEIO__SET_CLOCK_OFFSET(seconds) on the connection does
+// the same): a server whose clock is off, for the clock check.
 void setClockOffset(sqlite3 *db, qint64 seconds);
 
 // The name under which a dotted server object (SCHEMA.PACKAGE.FUNCTION,
