@@ -151,6 +151,8 @@ Figures measureStatements(const Options &o)
     data::Query &horario = s.layouts.Q_Horario();
     const auto assign = [&](data::Query &q) {
         q.paramByName(QStringLiteral("P_NUMERO_LOTE")).setAsFloat(s.relatorio.fieldByName(QStringLiteral("NUMERO_LOTE")).asFloat());
+        q.paramByName(QStringLiteral("LOTE")).setAsString(s.relatorio.fieldByName(QStringLiteral("LOTE")).asString());
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(f.empresa);
         q.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(s.relatorio.fieldByName(QStringLiteral("DATA_PRODUCAO")).asDateTime());
         q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(s.relatorio.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat());
         q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);

@@ -41,12 +41,9 @@ protected:
         for (const server::Box *b : fig.countedBoxes(f))
             rows.insert({fig.day(*b), fig.lotText(*b), b->sequencialProduto});
         QStringList out;
-        for (const auto &[day, lote, seq] : rows) {
-            const int numero = lote.section(QLatin1Char(' '), 0, 0).toInt();
-            for (const server::Box &b : plant.boxes)
-                if (fig.listed(b, f) && fig.day(b) == day && fig.lotNumber(b) == numero && b.sequencialProduto == seq)
-                    out << boxEntry(b.peso, b.quantidade).simplified();
-        }
+        for (const auto &[day, lote, seq] : rows)
+            for (const server::Box *b : fig.listedFor(f, day, lote, seq))
+                out << boxEntry(b->peso, b->quantidade).simplified();
         out.sort();
         return out;
     }

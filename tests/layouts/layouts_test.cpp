@@ -6,6 +6,7 @@
 #include "pdf_words.h"
 #include "report_run.h"
 
+#include <romaneio/data/query.h>
 #include <romaneio/report/report.h>
 #include <romaneio/server/day_count.h>
 
@@ -121,24 +122,14 @@ protected:
         return groups;
     }
 
-    // The boxes Q_Peso lists for one report row.
-    QVector<const server::Box *> listedFor(const RunFilters &f, const QDate &day, int numero, int sequencial) const
-    {
-        QVector<const server::Box *> out;
-        for (const auto &b : plant.boxes)
-            if (fig.listed(b, f) && fig.day(b) == day && fig.lotNumber(b) == numero
-                && b.sequencialProduto == sequencial)
-                out << &b;
-        return out;
-    }
-
     // "Início:" and "Término:" for the first row of a date, as Q_Horario
     // answers for it: first and last label time of its listed boxes.
-    std::pair<QString, QString> labelTimes(const RunFilters &f, const QDate &day, int numero, int sequencial) const
+    std::pair<QString, QString> labelTimes(const RunFilters &f, const QDate &day, const QString &lote,
+                                           int sequencial) const
     {
         double lo = 0, hi = 0;
         bool any = false;
-        for (const server::Box *b : listedFor(f, day, numero, sequencial)) {
+        for (const server::Box *b : fig.listedFor(f, day, lote, sequencial)) {
             lo = any ? std::min(lo, b->dataEtiqueta) : b->dataEtiqueta;
             hi = any ? std::max(hi, b->dataEtiqueta) : b->dataEtiqueta;
             any = true;
@@ -289,12 +280,12 @@ TEST_F(LayoutsTest, AnaliticoListsEachRowsBoxesInTheBrazilianFormat)
         const ProductSegments seg = splitByProduct(pages.at(key), g.products);
         for (const auto &[produto, text] : seg.text) {
             // Every row of the group lists its boxes; two sequences under one
-            // product code are two rows of one group. The box list finds a
-            // row's boxes by lot number, so twin lots list each other's too.
+            // product code are two rows of one group. Twin lots (one number,
+            // two descriptions) each list their own boxes only.
             QMap<QString, int> expected;
             int entries = 0;
             for (int sequencial : g.sequences.at(produto))
-                for (const server::Box *b : listedFor(f, key.day, g.numero, sequencial)) {
+                for (const server::Box *b : fig.listedFor(f, key.day, key.lote, sequencial)) {
                     ++expected[boxEntry(b->peso, b->quantidade).simplified()];
                     ++entries;
                 }
@@ -326,7 +317,7 @@ TEST_F(LayoutsTest, AnaliticoCountsBoxesCancelledAfterProductionWithAnEmptyList)
         for (const auto &[produto, text] : seg.text) {
             int listed = 0;
             for (int sequencial : g.sequences.at(produto))
-                listed += listedFor(f, key.day, g.numero, sequencial).size();
+                listed += fig.listedFor(f, key.day, key.lote, sequencial).size();
             if (listed > 0)
                 continue;
             ++found;
@@ -337,6 +328,103 @@ TEST_F(LayoutsTest, AnaliticoCountsBoxesCancelledAfterProductionWithAnEmptyList)
         }
     }
     EXPECT_GT(found, 0) << "the test plant should hold a product whose boxes were all cancelled after production";
+}
+
+// A lot number that stands for three lots on one day: the run's lot, its twin
+// of the same company under another description, and a lot of another
+// company under the same description. A row lists only its own lot's boxes
+// and its date shows its own first and last label times.
+TEST_F(LayoutsTest, BoxListAndLabelTimesFollowTheRowsLotAndTheRunsCompany)
+{
+    WritableCopy copy;
+    ReportRun run(copy);
+    const QList<int> visible = plant.visibleCompanies();
+    ASSERT_GE(visible.size(), 2);
+    const int own = visible.at(0), other = visible.at(1);
+    const auto orderOf = [&](int company) {
+        for (const auto &o : plant.orders)
+            if (const server::ProductionLine *l = plant.line(o.linhaProducao); l && l->empresa == company)
+                return o.id;
+        return 0;
+    };
+    const server::Box *model = nullptr;
+    for (const auto &b : plant.boxes)
+        if (b.caso == server::BoxCase::Regular && b.tabelaPcp)
+            model = &b;
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(orderOf(own), 0);
+    ASSERT_NE(orderOf(other), 0);
+
+    // A day before the plant's own boxes, so that these lots are the day's only ones.
+    const QDate day = plant.options.firstDay.addDays(-40);
+    const int numero = 9990;
+    const QString nelore = QStringLiteral("Abate de Bovinos Nelore");
+    struct NewLot
+    {
+        int id, company;
+        QString descricao;
+    };
+    const NewLot lots[] = {{99901, own, nelore}, {99902, own, nelore + QStringLiteral(" - Turno B")}, {99903, other, nelore}};
+    for (const NewLot &l : lots)
+        run.exec(QStringLiteral("INSERT INTO VELOR_PCP.PARAMETRO_LOTE (ID_PARAMETRO_LOTE, CODIGO_EMPRESA, NUMERO_LOTE, "
+                                "DESCRICAO) VALUES (%1, %2, %3, '%4')")
+                     .arg(l.id)
+                     .arg(l.company)
+                     .arg(numero)
+                     .arg(l.descricao));
+    struct NewBox
+    {
+        int lot, company;
+        QTime label;
+        const char *peso;
+        int pecas;
+    };
+    const NewBox boxes[] = {
+        {99901, own, QTime(22, 10, 0), "15.250", 3},  {99901, own, QTime(23, 40, 5), "14.125", 4},
+        {99902, own, QTime(5, 0, 0), "8.500", 6},     {99903, other, QTime(6, 0, 0), "12.000", 5},
+    };
+    data::Query ins;
+    ins.setSqlText(QStringLiteral(
+        "INSERT INTO VELOR_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_PARAMETRO_LOTE, SEQUENCIAL_PRODUTO, "
+        "CODIGO_ALMOXARIFADO, ID_TABELA_PCP, DATA_PRODUCAO, DATA_ETIQUETA, PESO, QUANTIDADE, PRODUCAO, CANCELADO, "
+        "EXPEDIDO) VALUES (:id, :lote, :seq, :almox, :tabela, :producao, :etiqueta, :peso, :pecas, 1, 0, 0)"));
+    qint64 id = 990000000;
+    for (const NewBox &b : boxes) {
+        ins.paramByName(QStringLiteral("id")).setAsFloat(double(id++));
+        ins.paramByName(QStringLiteral("lote")).setAsFloat(b.lot);
+        ins.paramByName(QStringLiteral("seq")).setAsFloat(model->sequencialProduto);
+        ins.paramByName(QStringLiteral("almox")).setAsFloat(model->almoxarifado);
+        ins.paramByName(QStringLiteral("tabela")).setAsFloat(orderOf(b.company));
+        ins.paramByName(QStringLiteral("producao")).setAsDate(day);
+        ins.paramByName(QStringLiteral("etiqueta")).setAsDateTime(QDateTime(day, b.label));
+        ins.paramByName(QStringLiteral("peso")).setAsFloat(QString::fromLatin1(b.peso).toDouble());
+        ins.paramByName(QStringLiteral("pecas")).setAsInteger(b.pecas);
+        ins.execSql();
+    }
+
+    run.panel.values.dataInicial = day;
+    run.panel.values.dataFinal = day;
+    run.panel.values.empresa = own;
+    run.panel.empresa = QString::number(own);
+    run.panel.empresaNome = QStringLiteral("Empresa %1").arg(own);
+    const auto pages = pagesByLot(run.print(0));
+    const QString lote = QStringLiteral("%1 - %2").arg(numero).arg(nelore);
+    const QString twin = lote + QStringLiteral(" - Turno B");
+    ASSERT_TRUE(pages.count({day, lote})) << lote.toStdString();
+    ASSERT_TRUE(pages.count({day, twin})) << twin.toStdString();
+    const QString first = pages.at({day, lote}).simplified(), second = pages.at({day, twin}).simplified();
+    // The list comes in no particular order.
+    EXPECT_TRUE(first.contains(QStringLiteral("15,250 - 03 |"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("14,125 - 04 |"))) << first.toStdString();
+    EXPECT_EQ(first.count(QLatin1Char('|')), 2) << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("8,500 - 06 |"))) << second.toStdString();
+    EXPECT_EQ(second.count(QLatin1Char('|')), 1) << second.toStdString();
+    // The date's first row is the first lot's: its own night shift, not the
+    // twin's or the other company's morning labels.
+    const QString date = day.toString(kShortDate);
+    EXPECT_TRUE(has(first, {QStringLiteral("Início:"), date + QStringLiteral(" 22:10:00"), QStringLiteral("Término:"),
+                            date + QStringLiteral(" 23:40:05")}))
+        << first.toStdString();
 }
 
 // ---- label times of the by-date layouts -----------------------------------
@@ -364,7 +452,7 @@ TEST_P(LabelTimesTest, ShowTheFirstAndLastLabelOfTheDatesFirstRow)
         const QString &produto = g.products.begin()->first;
         QStringList candidates;
         for (int sequencial : g.sequences.at(produto)) {
-            const auto [inicio, termino] = labelTimes(f, key.day, g.numero, sequencial);
+            const auto [inicio, termino] = labelTimes(f, key.day, key.lote, sequencial);
             candidates << QStringLiteral("Início: %1 Término: %2").arg(inicio, termino).simplified();
         }
         const QRegularExpression header(QStringLiteral("Data de Produção:\\s*%1\\s+(Início:.*Término:[^\\n]*)")
@@ -382,12 +470,13 @@ INSTANTIATE_TEST_SUITE_P(ByDateLayouts, LabelTimesTest, ::testing::Values(0, 1),
 
 // ---- "Sintético por Data" ---------------------------------------------------
 
-TEST_F(LayoutsTest, SinteticoPorDataPrintsOneLinePerProductRowAndTheLotTotals)
+TEST_F(LayoutsTest, SinteticoPorDataPrintsEachProductOnceAndLinesThatAddUpToTheLotTotals)
 {
     ReportRun run;
     const auto pages = pagesByLot(run.print(1));
     const auto groups = byDate(filtersOf(run.panel));
 
+    int productsOfTwoSequences = 0;
     for (const auto &[key, g] : groups) {
         SCOPED_TRACE(QStringLiteral("%1 lot %2").arg(key.day.toString(kShortDate), key.lote).toStdString());
         ASSERT_TRUE(pages.count(key)) << "no page for the lot";
@@ -400,15 +489,34 @@ TEST_F(LayoutsTest, SinteticoPorDataPrintsOneLinePerProductRowAndTheLotTotals)
         EXPECT_TRUE(has(page, {QStringLiteral("Total Peso:"), weightText(lot.peso), QStringLiteral("Total Peças:"),
                                countText(lot.pecas), QStringLiteral("Total Caixas:"), countText(lot.caixas)}))
             << page.toStdString();
+        // One line per product, a product of two sequences included, with
+        // the product's figures in the lot.
+        int twoSequences = 0;
         for (const auto &[produto, p] : g.products) {
-            // Each row of the product prints the product's total: a product
-            // with two sequences shows the same line twice.
             const QRegularExpression line = spaced({produto, weightText(p.peso), QString::number(p.pecas),
                                                     countText(p.caixas)});
-            EXPECT_EQ(int(page.count(line)), int(g.sequences.at(produto).size()))
-                << produto.toStdString() << "\n" << page.toStdString();
+            EXPECT_EQ(int(page.count(line)), 1) << produto.toStdString() << "\n" << page.toStdString();
+            twoSequences += g.sequences.at(produto).size() > 1;
         }
+        // The product lines as printed add up to the lot's printed totals.
+        static const QRegularExpression productLine(
+            QStringLiteral("^\\s*\\d{8} - .*\\s([\\d.]+,\\d{3})\\s+(\\d+)\\s+([\\d.]+)\\s*$"),
+            QRegularExpression::MultilineOption);
+        const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        double peso = 0;
+        qint64 pecas = 0, caixas = 0;
+        for (auto it = productLine.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            peso += br.toDouble(m.captured(1));
+            pecas += m.captured(2).toLongLong();
+            caixas += br.toLongLong(m.captured(3));
+        }
+        EXPECT_NEAR(peso, lot.peso, 1e-6);
+        EXPECT_EQ(pecas, lot.pecas);
+        EXPECT_EQ(caixas, lot.caixas);
+        productsOfTwoSequences += twoSequences;
     }
+    EXPECT_GT(productsOfTwoSequences, 0) << "the test plant should hold a product of two sequences in one lot";
 }
 
 // ---- "Sintético por Período" ------------------------------------------------

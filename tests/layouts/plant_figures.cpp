@@ -24,9 +24,9 @@ bool isInventoryCancelled(const server::Plant &p, qint64 id)
     return false;
 }
 
-// The order, its production line and the line's company seen by the user:
-// both statements need all three.
-bool orderVisible(const server::Plant &p, const server::Box &b)
+// The order, its production line and the line's company seen by the user
+// (and chosen, when the run names one): both statements need all three.
+bool orderVisible(const server::Plant &p, const server::Box &b, const RunFilters &f)
 {
     if (!b.tabelaPcp)
         return false;
@@ -34,7 +34,7 @@ bool orderVisible(const server::Plant &p, const server::Box &b)
     if (!order)
         return false;
     const server::ProductionLine *line = p.line(order->linhaProducao);
-    return line && p.visibleCompanies().contains(line->empresa);
+    return line && p.visibleCompanies().contains(line->empresa) && (f.empresa == 0 || line->empresa == f.empresa);
 }
 
 bool listaCaixaAllows(const server::Box &b, const RunFilters &f)
@@ -46,7 +46,7 @@ bool listaCaixaAllows(const server::Box &b, const RunFilters &f)
 
 bool PlantFigures::counted(const server::Box &b, const RunFilters &f) const
 {
-    if (b.producao != 1 || !orderVisible(m_plant, b) || !listaCaixaAllows(b, f))
+    if (b.producao != 1 || !orderVisible(m_plant, b, f) || !listaCaixaAllows(b, f))
         return false;
     const bool cancelOk = !b.dataCancelamento || std::floor(*b.dataCancelamento) > b.dataProducao
                           || (b.cancelado == 1 && isDeboned(m_plant, b.id))
@@ -64,11 +64,21 @@ bool PlantFigures::counted(const server::Box &b, const RunFilters &f) const
 
 bool PlantFigures::listed(const server::Box &b, const RunFilters &f) const
 {
-    if (b.producao != 1 || !orderVisible(m_plant, b) || !listaCaixaAllows(b, f))
+    if (b.producao != 1 || !orderVisible(m_plant, b, f) || !listaCaixaAllows(b, f))
         return false;
     if (!(b.cancelado == 0 || (b.cancelado == 1 && isInventoryCancelled(m_plant, b.id))))
         return false;
     return f.local == 0 || b.localProducao.value_or(0) == f.local;
+}
+
+QVector<const server::Box *> PlantFigures::listedFor(const RunFilters &f, const QDate &day, const QString &lote,
+                                                     int sequencial) const
+{
+    QVector<const server::Box *> out;
+    for (const auto &b : m_plant.boxes)
+        if (listed(b, f) && this->day(b) == day && lotText(b) == lote && b.sequencialProduto == sequencial)
+            out << &b;
+    return out;
 }
 
 QDate PlantFigures::day(const server::Box &b) const

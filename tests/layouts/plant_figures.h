@@ -17,6 +17,7 @@ namespace romaneio::test {
 struct RunFilters
 {
     QDate de, ate;
+    int empresa = 0;          // company of the order's production line; 0 = all permitted
     int local = 0;            // production place; 0 = all
     bool listaCaixa = true;
 };
@@ -43,6 +44,10 @@ public:
     bool counted(const server::Box &b, const RunFilters &f) const;
     // The box list's own rules (another cancellation rule, no date range).
     bool listed(const server::Box &b, const RunFilters &f) const;
+    // The boxes Q_Peso lists for one report row: its date, its lot as the
+    // report groups lots (the LOTE text), its product sequence.
+    QVector<const server::Box *> listedFor(const RunFilters &f, const QDate &day, const QString &lote,
+                                           int sequencial) const;
 
     QDate day(const server::Box &b) const;
     int lotNumber(const server::Box &b) const;

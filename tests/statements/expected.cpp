@@ -154,8 +154,10 @@ QVector<const Box *> boxList(const QVector<Box> &boxes, const Filters &f, const 
             continue;
         if (f.local != 0 && double(b.idLocal.value_or(0)) != f.local)
             continue;
-        if (b.numeroLote != row.numeroLote || b.dataProducao != row.dataProducao
-            || b.sequencialProduto != row.sequencial)
+        if (b.numeroLote != row.numeroLote || b.descricaoLote != row.descricaoLote
+            || b.dataProducao != row.dataProducao || b.sequencialProduto != row.sequencial)
+            continue;
+        if (f.empresa != 0 && double(b.codigoEmpresa) != f.empresa)
             continue;
         if (b.producao != 1)
             continue;

@@ -115,11 +115,14 @@ using PeriodKey = std::tuple<QString, qint64, qint64>;  // lote, local (-1 none)
 QMap<PeriodKey, PeriodRow> byPeriod(const QVector<Box> &boxes, const Filters &f, const QSet<qint64> &permitted);
 
 // The box list of one report row (Q_Peso's own rules).
+// A report row the box list and the label times are asked for: its lot (by
+// number and description, as the report groups lots), date and product.
 struct PesoRow
 {
     double numeroLote = 0;
     double dataProducao = 0;
     qint64 sequencial = 0;
+    QString descricaoLote;
 };
 QVector<const Box *> boxList(const QVector<Box> &boxes, const Filters &f, const PesoRow &row,
                              const QSet<qint64> &permitted);

@@ -608,6 +608,10 @@ TEST(ReportBoxCases, PlaceFilterAddsThePlaceAndItsDescription)
 void assignRowParams(data::Query &q, const expected::Box &row, const Filters &f)
 {
     q.paramByName(QStringLiteral("p_numero_lote")).setAsFloat(row.numeroLote);
+    // The lot as the report row shows it: "number - description".
+    q.paramByName(QStringLiteral("LOTE")).setAsString(QString::number(row.numeroLote) + QStringLiteral(" - ")
+                                                      + row.descricaoLote);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(f.empresa);
     q.paramByName(QStringLiteral("data_producao")).setAsDateTime(server::fromDayCount(row.dataProducao));
     q.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(double(row.sequencialProduto));
     q.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(f.ordem);
@@ -644,7 +648,7 @@ TEST(BoxList, ListsTheBoxesOfARowByItsOwnCancellationRule)
                 actual << std::pair{q.fieldByName(QStringLiteral("PESO")).asFloat(),
                                     q.fieldByName(QStringLiteral("QUANTIDADE_PECA")).asFloat()};
             QList<std::pair<double, double>> want;
-            expected::PesoRow pr{row.numeroLote, row.dataProducao, row.sequencialProduto};
+            expected::PesoRow pr{row.numeroLote, row.dataProducao, row.sequencialProduto, row.descricaoLote};
             const auto listed = expected::boxList(db.boxes, toExpected(f), pr, db.permitted);
             bool boxListed = false;
             for (const expected::Box *b : listed) {
@@ -736,7 +740,8 @@ TEST(LabelTimes, MatchTheBoxListOfARow)
     assignRowParams(q, row, wholePlant());
     q.open();
     const auto listed = expected::boxList(db.boxes, toExpected(wholePlant()),
-                                          {row.numeroLote, row.dataProducao, row.sequencialProduto}, db.permitted);
+                                          {row.numeroLote, row.dataProducao, row.sequencialProduto, row.descricaoLote},
+                                          db.permitted);
     ASSERT_FALSE(listed.isEmpty());
     double lo = listed.first()->dataEtiqueta, hi = lo;
     for (const auto *b : listed) {

@@ -351,7 +351,13 @@ BodyHandles buildSinteticoPorData(Report &r)
     report::Group &local = r.addGroup(QStringLiteral("ppGroup8"), QStringLiteral("ID_LOCAL_PRODUCAO"));
     h.placeHeader = placeHeader(local.header());
 
-    productLine(r.detail(), QString());
+    // A product of two internal sequences comes as two rows, each with the
+    // figures of the whole product in the lot: its line prints once, at the
+    // end of its rows, or the lines would add up to more than the lot.
+    report::Group &produto = r.addGroup(QStringLiteral("ppGroup10"), QStringLiteral("PRODUTO"));
+    productLine(produto.footer(), QString());
+    r.detail().setHeight(0);
+    r.detail().setVisible(false);
     return h;
 }
 

@@ -79,10 +79,13 @@ QVariant rowValue(const report::Report &r, const char *field)
 }
 
 // The parameters Q_Peso and Q_Horario share: the report row (lot, date and
-// product sequence) and the filters that the side queries repeat.
+// product sequence) and the filters that the side queries repeat, the
+// company among them.
 void assignRowParams(data::Query &q, const report::Report &r, const Filters &f)
 {
     q.paramByName(QStringLiteral("P_NUMERO_LOTE")).setAsFloat(rowValue(r, "NUMERO_LOTE").toDouble());
+    q.paramByName(QStringLiteral("LOTE")).setAsString(rowValue(r, "LOTE").toString());
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(f.empresa);
     q.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(rowValue(r, "DATA_PRODUCAO").toDateTime());
     q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(rowValue(r, "SEQUENCIAL_PRODUTO").toDouble());
     q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);
@@ -191,8 +194,6 @@ PackingListLayouts::PackingListLayouts(const FilterPanel &panel) : d(std::make_u
 
     d->qPeso.setSqlText(pesoSql());
     d->qHorario.setSqlText(horarioSql());
-    // Never assigned: goes to the server as a NULL number.
-    d->qHorario.paramByName(QStringLiteral("CODIGO_EMPRESA")).setDataType(data::FieldType::Float);
 }
 
 PackingListLayouts::~PackingListLayouts() = default;

@@ -26,6 +26,11 @@ SELECT /*PRG #7852*/ TO_CHAR(MIN(t.data_etiqueta), 'DD/MM/YYYY HH24:MI:SS') DATA
    /*GRUPO(I)*/ AND m.codigo_grupo = DECODE(:codigo_grupo,0,m.codigo_grupo,:codigo_grupo) /*GRUPO(F)*/
    /*LOCAL_PR(I)*/ AND nvl(t.id_local_producao,0) = DECODE(:ID_LOCAL_PRODUCAO, 0, nvl(t.id_local_producao,0), :ID_LOCAL_PRODUCAO) /*LOCAL_PR(F)*/
    AND pl.numero_lote = :p_numero_lote
+   -- The row's lot by its identity, as the layouts group it (number and
+   -- description), and of the run's company: a number alone may stand for
+   -- several lots on one day.
+   AND pl.numero_lote||' - '||pl.descricao = :LOTE
+   AND LP.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA,0,LP.CODIGO_EMPRESA,:CODIGO_EMPRESA)
    AND t.data_producao = :data_producao
    AND t.sequencial_produto = :sequencial_produto
    AND T.PRODUCAO = 1
