@@ -26,9 +26,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <optional>
@@ -69,6 +72,36 @@ QString dateOption(const QCommandLineParser &p, const QString &name, const QStri
     if (!QDate::fromString(text, QStringLiteral("dd/MM/yyyy")).isValid())
         throw UsageError(QStringLiteral("--%1 needs a date as DD/MM/YYYY, not \"%2\"").arg(name, text));
     return text;
+}
+
+// Where a headless run keeps Qt's own messages: ROMANEIO_QT_LOG, or
+// romaneio-host.log in the user's cache folder. A log that cannot be written
+// loses them; the run goes on.
+QString qtLogPath()
+{
+    const QString named = qEnvironmentVariable("ROMANEIO_QT_LOG");
+    if (!named.isEmpty())
+        return named;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/romaneio/romaneio-host.log");
+}
+
+void logQtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    // Qt ends the program after a fatal message: the job must see why.
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "romaneio-host: %s\n", qPrintable(message));
+    static const QString path = qtLogPath();
+    if (path.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    static const char *const kinds[] = {"debug", "warning", "critical", "fatal", "info"};
+    const int kind = int(type);
+    log.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' '
+              + (kind >= 0 && kind < 5 ? kinds[kind] : "message") + ": " + message.toUtf8() + '\n');
 }
 
 // Keeps the plug-in's session tidy on every way out: LibExit for a loaded
@@ -193,6 +226,9 @@ int run(const QStringList &args)
             throw UsageError(QStringLiteral("--%1: the folder of %2 does not exist").arg(headless, output));
         // The same form and run as on screen, with nothing shown.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A scheduled job reads its stderr: only this program's own lines go
+        // there, Qt's notes about the environment go to a log.
+        qInstallMessageHandler(logQtMessage);
     }
 
     // Without a display Qt would abort the process when the plug-in creates

@@ -61,6 +61,20 @@ QString fromWideBuffer(const SQLWCHAR (&buffer)[capacity], qsizetype reported)
     return fromWide(buffer, chars);
 }
 
+// Debian's SQLite ODBC driver has no wide-character entry points: unixODBC
+// turns every wide call into a narrow one with the encoding of the process's
+// locale, which a host without a UTF-8 locale (a plain C program) leaves at
+// ASCII, and accented letters reach SQLite as bytes that are no UTF-8. So
+// with that driver the text that goes through the driver manager (statement
+// text, column names, messages, the connection string) is UTF-8 in narrow
+// calls, which the manager passes on as it is. Parameters and results go as
+// SQL_C_WCHAR, which the driver converts itself, on both dialects. Oracle's
+// driver is a Unicode one: it gets the wide calls.
+bool narrowUtf8(Dialect dialect)
+{
+    return dialect == Dialect::Sqlite;
+}
+
 // The driver's vendor tags ("[unixODBC][Oracle][ODBC][Ora]") stand before
 // the server's own text; the text comes first in the message, so that an
 // Oracle error number opens it, and the tags follow with the SQLSTATE.
@@ -95,16 +109,29 @@ bool isConnectionLoss(const QString &state, int native)
     QString firstState;
     int firstNative = 0;
     for (SQLSMALLINT rec = 1;; ++rec) {
-        SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
-        SQLWCHAR text[2048] = {};
         SQLSMALLINT len = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(type, handle, rec, state, &native, text, SQLSMALLINT(std::size(text)), &len);
-        if (!SQL_SUCCEEDED(rc))
-            break;
-        const QString st = fromWide(state, 5);
+        QString st, raw;
+        if (narrowUtf8(dialect)) {
+            SQLCHAR state[6] = {};
+            SQLCHAR text[4096] = {};
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, rec, state, &native, text, SQLSMALLINT(std::size(text)),
+                                             &len)))
+                break;
+            st = QString::fromLatin1(reinterpret_cast<const char *>(state), 5);
+            raw = QString::fromUtf8(reinterpret_cast<const char *>(text),
+                                    qstrnlen(reinterpret_cast<const char *>(text), std::size(text) - 1));
+        } else {
+            SQLWCHAR state[6] = {};
+            SQLWCHAR text[2048] = {};
+            if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, rec, state, &native, text, SQLSMALLINT(std::size(text)),
+                                              &len)))
+                break;
+            st = fromWide(state, 5);
+            raw = fromWideBuffer(text, len);
+        }
         QString tags;
-        QString message = withoutTags(fromWideBuffer(text, len), &tags);
+        QString message = withoutTags(raw, &tags);
         if (dialect == Dialect::Sqlite)
             message = detail::oracleErrorText(message);
         if (rec == 1) {
@@ -183,7 +210,13 @@ public:
     {
         check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt), SQL_HANDLE_DBC, dbc, dialect);
         QString text = sql;
-        const SQLRETURN rc = SQLPrepareW(m_stmt, wide(text), SQLINTEGER(text.size()));
+        SQLRETURN rc;
+        if (narrowUtf8(dialect)) {
+            QByteArray utf8 = sql.toUtf8();
+            rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR *>(utf8.data()), SQLINTEGER(utf8.size()));
+        } else {
+            rc = SQLPrepareW(m_stmt, wide(text), SQLINTEGER(text.size()));
+        }
         if (!SQL_SUCCEEDED(rc)) {
             try {
                 raiseDiagnostics(SQL_HANDLE_STMT, m_stmt, dialect);
@@ -347,12 +380,20 @@ public:
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
         m_stmt->execute();
         for (SQLSMALLINT i = 1; i <= n; ++i) {
-            SQLWCHAR name[256] = {};
             SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            checkStmt(SQLDescribeColW(h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type, &size,
-                                      &digits, &nullable));
-            m_names.append(fromWideBuffer(name, nameLen));
+            if (narrowUtf8(m_stmt->dialect())) {
+                SQLCHAR name[512] = {};
+                checkStmt(SQLDescribeCol(h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type,
+                                         &size, &digits, &nullable));
+                const char *bytes = reinterpret_cast<const char *>(name);
+                m_names.append(QString::fromUtf8(bytes, qstrnlen(bytes, std::size(name) - 1)));
+            } else {
+                SQLWCHAR name[256] = {};
+                checkStmt(SQLDescribeColW(h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type,
+                                          &size, &digits, &nullable));
+                m_names.append(fromWideBuffer(name, nameLen));
+            }
             describe(h, SQLUSMALLINT(i), type, size, digits);
         }
         fetch();
@@ -886,27 +927,35 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
     SQLSetEnvAttr(c.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     check(SQLAllocHandle(SQL_HANDLE_DBC, c.env, &c.dbc), SQL_HANDLE_ENV, c.env, Dialect::Oracle);
     SQLRETURN rc;
+    const bool embedded = dsn.contains(QLatin1String("LoadExt="), Qt::CaseInsensitive);
     if (dsn.contains(QLatin1Char('='))) {
         // A connection string names its driver itself. The login goes to the
         // server, in braces so that no character of it starts another
         // attribute; Romaneio's own database (the server extension loaded)
         // takes it after connecting, and its driver has no use for it.
         QString conn = dsn;
-        const bool embedded = conn.contains(QLatin1String("LoadExt="), Qt::CaseInsensitive);
         if (!embedded && !user.isEmpty() && !conn.contains(QLatin1String("UID="), Qt::CaseInsensitive)) {
             refuseSeparators(user, "user name");
             if (password.contains(QLatin1Char('}')))
                 throw DatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"), 988);
             conn += QStringLiteral(";UID=%1;PWD={%2}").arg(user, password);
         }
-        rc = SQLDriverConnectW(c.dbc, nullptr, wide(conn), SQLSMALLINT(conn.size()), nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT);
+        if (embedded) {
+            // The SQLite driver (see narrowUtf8): a folder with accents in
+            // its path must reach SQLite as UTF-8.
+            QByteArray utf8 = conn.toUtf8();
+            rc = SQLDriverConnect(c.dbc, nullptr, reinterpret_cast<SQLCHAR *>(utf8.data()), SQLSMALLINT(utf8.size()),
+                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        } else {
+            rc = SQLDriverConnectW(c.dbc, nullptr, wide(conn), SQLSMALLINT(conn.size()), nullptr, 0, nullptr,
+                                   SQL_DRIVER_NOPROMPT);
+        }
     } else {
         QString d = dsn, u = user, p = password;
         rc = SQLConnectW(c.dbc, wide(d), SQLSMALLINT(d.size()), wide(u), SQLSMALLINT(u.size()), wide(p),
                          SQLSMALLINT(p.size()));
     }
-    check(rc, SQL_HANDLE_DBC, c.dbc, Dialect::Oracle);
+    check(rc, SQL_HANDLE_DBC, c.dbc, embedded ? Dialect::Sqlite : Dialect::Oracle);
     c.connected = true;
     const Dialect dialect = dialectOf(c.dbc);
     auto backend = std::make_unique<OdbcBackend>(c.env, c.dbc, true, dialect);

@@ -99,10 +99,11 @@ if run 0 --pdf "$work/periodo.pdf" --layout periodo --from "$weekago" --to "$tod
   grep -q "Romaneio de Produção - Sintético por Período" <<<"$text" && ok || fail "periodo PDF lacks its title"
 fi
 
-# The demo database through the SQLite ODBC driver: the same report, page for
-# page (pdftotext ends each page with a form feed).
+# The demo database through the SQLite ODBC driver: the same report, the text
+# of every page the same (pdftotext ends each page with a form feed), accents
+# of the statements' own text included (" à " in the period).
 db=$XDG_DATA_HOME/romaneio/db
-for layout in analitico data; do
+for layout in analitico data periodo; do
   if run 0 --pdf "$work/emb-$layout.pdf" --layout $layout --from "$weekago" --to "$today" --db "$db" \
      && run 0 --pdf "$work/odbc-$layout.pdf" --layout $layout --from "$weekago" --to "$today" --db "$db" \
           --odbc-driver "$odbc_driver"; then
@@ -110,7 +111,11 @@ for layout in analitico data; do
     pdftotext -layout "$work/emb-$layout.pdf" - | sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/HH:MM:SS/' >"$work/emb-$layout.txt"
     pdftotext -layout "$work/odbc-$layout.pdf" - | sed -E 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/HH:MM:SS/' >"$work/odbc-$layout.txt"
     pages=$(tr -cd '\f' <"$work/emb-$layout.txt" | wc -c)
-    [ "$pages" -gt 1 ] && ok || fail "$layout: $pages pages only"
+    [ "$pages" -gt 1 ] || [ "$layout" = periodo ] && ok || fail "$layout: $pages pages only"
+    if [ "$layout" = periodo ]; then
+      grep -q "$weekago à $today" "$work/odbc-$layout.txt" && ok \
+        || fail "the period through ODBC lost its accent: $(grep "$weekago" "$work/odbc-$layout.txt" | head -2)"
+    fi
     cmp -s "$work/emb-$layout.txt" "$work/odbc-$layout.txt" && ok \
       || fail "$layout through ODBC differs: $(diff "$work/emb-$layout.txt" "$work/odbc-$layout.txt" | head -5)"
   fi
@@ -151,6 +156,31 @@ PY
   seen=$("$python" -c "$check" "$work/analitico.xlsx" 2>&1)
   [ "$seen" = "Relatório True True True" ] && ok || fail "workbook: $seen"
 fi
+
+# A date the screen's date field cannot hold is refused with its value, not
+# moved to the field's limit; nothing is written.
+while read -r from to bad; do
+  for out in "$work/range.pdf" "$work/range.xlsx"; do
+    run 1 "--${out##*.}" "$out" --layout data --from "$from" --to "$to" \
+      && { grep -q "$bad está fora do intervalo" <<<"$err" && ok || fail "--from $from --to $to: $err"; }
+    [ ! -e "$out" ] && ok || fail "--from $from --to $to wrote $out"
+  done
+done <<EOT
+01/01/0001 $today 01/01/0001
+$weekago 01/01/1700 01/01/1700
+EOT
+
+# Without XDG_RUNTIME_DIR (a scheduled job's environment) a good run says one
+# line of its own on stderr and nothing of Qt's; Qt's notes go to the log.
+for out in "$work/job.pdf" "$work/job.xlsx"; do
+  err=$(env -u XDG_RUNTIME_DIR ROMANEIO_QT_LOG="$work/qt.log" "$host" "--${out##*.}" "$out" --layout data \
+          --from "$weekago" --to "$today" 2>&1 >/dev/null)
+  status=$?
+  [ "$status" -eq 0 ] && ok || fail "job run $out: exit $status: $err"
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] && grep -q "^romaneio-host: .* written to $out" <<<"$err" && ok \
+    || fail "job run $out printed on stderr: $err"
+done
+grep -q "XDG_RUNTIME_DIR" "$work/qt.log" && ok || fail "Qt's note on XDG_RUNTIME_DIR is not in the log"
 
 # Refusals after start-up: exit 1, the reason in one line.
 run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --grupo 1 \

@@ -13,6 +13,8 @@ using TestApplication = QApplication;
 #endif
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -23,6 +25,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
+    // The application object set the process's locale from the environment.
+    // A host of the plug-in may be a plain C program that never does: the
+    // ODBC runs connect as such a host would, with the "C" character type
+    // (unixODBC's driver manager converts text by it).
+    if (qEnvironmentVariable("ROMANEIO_TEST_BACKEND") == QLatin1String("odbc"))
+        std::setlocale(LC_CTYPE, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
