@@ -18,10 +18,13 @@ if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
-include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld ROMANEIO_HAVE_LLD)
-if(ROMANEIO_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
+option(ROMANEIO_FAST_LINKER "Link with lld when the machine has it" ON)
+if(ROMANEIO_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld ROMANEIO_HAVE_LLD)
+  if(ROMANEIO_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 set(romaneio_pch_core

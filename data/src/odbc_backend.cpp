@@ -919,8 +919,29 @@ QString embeddedOdbcConnectionString(const QString &folder, const QString &drive
         .arg(driver, database, extension);
 }
 
+namespace {
+
+// unixODBC's driver manager keeps process-wide state (its environments, the
+// odbc.ini it has read) that it never frees when it is unloaded. It came in
+// with the plug-in, which a host may unload and load again: once used, it
+// stays loaded for the life of the process, as it would in a host that links
+// it itself.
+void keepDriverManagerLoaded()
+{
+    static const bool kept = [] {
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<const void *>(&SQLAllocHandle), &info) || !info.dli_fname)
+            return false;
+        return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    Q_UNUSED(kept);
+}
+
+} // namespace
+
 std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user, const QString &password)
 {
+    keepDriverManagerLoaded();
     PendingConnection c;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c.env)))
         throw DatabaseError(QStringLiteral("Cannot start the ODBC driver manager"));
@@ -981,6 +1002,7 @@ void *OdbcConnection::handle() const
 
 std::unique_ptr<Backend> adoptOdbcBackend(void *handle)
 {
+    keepDriverManagerLoaded();
     if (!handle)
         throw DatabaseError(QStringLiteral("Invalid database handle"));
     auto dbc = static_cast<SQLHDBC>(handle);

@@ -41,7 +41,13 @@ ROMANEIO_API const char *RomaneioInspectParameters(void)
     QString out;
     const int status = guardedCall([&] {
         Library::instance().ensureStarted();
-        out = romaneio::library::DataModule_Library->Database1().params().join(QLatin1Char('\n'));
+        // A password is never handed back, not even to a test.
+        QStringList lines = romaneio::library::DataModule_Library->Database1().params();
+        for (QString &line : lines)
+            if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive)
+                == 0)
+                line = line.section(QLatin1Char('='), 0, 0) + QStringLiteral("=********");
+        out = lines.join(QLatin1Char('\n'));
     });
     return status == ROMANEIO_OK ? keep(out) : "";
 }

@@ -464,6 +464,8 @@ static void scenarioOwnConnection(void)
     rc = P.CurrentCompany(&company);
     check(rc == ROMANEIO_OK, "own connection failed (%d): %s", rc, P.LastError());
     check(company == 1, "own connection: company %g, expected 1", company);
+    check(strstr(P.Parameters(), g_password) == NULL && strstr(P.Parameters(), "PASSWORD=") != NULL,
+          "the parameter list hands back the password:\n%s", P.Parameters());
 
     h = connectCopy();
     check(P.SetCompany(&h, 2) == ROMANEIO_OK, "RomaneioSetCompany: %s", P.LastError());
