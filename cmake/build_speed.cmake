@@ -4,27 +4,20 @@
 #
 # - Unity builds (CMAKE_UNITY_BUILD, ./run test turns it on): a target's
 #   sources compiled in batches, so the Qt headers are parsed once per batch.
-# - Precompiled headers: the Qt headers every source of a target includes,
-#   and GoogleTest's for the tests, compiled once per target.
-# - A faster linker (lld) when the machine has it: a test binary links
-#   every layer and Qt.
+#   On the test machine (2 cores) they take the normal tree from 539 s to 311 s.
+# - Precompiled headers (ROMANEIO_PCH): the Qt headers and GoogleTest's,
+#   compiled once per target. Off: with unity batches they made the same
+#   build slower (406 s against 311 s), each target paying for its own.
+# - ccache (see the top CMakeLists.txt): a tree built again from nothing
+#   takes a minute instead of five.
 
-option(ROMANEIO_PCH "Precompile the Qt and GoogleTest headers of the larger targets" ON)
+option(ROMANEIO_PCH "Precompile the Qt and GoogleTest headers of the larger targets" OFF)
 
 # In a unity batch a source is included by the batch, so GCC takes a class of
 # its anonymous namespace held by another of its classes for one declared in
 # a header; the warning says nothing true of the code then.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-endif()
-
-option(ROMANEIO_FAST_LINKER "Link with lld when the machine has it" ON)
-if(ROMANEIO_FAST_LINKER)
-  include(CheckLinkerFlag)
-  check_linker_flag(CXX -fuse-ld=lld ROMANEIO_HAVE_LLD)
-  if(ROMANEIO_HAVE_LLD)
-    add_link_options(-fuse-ld=lld)
-  endif()
 endif()
 
 set(romaneio_pch_core

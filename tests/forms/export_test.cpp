@@ -289,6 +289,10 @@ TEST_F(Export, PdfGoesToThePathWithPdfAppendedAndAsksBeforeReplacing)
     relatorio.title().setHeight(12);
     relatorio.title().addLabel(QStringLiteral("Titulo"), QStringLiteral("Romaneio exportado"), 0, 0, 120);
 
+    // The report as the form prints it: to the printer, asking first.
+    relatorio.setDeviceType(QStringLiteral("Printer"));
+    relatorio.setShowPrintDialog(true);
+
     forms::TF_RelatorioExportar dialogo;
     dialogo.Q_Registro = &consulta;
     dialogo.ppRelatorio = &relatorio;
@@ -298,8 +302,10 @@ TEST_F(Export, PdfGoesToThePathWithPdfAppendedAndAsksBeforeReplacing)
     EXPECT_EQ(respondendo([&] { dialogo.B_Localiza->click(); }, QMessageBox::Ok), QStringList{kSucesso});
     const QString pdf = path("semana.xlsx.pdf");
     EXPECT_TRUE(test::pdfText(pdf).contains(QStringLiteral("Romaneio exportado")));
-    EXPECT_EQ(relatorio.textFileName(), pdf);
-    EXPECT_EQ(relatorio.deviceType(), QStringLiteral("PDFFile"));
+    // The export left the report as it found it: the next print asks for the printer.
+    EXPECT_EQ(relatorio.deviceType(), QStringLiteral("Printer"));
+    EXPECT_TRUE(relatorio.showPrintDialog());
+    EXPECT_TRUE(relatorio.textFileName().isEmpty());
 
     // No: the file stays as it was, and no success message.
     QFile::remove(pdf);
@@ -368,6 +374,40 @@ TEST_F(Export, FailedPdfKeepsThePreviousFile)
     EXPECT_THROW(respondendo([&] { form.exportar_pdf(&relatorio, alvo); }, QMessageBox::Yes), std::runtime_error);
     EXPECT_EQ(conteudo(alvo), QByteArray("relatório anterior"));
     EXPECT_EQ(arquivos(), QStringList{QStringLiteral("romaneio.pdf")});
+}
+
+// Cancel in the progress of the run: the earlier file stays byte for byte, no
+// temporary is left, the user is told, and the report keeps its settings.
+TEST_F(Export, CancelledPdfKeepsThePreviousFileAndSaysSo)
+{
+    struct CancelaNaPrimeira : report::Progress
+    {
+        bool page(int, int) override { return false; }
+    };
+    report::Report::setProgressFactory([](report::Report &) { return std::make_unique<CancelaNaPrimeira>(); });
+    struct Restaura
+    {
+        ~Restaura() { report::Report::setProgressFactory({}); }
+    } restaura;
+
+    report::Report relatorio;
+    relatorio.title().setHeight(12);
+    relatorio.title().addLabel(QStringLiteral("Titulo"), QStringLiteral("Romaneio exportado"), 0, 0, 120);
+    const QString alvo = path("romaneio.pdf");
+    QFile anterior(alvo);
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write("relatório anterior");
+    anterior.close();
+
+    const QStringList mensagens = respondendo([&] { form.exportar_pdf(&relatorio, alvo); }, QMessageBox::Yes);
+    ASSERT_EQ(mensagens.size(), 2) << mensagens.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mensagens.at(0), kSobrescrever);
+    EXPECT_TRUE(mensagens.at(1).startsWith(QStringLiteral("Exportação cancelada"))) << mensagens.at(1).toStdString();
+    EXPECT_TRUE(mensagens.at(1).contains(alvo)) << mensagens.at(1).toStdString();
+    EXPECT_EQ(conteudo(alvo), QByteArray("relatório anterior"));
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("romaneio.pdf")});
+    EXPECT_NE(relatorio.deviceType(), QStringLiteral("PDFFile"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Export, OlderExportReadsNumbersAndDatesByTheRegionalSettings)

@@ -11,6 +11,7 @@
 #include <romaneio/report/report.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -186,20 +187,35 @@ void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &ca
         throw std::invalid_argument("Nenhum relatório foi informado para a exportação.");
     if (!podeSobrescrever(this, caminho))
         return;
-    ppRelatorio->setDeviceType(QStringLiteral("PDFFile"));
-    ppRelatorio->setShowPrintDialog(false);
     {
-        // The engine writes the temporary file; the report names the target
-        // afterwards, whatever the outcome.
-        struct NomeFinal
+        // The export leaves the report as it found it, whatever the outcome:
+        // a report left on the PDF device without its print dialog would
+        // send the next "Imprime" to a file without asking.
+        struct Restaura
         {
             report::Report &r;
-            QString caminho;
-            ~NomeFinal() { r.setTextFileName(caminho); }
-        } nomeFinal{*ppRelatorio, caminho};
+            QString dispositivo = r.deviceType();
+            bool dialogo = r.showPrintDialog();
+            QString arquivo = r.textFileName();
+            ~Restaura()
+            {
+                r.setDeviceType(dispositivo);
+                r.setShowPrintDialog(dialogo);
+                r.setTextFileName(arquivo);
+            }
+        } restaura{*ppRelatorio};
+        ppRelatorio->setDeviceType(QStringLiteral("PDFFile"));
+        ppRelatorio->setShowPrintDialog(false);
         detail::ArquivoInteiro arquivo(caminho);
         ppRelatorio->setTextFileName(arquivo.temporario());
         ppRelatorio->print();
+        // A cancelled run wrote part of the report: the temporary file goes,
+        // the earlier file stays.
+        if (ppRelatorio->cancelled()) {
+            informa(this, QStringLiteral("Exportação cancelada: o arquivo %1 não foi alterado.")
+                              .arg(QDir::toNativeSeparators(caminho)));
+            return;
+        }
         arquivo.confirma();
     }
     informa(this, QStringLiteral("Relatório exportado com sucesso"));
