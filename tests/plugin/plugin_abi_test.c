@@ -10,7 +10,7 @@
  * the same copies (RomaneioConnectEmbeddedOdbc), and the host's own SQL goes
  * through ODBC.
  */
-#include "plugin_inspect.h"
+#include "plugin_testing.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

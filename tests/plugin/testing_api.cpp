@@ -2,7 +2,7 @@
 // library's singletons, so they are linked into a build of their own beside
 // the shipped one.
 
-#include "plugin_inspect.h"
+#include "plugin_testing.h"
 
 #include "abi_call.h"
 #include "datamodule_library.h"

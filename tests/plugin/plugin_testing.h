@@ -1,10 +1,10 @@
 /*
- * The inspection calls of the plug-in's test build (libromaneio_inspect.so):
+ * The inspection calls of the plug-in's test build (libromaneio_testing.so):
  * the shipped library's C interface plus what a test of a host needs to look
  * inside it. Never part of what ships.
  */
-#ifndef ROMANEIO_PLUGIN_INSPECT_H
-#define ROMANEIO_PLUGIN_INSPECT_H
+#ifndef ROMANEIO_PLUGIN_TESTING_H
+#define ROMANEIO_PLUGIN_TESTING_H
 
 #include <romaneio/plugin.h>
 
@@ -44,4 +44,4 @@ ROMANEIO_API const char *RomaneioInspectShownWindows(void);
 }
 #endif
 
-#endif /* ROMANEIO_PLUGIN_INSPECT_H */
+#endif /* ROMANEIO_PLUGIN_TESTING_H */
