@@ -5,7 +5,8 @@
 //                 [--empresa N] [--linha-producao N] [--lote N] [--familia N] [--grupo N]
 //                 [--linha TEXT] [--produto N] [--ordem N] [--local N] [--sem-estornadas]
 //                 [--lang 1|2|3] [--db DIR] [--user NAME]
-//   either of them [--db DIR --odbc-driver NAME | --odbc CONNECTION]
+//   romaneio-host --check [--db DIR] [--user NAME]
+//   any of them [--db DIR --odbc-driver NAME | --odbc CONNECTION]
 //
 // --odbc reaches the database through ODBC (Oracle, "DSN=..."); so does
 // driver=odbc in the settings, with the connection string as server_name.
@@ -13,9 +14,14 @@
 // (Debian's SQLite3 driver) instead of the embedded backend. The login always
 // comes from the settings, never from the command line.
 //
+// --check connects as the other runs do and has the plug-in check the
+// database (RomaneioCheckConnection): one line per statement and per server
+// object on stdout, "ok   what" or "FAIL what: the server's error", then
+// "N checked, M failed"; exit 0 when nothing failed, 1 otherwise.
+//
 // It does what an ERP host does: opens its own connection (creating the demo
 // database at the first run), makes the company current, stores the hand-off
-// rows in velor.velor_session, loads the plug-in and calls DBSync, then
+// rows in velor.velor_session and calls DBSync inside one transaction, then
 // Ex_F_RomaneioProducaoLinha (or, with --pdf, the same form's report run
 // without a display; with --xlsx, that run's rows as a workbook), and LibExit before it exits. Errors are one line on
 // stderr and a non-zero exit code.
@@ -51,7 +57,8 @@ const char *const kUsage =
     "              [--empresa N] [--linha-producao N] [--lote N] [--familia N] [--grupo N]\n"
     "              [--linha TEXT] [--produto N] [--ordem N] [--local N] [--sem-estornadas] [--lang 1|2|3]\n"
     "              [--db DIR] [--user NAME]\n"
-    "       either of them with [--db DIR --odbc-driver NAME | --odbc CONNECTION]\n";
+    "       romaneio-host --check [--db DIR] [--user NAME]\n"
+    "       any of them with [--db DIR --odbc-driver NAME | --odbc CONNECTION]\n";
 
 double numberOption(const QCommandLineParser &p, const QString &name, double fallback = 0)
 {
@@ -104,6 +111,41 @@ void logQtMessage(QtMsgType type, const QMessageLogContext &, const QString &mes
               + (kind >= 0 && kind < 5 ? kinds[kind] : "message") + ": " + message.toUtf8() + '\n');
 }
 
+// The first lines of an error, as one line: a check prints one line per item.
+QString firstLines(const char *error)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(error ? error : "").split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty() && lines.size() < 2)
+            lines << line.trimmed();
+    }
+    return lines.join(QStringLiteral(" | "));
+}
+
+struct CheckCount
+{
+    int checked = 0;
+    int failed = 0;
+};
+
+void printCheckLine(CheckCount &count, bool ok, const QString &what, const char *error)
+{
+    ++count.checked;
+    if (ok) {
+        std::printf("ok   %s\n", qPrintable(what));
+    } else {
+        ++count.failed;
+        std::printf("FAIL %s: %s\n", qPrintable(what), firstLines(error).toUtf8().constData());
+    }
+}
+
+int checkSummary(const CheckCount &count)
+{
+    std::printf("%d checked, %d failed\n", count.checked, count.failed);
+    std::fflush(stdout);
+    return count.failed == 0 ? 0 : 1;
+}
+
 // Keeps the plug-in's session tidy on every way out: LibExit for a loaded
 // plug-in, then the host's connection closes.
 class Session
@@ -135,6 +177,36 @@ private:
     bool m_loaded = true;
 };
 
+// The hand-off rows travel inside a transaction of the host's session: on
+// Oracle, rows not yet committed are that session's alone, so a second host
+// signing in at the same moment never reads (and DBSync never deletes) this
+// one's rows. Undone on any failure before the commit.
+class HandOffTransaction
+{
+public:
+    HandOffTransaction(host::Plugin &plugin, RomaneioDbHandle *handle) : m_plugin(plugin), m_handle(handle)
+    {
+        m_plugin.check(m_plugin.beginTransaction(m_handle));
+    }
+    ~HandOffTransaction()
+    {
+        if (!m_ended)
+            m_plugin.endTransaction(m_handle, 0);
+    }
+    HandOffTransaction(const HandOffTransaction &) = delete;
+    HandOffTransaction &operator=(const HandOffTransaction &) = delete;
+    void commit()
+    {
+        m_ended = true;
+        m_plugin.check(m_plugin.endTransaction(m_handle, 1));
+    }
+
+private:
+    host::Plugin &m_plugin;
+    RomaneioDbHandle *m_handle;
+    bool m_ended = false;
+};
+
 int run(const QStringList &args)
 {
     QCommandLineParser p;
@@ -163,6 +235,7 @@ int run(const QStringList &args)
     valued("ordem", "N");
     valued("local", "N");
     p.addOption(QCommandLineOption(QStringLiteral("sem-estornadas")));
+    p.addOption(QCommandLineOption(QStringLiteral("check")));
     p.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 
     if (!p.parse(args))
@@ -180,6 +253,10 @@ int run(const QStringList &args)
         throw UsageError(QStringLiteral("--xlsx does not go with --pdf"));
     const QString headless = xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
     const bool pdf = p.isSet(QStringLiteral("pdf")) || xlsx;
+    const bool check = p.isSet(QStringLiteral("check"));
+    if (check && (pdf || p.isSet(QStringLiteral("modeless"))))
+        throw UsageError(QStringLiteral("--check does not go with --%1")
+                             .arg(pdf ? headless : QStringLiteral("modeless")));
     if (!pdf) {
         for (const char *only : {"layout", "from", "to", "linha-producao", "lote", "familia", "grupo", "linha",
                                  "produto", "ordem", "local", "sem-estornadas"}) {
@@ -233,7 +310,7 @@ int run(const QStringList &args)
 
     // Without a display Qt would abort the process when the plug-in creates
     // its application: say what to do instead.
-    if (!pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+    if (!pdf && !check && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         throw HostError(QStringLiteral("no display to show the packing list on: run it under a desktop session, "
                                        "or write the report with --pdf"));
@@ -283,7 +360,8 @@ int run(const QStringList &args)
     Session session(plugin);
 
     const QDir dir(dbDir);
-    if (odbcConnection.isEmpty() && host::isDefaultDatabaseDir(dbDir) && (!dir.exists() || dir.isEmpty())) {
+    // A check looks at a database as it is: it never creates the demo one.
+    if (!check && odbcConnection.isEmpty() && host::isDefaultDatabaseDir(dbDir) && (!dir.exists() || dir.isEmpty())) {
         if (settings.rolePassword.isEmpty())
             throw HostError(QStringLiteral("no role password to create the database with: set role_password in %1 "
                                            "or ROMANEIO_ROLE_PASSWORD")
@@ -294,17 +372,43 @@ int run(const QStringList &args)
                                                settings.rolePassword.toUtf8().constData()));
     }
 
+    CheckCount checked;
+    // The connection runs the session's steps (the role, the national-language
+    // settings): a check reports their failure as its first line.
+    const auto connected = [&](int status) {
+        if (check && status != ROMANEIO_OK) {
+            printCheckLine(checked, false, QStringLiteral("connection"), plugin.lastError());
+            return false;
+        }
+        plugin.check(status);
+        return true;
+    };
+    bool open;
     if (!odbcConnection.isEmpty())
-        plugin.check(plugin.connectOdbc(odbcConnection.toUtf8().constData(), user.toUtf8().constData(),
+        open = connected(plugin.connectOdbc(odbcConnection.toUtf8().constData(), user.toUtf8().constData(),
                                         settings.password.toUtf8().constData(), session.handle()));
     else if (!odbcDriver.isEmpty())
-        plugin.check(plugin.connectEmbeddedOdbc(QFile::encodeName(dbDir).constData(), odbcDriver.toUtf8().constData(),
+        open = connected(plugin.connectEmbeddedOdbc(QFile::encodeName(dbDir).constData(), odbcDriver.toUtf8().constData(),
                                                 user.toUtf8().constData(), settings.password.toUtf8().constData(),
                                                 session.handle()));
     else
-        plugin.check(plugin.connect(QFile::encodeName(dbDir).constData(), user.toUtf8().constData(),
-                                    settings.password.toUtf8().constData(), session.handle()));
+        open = connected(plugin.connect(QFile::encodeName(dbDir).constData(), user.toUtf8().constData(),
+                                        settings.password.toUtf8().constData(), session.handle()));
+    if (!open)
+        return checkSummary(checked);
     session.connected();
+
+    // A check must not change the database: no company for the session, no
+    // hand-off rows and no DBSync, which would read and delete them.
+    if (check) {
+        int failures = 0;
+        const auto line = [](void *context, int ok, const char *what, const char *error) {
+            printCheckLine(*static_cast<CheckCount *>(context), ok != 0, QString::fromUtf8(what), error);
+        };
+        plugin.check(plugin.checkConnection(session.handle(), line, &checked, &failures));
+        session.finish();
+        return checkSummary(checked);
+    }
 
     // What an ERP host does before it calls the plug-in: the company of the
     // session, then the hand-off rows. The password stays out of them: the
@@ -315,12 +419,15 @@ int run(const QStringList &args)
     const QByteArray userName = user.toUtf8();
     const QByteArray languageText = QByteArray::number(language);
     const QByteArray companyText = QByteArray::number(qlonglong(empresa));
-    plugin.check(plugin.storeSessionParameter(session.handle(), "SERVER NAME", serverName.constData(), 1));
-    plugin.check(plugin.storeSessionParameter(session.handle(), "USER NAME", userName.constData(), 2));
-    plugin.check(plugin.storeSessionParameter(session.handle(), "LANGUAGE", languageText.constData(), 3));
-    plugin.check(plugin.storeSessionParameter(session.handle(), "DEFAULT COMPANY", companyText.constData(), 4));
-
-    plugin.check(plugin.dbSync(nullptr, session.handle(), nullptr));
+    {
+        HandOffTransaction handOff(plugin, session.handle());
+        plugin.check(plugin.storeSessionParameter(session.handle(), "SERVER NAME", serverName.constData(), 1));
+        plugin.check(plugin.storeSessionParameter(session.handle(), "USER NAME", userName.constData(), 2));
+        plugin.check(plugin.storeSessionParameter(session.handle(), "LANGUAGE", languageText.constData(), 3));
+        plugin.check(plugin.storeSessionParameter(session.handle(), "DEFAULT COMPANY", companyText.constData(), 4));
+        plugin.check(plugin.dbSync(nullptr, session.handle(), nullptr));
+        handOff.commit();
+    }
 
     if (pdf) {
         const QByteArray layoutBytes = layout.toUtf8(), fromBytes = from.toUtf8(), toBytes = to.toUtf8();

@@ -36,7 +36,10 @@ Plugin::Plugin(const QString &path)
         resolve(m_handle, "RomaneioDisconnect", disconnect);
         resolve(m_handle, "RomaneioCreateDemoDatabase", createDemoDatabase);
         resolve(m_handle, "RomaneioStoreSessionParameter", storeSessionParameter);
+        resolve(m_handle, "RomaneioBeginTransaction", beginTransaction);
+        resolve(m_handle, "RomaneioEndTransaction", endTransaction);
         resolve(m_handle, "RomaneioSetCompany", setCompany);
+        resolve(m_handle, "RomaneioCheckConnection", checkConnection);
         resolve(m_handle, "RomaneioRunEventLoop", runEventLoop);
         resolve(m_handle, "RomaneioRunReportPdf", runReportPdf);
         resolve(m_handle, "RomaneioRunReportWorkbook", runReportWorkbook);

@@ -42,7 +42,10 @@ public:
     decltype(&RomaneioDisconnect) disconnect = nullptr;
     decltype(&RomaneioCreateDemoDatabase) createDemoDatabase = nullptr;
     decltype(&RomaneioStoreSessionParameter) storeSessionParameter = nullptr;
+    decltype(&RomaneioBeginTransaction) beginTransaction = nullptr;
+    decltype(&RomaneioEndTransaction) endTransaction = nullptr;
     decltype(&RomaneioSetCompany) setCompany = nullptr;
+    decltype(&RomaneioCheckConnection) checkConnection = nullptr;
     decltype(&RomaneioRunEventLoop) runEventLoop = nullptr;
     decltype(&RomaneioRunReportPdf) runReportPdf = nullptr;
     decltype(&RomaneioRunReportWorkbook) runReportWorkbook = nullptr;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -38,6 +39,18 @@ public:
     virtual QVariant toVariant(int i) const = 0;
 };
 
+// What a driver knows of one execution and its caller cannot see, for the
+// statement trace (sql_trace.h).
+struct ExecutionReport
+{
+    // The statements that went to the server, where the driver's dialect
+    // rewrote the library's text; empty when it went as written.
+    QStringList sent;
+    // The rows the last statement changed, where the driver counts them
+    // (meaningful for INSERT, UPDATE, DELETE and MERGE only).
+    std::optional<qint64> rowsAffected;
+};
+
 class Backend
 {
 public:
@@ -45,8 +58,18 @@ public:
     virtual NativeHandle nativeHandle() const = 0;
     virtual bool ownsHandle() const = 0;
     // `params` in the order the query declares them (Query::param(i)).
-    virtual std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params) = 0;
-    virtual void execute(const QString &sql, const std::vector<const Param *> &params) = 0;
+    // `report`, when given, is filled as the statement runs, failing or not.
+    virtual std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params,
+                                               ExecutionReport *report) = 0;
+    virtual void execute(const QString &sql, const std::vector<const Param *> &params, ExecutionReport *report) = 0;
+    // Has the server parse and describe the statement (each statement of a
+    // block) without running it: a missing object or privilege fails here as
+    // it would when run. Nothing is bound and nothing changes.
+    virtual void describe(const QString &sql, const std::vector<const Param *> &params) = 0;
+    // A transaction over the statements that follow, until endTransaction;
+    // what they write stays the session's alone until it commits.
+    virtual void beginTransaction() = 0;
+    virtual void endTransaction(bool commit) = 0;
 };
 
 namespace detail {

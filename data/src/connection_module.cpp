@@ -30,12 +30,22 @@ QString quotedPassword(const QString &password)
 void runSetEmpresa(const QString &alias, double codigo)
 {
     Query q(alias);
-    q.addSql(QStringLiteral("BEGIN VELOR.PKG_VELOR.SET_EMPRESA(:empresa); END;"));
+    q.addSql(setEmpresaSql());
     q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo);
     q.execSql();
 }
 
 } // namespace
+
+QString setNlsParametersSql()
+{
+    return QStringLiteral("BEGIN VELOR.SET_NLS_PARAMETERS; END;");
+}
+
+QString setEmpresaSql()
+{
+    return QStringLiteral("BEGIN VELOR.PKG_VELOR.SET_EMPRESA(:empresa); END;");
+}
 
 ConnectionModule::ConnectionModule() : d(std::make_unique<Private>())
 {
@@ -97,20 +107,33 @@ QStringList ConnectionModule::defaultParams(const ConnectionSettings &s)
     };
 }
 
-void ConnectionModule::Database1AfterConnect(Database &sender)
+void enableApplicationSession(const QString &alias, const QString &rolePassword)
 {
     // One query for all steps, freed on every path by its owner.
+    Query q(alias);
+    const auto step = [&q](const QString &what, const QString &sql) {
+        try {
+            q.setSql({sql});
+            q.execSql();
+        } catch (const DatabaseError &e) {
+            throw DatabaseError(QStringLiteral("%1: %2").arg(what, e.message()), e.code());
+        }
+    };
+    step(QStringLiteral("SET ROLE VELOR_USER (papel de acesso; senha: role_password das configurações)"),
+         QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY ") + quotedPassword(rolePassword));
+    step(QStringLiteral("VELOR.SET_NLS_PARAMETERS"), setNlsParametersSql());
+}
+
+void ConnectionModule::Database1AfterConnect(Database &sender)
+{
+    enableApplicationSession(sender.aliasName(), d->rolePassword);
     Query q(sender.aliasName());
-    q.setSql({QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY ") + quotedPassword(d->rolePassword)});
-    q.execSql();
-    q.setSql({QStringLiteral("BEGIN VELOR.SET_NLS_PARAMETERS; END;")});
-    q.execSql();
 
     bool ok = false;
     double empresa = QLocale().toDouble(sender.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed(), &ok);
     if (!ok)
         empresa = 1;
-    q.setSql({QStringLiteral("BEGIN VELOR.PKG_VELOR.SET_EMPRESA(:empresa); END;")});
+    q.setSql({setEmpresaSql()});
     q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     q.execSql();
 }

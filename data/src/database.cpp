@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "romaneio/data/query.h"
+#include "sql_trace.h"
 
 #include <algorithm>
 #include <vector>
@@ -131,6 +132,7 @@ void Database::open()
     const QString password = paramValue(QStringLiteral("PASSWORD"));
     if (server.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("The connection %1 has no SERVER NAME to connect to").arg(d->alias));
+    detail::followTraceSetting();
     if (d->driver == QLatin1String("sqlite"))
         d->backend = makeSqliteBackend(server, user, password);
     else if (d->driver == QLatin1String("odbc"))
@@ -151,6 +153,21 @@ void Database::close()
     d->adopted = false;
 }
 
+void Database::startTransaction()
+{
+    backend().beginTransaction();
+}
+
+void Database::commit()
+{
+    backend().endTransaction(true);
+}
+
+void Database::rollback()
+{
+    backend().endTransaction(false);
+}
+
 void Database::closeDataSets()
 {
     // Closing detaches, so work on a copy.
@@ -164,6 +181,7 @@ void Database::adopt(const NativeHandle &handle)
 {
     if (connected())
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an open database"));
+    detail::followTraceSetting();
     if (handle.kind == NativeHandle::Kind::Sqlite)
         d->backend = adoptSqliteBackend(handle.handle);
     else if (handle.kind == NativeHandle::Kind::Odbc)

@@ -26,6 +26,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -683,12 +684,42 @@ public:
     NativeHandle nativeHandle() const override { return NativeHandle{NativeHandle::Kind::Odbc, m_dbc}; }
     bool ownsHandle() const override { return m_owns; }
 
-    std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params) override
+    void beginTransaction() override
+    {
+        check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+              SQL_HANDLE_DBC, m_dbc, m_dialect);
+    }
+    void endTransaction(bool commit) override
+    {
+        const SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+        // Back to the driver's default on every path: the connection is the
+        // host's, and it expects each statement to commit by itself.
+        const SQLRETURN restored =
+            SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        check(ended, SQL_HANDLE_DBC, m_dbc, m_dialect);
+        check(restored, SQL_HANDLE_DBC, m_dbc, m_dialect);
+    }
+
+    // SQLNumResultCols makes Oracle's driver parse and describe the prepared
+    // statement, which SQLPrepare alone may defer to the execution.
+    void describe(const QString &sql, const std::vector<const Param *> &params) override
+    {
+        for (const detail::SqliteStatement &st : planFor(sql, params).statements) {
+            const OdbcStatement stmt(m_dbc, st.sql, m_dialect);
+            SQLSMALLINT columns = 0;
+            check(SQLNumResultCols(stmt.handle(), &columns), SQL_HANDLE_STMT, stmt.handle(), m_dialect);
+        }
+    }
+
+    std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params,
+                                       ExecutionReport *report) override
     {
         const Plan &plan = planFor(sql, params);
         if (plan.block || plan.statements.size() != 1)
             throw DatabaseError(QStringLiteral("A PL/SQL block returns no rows: run it with ExecSQL"));
         const detail::SqliteStatement &st = plan.statements.front();
+        if (report && m_dialect == Dialect::Sqlite)
+            report->sent.append(st.sql);
         std::unique_ptr<OdbcStatement> stmt = m_statements->take(st.sql);
         stmt->bind(st, params);
         auto cursor = std::make_unique<OdbcCursor>(std::move(stmt), m_statements, st.sql);
@@ -699,7 +730,7 @@ public:
         return cursor;
     }
 
-    void execute(const QString &sql, const std::vector<const Param *> &params) override
+    void execute(const QString &sql, const std::vector<const Param *> &params, ExecutionReport *report) override
     {
         const Plan &plan = planFor(sql, params);
         // A block the embedded server runs as several statements is atomic,
@@ -709,9 +740,16 @@ public:
             direct(QStringLiteral("SAVEPOINT romaneio_block"));
         try {
             for (const detail::SqliteStatement &st : plan.statements) {
+                // Only the embedded server's dialect rewrites: Oracle's text
+                // differs from the library's by its parameter markers alone.
+                if (report && m_dialect == Dialect::Sqlite)
+                    report->sent.append(st.sql);
                 std::unique_ptr<OdbcStatement> stmt = m_statements->take(st.sql);
                 stmt->bind(st, params);
                 stmt->execute();
+                SQLLEN changed = -1;
+                if (report && SQL_SUCCEEDED(SQLRowCount(stmt->handle(), &changed)) && changed >= 0)
+                    report->rowsAffected = qint64(changed);
                 m_statements->give(st.sql, std::move(stmt));
             }
         } catch (...) {
@@ -907,6 +945,55 @@ QString serverExtensionPath()
     return QDir(here).filePath(file);
 }
 
+std::vector<OdbcAttribute> odbcAttributes(const QString &connection)
+{
+    std::vector<OdbcAttribute> out;
+    const int n = int(connection.size());
+    int i = 0;
+    while (i < n) {
+        const int eq = int(connection.indexOf(QLatin1Char('='), i));
+        const int semi = int(connection.indexOf(QLatin1Char(';'), i));
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // A piece without "=": a data source name alone, or nothing.
+            const QString word = connection.mid(i, (semi < 0 ? n : semi) - i).trimmed();
+            if (!word.isEmpty())
+                out.push_back({QStringLiteral("DSN"), word});
+            i = semi < 0 ? n : semi + 1;
+            continue;
+        }
+        OdbcAttribute a;
+        a.keyword = connection.mid(i, eq - i).trimmed().toUpper();
+        int j = eq + 1;
+        while (j < n && connection.at(j).isSpace())
+            ++j;
+        if (j < n && connection.at(j) == QLatin1Char('{')) {
+            // "}}" stands for one "}" inside braces.
+            ++j;
+            while (j < n) {
+                if (connection.at(j) == QLatin1Char('}')) {
+                    if (j + 1 < n && connection.at(j + 1) == QLatin1Char('}')) {
+                        a.value += QLatin1Char('}');
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                a.value += connection.at(j++);
+            }
+            const int end = int(connection.indexOf(QLatin1Char(';'), j));
+            i = end < 0 ? n : end + 1;
+        } else {
+            const int end = int(connection.indexOf(QLatin1Char(';'), j));
+            a.value = connection.mid(j, (end < 0 ? n : end) - j).trimmed();
+            i = end < 0 ? n : end + 1;
+        }
+        if (!a.keyword.isEmpty())
+            out.push_back(a);
+    }
+    return out;
+}
+
 QString embeddedOdbcConnectionString(const QString &folder, const QString &driver)
 {
     const QString database = QDir(folder).absoluteFilePath(QStringLiteral("dual.db"));
@@ -949,17 +1036,36 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
     check(SQLAllocHandle(SQL_HANDLE_DBC, c.env, &c.dbc), SQL_HANDLE_ENV, c.env, Dialect::Oracle);
     SQLRETURN rc;
     const bool embedded = dsn.contains(QLatin1String("LoadExt="), Qt::CaseInsensitive);
-    if (dsn.contains(QLatin1Char('='))) {
+    const std::vector<OdbcAttribute> attributes = odbcAttributes(dsn);
+    const bool dsnAlone = attributes.size() == 1 && attributes.front().keyword == QLatin1String("DSN");
+    const auto named = [&attributes](const char *keyword) {
+        return std::any_of(attributes.begin(), attributes.end(),
+                           [keyword](const OdbcAttribute &a) { return a.keyword == QLatin1String(keyword); });
+    };
+    if (dsnAlone && !embedded) {
+        // A data source alone: the login goes as SQLConnect's own arguments,
+        // the form every driver takes (Oracle's refuses braced credentials
+        // that it would take plain), whatever characters the password holds.
+        QString d = attributes.front().value, u = user, p = password;
+        rc = SQLConnectW(c.dbc, wide(d), SQLSMALLINT(d.size()), wide(u), SQLSMALLINT(u.size()), wide(p),
+                         SQLSMALLINT(p.size()));
+    } else if (dsn.contains(QLatin1Char('='))) {
         // A connection string names its driver itself. The login goes to the
-        // server, in braces so that no character of it starts another
+        // server plain, in braces only where a character of it would end the
         // attribute; Romaneio's own database (the server extension loaded)
         // takes it after connecting, and its driver has no use for it.
         QString conn = dsn;
-        if (!embedded && !user.isEmpty() && !conn.contains(QLatin1String("UID="), Qt::CaseInsensitive)) {
+        if (!embedded && !user.isEmpty() && !named("UID")) {
             refuseSeparators(user, "user name");
             if (password.contains(QLatin1Char('}')))
-                throw DatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"), 988);
-            conn += QStringLiteral(";UID=%1;PWD={%2}").arg(user, password);
+                throw DatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s): a password with "
+                                                   "'}' can only go with a DSN alone (\"DSN=name\")"),
+                                    988);
+            const bool braces = password.contains(QLatin1Char(';')) || password.contains(QLatin1Char('{'))
+                                || password != password.trimmed();
+            if (!conn.trimmed().endsWith(QLatin1Char(';')))
+                conn += QLatin1Char(';');
+            conn += QStringLiteral("UID=%1;PWD=%2").arg(user, braces ? QStringLiteral("{%1}").arg(password) : password);
         }
         if (embedded) {
             // The SQLite driver (see narrowUtf8): a folder with accents in

@@ -483,6 +483,11 @@ private:
         return p == u"+" || p == u"-" || p == u"*" || p == u"/" || p == u"||";
     }
 
+    bool isNullLiteral(int i) const
+    {
+        return i >= 0 && (isWord(i, "NULL") || (kind(i) == TokenKind::String && text(i) == u"''"));
+    }
+
     bool isKeyword(int i) const { return kind(i) == TokenKind::Word && inList(text(i), kKeywords); }
 
     bool startsOperand(int i, int e) const
@@ -626,8 +631,11 @@ private:
             operands.push_back(operandAt(next, e));
         }
         if (ops.empty()) {
-            emitOperand(operands.front(), st);
-            return operands.front().e;
+            const Operand &only = operands.front();
+            if (emitComparedText(only, st))
+                return only.e;
+            emitOperand(only, st);
+            return only.e;
         }
         // Oracle's precedence: * and / before + - and ||, which share one
         // level; left to right within a level.
@@ -692,6 +700,140 @@ private:
         return operands.back().e;
     }
 
+    bool isComparison(int i) const
+    {
+        if (i < 0 || i >= int(toks.size()) || kind(i) != TokenKind::Punct)
+            return false;
+        const QStringView p = text(i);
+        return p == u"=" || p == u"<>" || p == u"!=" || p == u"^=" || p == u"<" || p == u">" || p == u"<="
+               || p == u">=";
+    }
+
+    // A column (a dotted name) or a number standing alone on one side of a
+    // comparison: tokens [b, e), or b = -1. `from` is the side's last token
+    // (backwards) or its first (forwards). A side with an operator, a call
+    // or a server object is left alone: its type is not the column's.
+    Operand plainSide(int from, bool backwards) const
+    {
+        const Operand none{-1, -1};
+        if (from < 0 || from >= int(toks.size()))
+            return none;
+        const auto plainWord = [&](int k) {
+            return kind(k) == TokenKind::QuotedIdent
+                   || (kind(k) == TokenKind::Word && !isKeyword(k) && !isWord(k, "NULL") && !isWord(k, "SYSDATE")
+                       && !isWord(k, "USER") && !isWord(k, "LEVEL"));
+        };
+        int b = from, e = from + 1;
+        if (kind(from) != TokenKind::Number) {
+            if (!plainWord(from))
+                return none;
+            if (backwards) {
+                while (isPunct(b - 1, u".") && b - 2 >= 0 && plainWord(b - 2))
+                    b -= 2;
+            } else {
+                while (isPunct(e, u".") && e + 1 < int(toks.size()) && plainWord(e + 1))
+                    e += 2;
+            }
+            QStringList parts;
+            for (int k = b; k < e; k += 2)
+                parts << text(k).toString();
+            if (parts.size() >= 2 && ctx.isFunction(server::functionNameFor(parts)))
+                return none;
+        }
+        const int before = prevSig(b);
+        const int after = nextSig(e);
+        if (before >= 0 && (isArithmeticOp(before) || isPunct(before, u".")))
+            return none;
+        if (after < int(toks.size()) && (isArithmeticOp(after) || isPunct(after, u"(") || isPunct(after, u".")))
+            return none;
+        return Operand{b, e};
+    }
+
+    // 'text' compared with a column or a number: the server turns the text
+    // into a number when the other side holds one (ORA-01722 when it is no
+    // number), as Oracle's implicit conversion does; SQLite would compare
+    // text with number and quietly find nothing. An assignment of UPDATE ...
+    // SET is no comparison.
+    bool emitComparedText(const Operand &o, SqliteStatement &st)
+    {
+        if (o.e != o.b + 1 || kind(o.b) != TokenKind::String || text(o.b) == u"''")
+            return false;
+        Operand other{-1, -1};
+        const int before = prevSig(o.b);
+        const int after = nextSig(o.e);
+        if (isComparison(before)) {
+            other = plainSide(prevSig(before), true);
+            const int lead = other.b >= 0 ? prevSig(other.b) : -1;
+            if (isWord(lead, "SET") || isPunct(lead, u","))
+                other = Operand{-1, -1};
+        } else if (isComparison(after)) {
+            other = plainSide(nextSig(after + 1), false);
+        }
+        if (other.b < 0)
+            return false;
+        st.sql += QStringLiteral("ROMANEIO__COMPARED_TEXT(");
+        for (int k = other.b; k < other.e; ++k)
+            st.sql += text(k);
+        st.sql += QStringLiteral(", ");
+        st.sql += text(o.b);
+        st.sql += QLatin1Char(')');
+        return true;
+    }
+
+    // The argument `index` (from 0) of the call whose "(" is at `open`,
+    // when it is one token: its index, or -1.
+    int singleTokenArgument(int open, int index) const
+    {
+        const int close = closing(open);
+        if (close < 0)
+            return -1;
+        int depth = 0, arg = 0, found = -1, count = 0;
+        for (int k = open + 1; k < close; ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")"))
+                --depth;
+            if (depth == 0 && isPunct(k, u",")) {
+                ++arg;
+                continue;
+            }
+            if (arg == index && kind(k) != TokenKind::Space) {
+                found = k;
+                ++count;
+            }
+        }
+        return count == 1 ? found : -1;
+    }
+
+    // CASE ... END: Oracle wants every result of one type family and refuses
+    // a mix at parse time; where the results are literals the mix shows in
+    // the text (ORA-00932), where SQLite would answer with either type.
+    void checkCaseResults(int caseAt, int end) const
+    {
+        int depth = 0;
+        TokenKind first = TokenKind::Space;
+        for (int k = caseAt + 1; k < end; ++k) {
+            if (isPunct(k, u"(") || isWord(k, "CASE"))
+                ++depth;
+            else if (isPunct(k, u")") || isWord(k, "END"))
+                --depth;
+            if (depth != 0 || !(isWord(k, "THEN") || isWord(k, "ELSE")))
+                continue;
+            const int v = nextSig(k + 1);
+            const int next = nextSig(v + 1);
+            if (v >= end || !(kind(v) == TokenKind::String || kind(v) == TokenKind::Number)
+                || !(isWord(next, "WHEN") || isWord(next, "ELSE") || isWord(next, "END")))
+                continue;
+            if (first == TokenKind::Space)
+                first = kind(v);
+            else if (kind(v) != first)
+                notOracle(QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2 (the results of "
+                                         "one CASE must be of one type)")
+                              .arg(first == TokenKind::Number ? QStringLiteral("NUMBER") : QStringLiteral("CHAR"),
+                                   first == TokenKind::Number ? QStringLiteral("CHAR") : QStringLiteral("NUMBER")));
+        }
+    }
+
     void emitOperand(const Operand &o, SqliteStatement &st)
     {
         const int i = o.b;
@@ -705,6 +847,8 @@ private:
         }
         if (isPunct(i, u"(") || isWord(i, "CASE")) {
             const bool paren = isPunct(i, u"(");
+            if (!paren)
+                checkCaseResults(i, o.e);
             const int last = o.e - 1;
             const bool closed = paren ? isPunct(last, u")") : isWord(last, "END");
             emitToken(i, st);
@@ -741,6 +885,10 @@ private:
                 for (int k = i; k < after; ++k)
                     emitToken(k, st);
             }
+        } else if (called && isWord(i, "DECODE") && isNullLiteral(singleTokenArgument(open, 2))) {
+            // Oracle makes DECODE's result VARCHAR2 when its first result is
+            // NULL; only the text shows that NULL was written there.
+            st.sql += QStringLiteral("ROMANEIO__DECODE_TEXT");
         } else if (called && isWord(i, "TO_CHAR") && dateAlone(open)) {
             // TO_CHAR(date) writes the session's date format, as an implicit
             // conversion does.

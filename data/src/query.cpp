@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "romaneio/data/database.h"
 #include "sql_lexer.h"
+#include "sql_trace.h"
 
 #include <QSet>
 
@@ -259,7 +260,7 @@ void Query::open()
         beforeOpen(*this);
     Database &db = resolve(d->databaseName);
     Backend &backend = db.backend();
-    d->cursor = backend.openCursor(d->text, paramList(d->params));
+    d->cursor = detail::tracedOpen(backend, d->text, paramList(d->params));
     d->fieldNames = oracleFieldNames(*d->cursor, d->text);
     d->moved = false;
     d->empty = !d->cursor->hasRow();
@@ -283,7 +284,15 @@ void Query::execSql()
 {
     close();
     Database &db = resolve(d->databaseName);
-    db.backend().execute(d->text, paramList(d->params));
+    detail::tracedExecute(db.backend(), d->text, paramList(d->params));
+}
+
+void Query::prepare()
+{
+    close();
+    if (beforeOpen)
+        beforeOpen(*this);
+    resolve(d->databaseName).backend().describe(d->text, paramList(d->params));
 }
 
 namespace {

@@ -73,6 +73,7 @@ ConnectionSettings readConnectionSettings()
         s.password = file.value(QStringLiteral("password")).toString();
         s.rolePassword = file.value(QStringLiteral("role_password")).toString();
         s.driver = file.value(QStringLiteral("driver"), s.driver).toString();
+        s.sqlTrace = file.value(QStringLiteral("sql_trace")).toString();
         file.endGroup();
         const bool holdsSecret = !s.password.isEmpty() || !s.rolePassword.isEmpty();
         const QFileDevice::Permissions exposed = QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -86,6 +87,7 @@ ConnectionSettings readConnectionSettings()
     overrideFromEnvironment(s.password, "ROMANEIO_PASSWORD");
     overrideFromEnvironment(s.rolePassword, "ROMANEIO_ROLE_PASSWORD");
     overrideFromEnvironment(s.driver, "ROMANEIO_DRIVER");
+    overrideFromEnvironment(s.sqlTrace, "ROMANEIO_SQL_TRACE");
     s.driver = s.driver.trimmed().toLower();
     if (s.driver.isEmpty())
         s.driver = QStringLiteral("sqlite");

@@ -33,6 +33,10 @@ QString oracleErrorText(const QString &sqliteText)
     static const Mapping mappings[] = {
         {"no such table", "ORA-00942: table or view does not exist"},
         {"no such view", "ORA-00942: table or view does not exist"},
+        // The server's privilege check: without the application role the
+        // schemas' objects do not exist for the session, as on Oracle.
+        {"is prohibited", "ORA-00942: table or view does not exist"},
+        {"not authorized", "ORA-00942: table or view does not exist"},
         {"no such column", "ORA-00904: invalid identifier"},
         {"no such function", "ORA-00904: invalid identifier"},
         {"UNIQUE constraint failed", "ORA-00001: unique constraint violated"},
@@ -470,12 +474,27 @@ public:
     NativeHandle nativeHandle() const override { return NativeHandle{NativeHandle::Kind::Sqlite, m_db}; }
     bool ownsHandle() const override { return m_owns; }
 
-    std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params) override
+    // IMMEDIATE: the write lock is taken at once, so that two sessions that
+    // both mean to write wait for each other instead of each holding a read
+    // lock the other's commit needs.
+    void beginTransaction() override { run("BEGIN IMMEDIATE"); }
+    void endTransaction(bool commit) override { run(commit ? "COMMIT" : "ROLLBACK"); }
+
+    void describe(const QString &sql, const std::vector<const Param *> &) override
+    {
+        for (const detail::SqliteStatement &st : planFor(sql).statements)
+            romaneio::data::prepare(m_db, st.sql);
+    }
+
+    std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params,
+                                       ExecutionReport *report) override
     {
         const detail::SqlitePlan &plan = planFor(sql);
         if (plan.block || plan.statements.size() != 1)
             throw DatabaseError(QStringLiteral("A PL/SQL block returns no rows: run it with ExecSQL"));
         const detail::SqliteStatement &st = plan.statements.front();
+        if (report)
+            report->sent.append(st.sql);
         Stmt stmt = m_statements->take(st.sql);
         if (sqlite3_column_count(stmt.get()) == 0)
             throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
@@ -486,7 +505,7 @@ public:
         return cursor;
     }
 
-    void execute(const QString &sql, const std::vector<const Param *> &params) override
+    void execute(const QString &sql, const std::vector<const Param *> &params, ExecutionReport *report) override
     {
         const detail::SqlitePlan &plan = planFor(sql);
         // A block is atomic, as on Oracle: a failing statement undoes the ones
@@ -496,6 +515,8 @@ public:
             run("SAVEPOINT romaneio_block");
         try {
             for (const detail::SqliteStatement &st : plan.statements) {
+                if (report)
+                    report->sent.append(st.sql);
                 Stmt stmt = prepare(m_db, st.sql);
                 bindAll(m_db, stmt.get(), st, params);
                 int rc;
@@ -505,6 +526,8 @@ public:
                     sqlite3_reset(stmt.get());
                     raise(m_db, rc);
                 }
+                if (report)
+                    report->rowsAffected = sqlite3_changes(m_db);
             }
         } catch (...) {
             if (atomic) {

@@ -51,7 +51,7 @@ QString GetNomeEmpresa(double codigoEmpresa)
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
     Query q(kAlias);
-    q.addSql(QStringLiteral("select RAZAO_SOCIAL NOME from VELOR_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    q.setSqlText(GetNomeEmpresaSql());
     q.paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     q.open();
     QString nome = q.fieldByName(QStringLiteral("NOME")).asString();
@@ -66,8 +66,7 @@ std::optional<QByteArray> GetLogotipoEmpresa()
 {
     try {
         Query q(kAlias);
-        q.addSql(QStringLiteral("SELECT LOGOTIPO FROM VELOR_FIS.EMPRESA"));
-        q.addSql(QStringLiteral(" WHERE CODIGO_EMPRESA = VELOR.PKG_VELOR.GET_EMPRESA"));
+        q.setSqlText(GetLogotipoEmpresaSql());
         q.open();
         if (q.eof() || q.field(0).isNull())
             return std::nullopt;
@@ -84,7 +83,7 @@ std::optional<QByteArray> GetLogotipoEmpresa()
 QString GetUsuarioBanco()
 {
     Query q(kAlias);
-    q.addSql(QStringLiteral("SELECT USER \"USER\" FROM DUAL"));
+    q.setSqlText(GetUsuarioBancoSql());
     q.open();
     return q.fieldByName(QStringLiteral("USER")).asString();
 }
@@ -93,10 +92,7 @@ QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &
                     const QVariant &valor)
 {
     Query q(kAlias);
-    q.addSql(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ")
-             + chave + QStringLiteral(" = :1"));
-    if (!filtro.isEmpty())
-        q.addSql(QStringLiteral("AND (") + filtro + QLatin1Char(')'));
+    q.setSqlText(BuscaValorSql(tabela, campo, chave, filtro));
     QString texto;
     if (!valor.isNull()) {
         switch (valor.typeId()) {
@@ -118,7 +114,7 @@ QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &
 QVariant GetEmpresaAtual()
 {
     Query q(kAlias);
-    q.addSql(QStringLiteral("select VELOR.PKG_VELOR.Get_Empresa EMPRESA from dual"));
+    q.setSqlText(GetEmpresaAtualSql());
     q.open();
     return QVariant(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
 }
@@ -126,7 +122,7 @@ QVariant GetEmpresaAtual()
 QDateTime GetDataHoraServidor()
 {
     Query q(kAlias);
-    q.addSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.setSqlText(GetDataHoraServidorSql());
     q.open();
     return q.fieldByName(QStringLiteral("Data")).asDateTime();
 }
@@ -210,7 +206,7 @@ void AlternaBlocosSQL(Query &query, const QStringList &nomes, bool ligar)
 QString LeParametrosSessao()
 {
     Query q(kAlias);
-    q.addSql(QStringLiteral("select * from velor.velor_session where name like '*BDE*%' order by n_value"));
+    q.setSqlText(LeParametrosSessaoSql());
     q.open();
     QString texto;
     const Field name = q.fieldByName(QStringLiteral("name"));
@@ -224,11 +220,59 @@ QString LeParametrosSessao()
     }
     q.close();
     if (any) {
-        q.clearSql();
-        q.addSql(QStringLiteral("delete velor.velor_session where name like '*BDE*%'"));
+        q.setSqlText(ApagaParametrosSessaoSql());
         q.execSql();
     }
     return texto;
+}
+
+QString GetNomeEmpresaSql()
+{
+    return QStringLiteral("select RAZAO_SOCIAL NOME from VELOR_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
+}
+
+QString GetLogotipoEmpresaSql()
+{
+    return QStringLiteral("SELECT LOGOTIPO FROM VELOR_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = VELOR.PKG_VELOR.GET_EMPRESA");
+}
+
+QString GetUsuarioBancoSql()
+{
+    return QStringLiteral("SELECT USER \"USER\" FROM DUAL");
+}
+
+QString BuscaValorSql(const QString &tabela, const QString &campo, const QString &chave, const QString &filtro)
+{
+    QString sql = QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ")
+                  + chave + QStringLiteral(" = :1");
+    if (!filtro.isEmpty())
+        sql += QStringLiteral("\nAND (") + filtro + QLatin1Char(')');
+    return sql;
+}
+
+QString GetEmpresaAtualSql()
+{
+    return QStringLiteral("select VELOR.PKG_VELOR.Get_Empresa EMPRESA from dual");
+}
+
+QString GetDataHoraServidorSql()
+{
+    return QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL");
+}
+
+QString LeParametrosSessaoSql()
+{
+    return QStringLiteral("select * from velor.velor_session where name like '*BDE*%' order by n_value");
+}
+
+QString ApagaParametrosSessaoSql()
+{
+    return QStringLiteral("delete velor.velor_session where name like '*BDE*%'");
+}
+
+QString GravaParametroSessaoSql()
+{
+    return QStringLiteral("insert into velor.velor_session (name, c_value, n_value) values (:name, :valor, :ordem)");
 }
 
 } // namespace romaneio::data

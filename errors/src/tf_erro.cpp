@@ -155,12 +155,29 @@ void TF_Erro::Translate(QObject *, const std::exception &e) noexcept
     }
 }
 
+QString TF_Erro::mensagemErroSql()
+{
+    return QStringLiteral("select velor.pkg_erro.mensagem_erro(:1) mensagem from dual");
+}
+
+QString TF_Erro::gravaInconsistenciaSql()
+{
+    return QStringLiteral("BEGIN") + QStringLiteral("  VELOR_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+           + QStringLiteral("END;");
+}
+
+QString TF_Erro::zeraInconsistenciaSql()
+{
+    return QStringLiteral("BEGIN") + QStringLiteral("  VELOR_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
+           + QStringLiteral("  DELETE VELOR_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;");
+}
+
 void TF_Erro::generalBranch(const QString &message)
 {
     sMensagemTecnica = message;
     {
         data::Query q;
-        q.setSqlText(QStringLiteral("select velor.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.setSqlText(mensagemErroSql());
         q.paramByName(QStringLiteral("1")).setAsString(message);
         q.open();
         Memo1->setPlainText(q.fieldByName(QStringLiteral("mensagem")).asString());
@@ -172,8 +189,7 @@ void TF_Erro::generalBranch(const QString &message)
 
 void TF_Erro::accountingBranch()
 {
-    execBlock(QStringLiteral("BEGIN") + QStringLiteral("  VELOR_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
-              + QStringLiteral("END;"));
+    execBlock(gravaInconsistenciaSql());
 
     std::exception_ptr failure;
     TF_ProcessarContabilizacaoInconsistencia *list = nullptr;
@@ -190,8 +206,7 @@ void TF_Erro::accountingBranch()
         list->Q_Inconsistencia->close();
         list->deleteLater();
     }
-    execBlock(QStringLiteral("BEGIN") + QStringLiteral("  VELOR_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
-              + QStringLiteral("  DELETE VELOR_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
+    execBlock(zeraInconsistenciaSql());
     if (failure)
         std::rethrow_exception(failure);
 }

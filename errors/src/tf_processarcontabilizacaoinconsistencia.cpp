@@ -134,11 +134,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     buildReport();
 
     Q_Inconsistencia = std::make_unique<data::Query>();
-    Q_Inconsistencia->setSql({
-        QStringLiteral("SELECT i.*, SUBSTR(i.DESCRICAO_ERRO, 1, 250) DESCRICAO"),
-        QStringLiteral("  FROM VELOR_FIS.INCONSISTENCIA_CONTABILIZACAO i"),
-        QStringLiteral(" ORDER BY i.DATA, i.ESPECIE"),
-    });
+    Q_Inconsistencia->setSql(inconsistenciasSql());
 
     FormCreate();
     // The query is stored active: a failing open fails the creation.
@@ -146,6 +142,15 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
+
+QStringList TF_ProcessarContabilizacaoInconsistencia::inconsistenciasSql()
+{
+    return {
+        QStringLiteral("SELECT i.*, SUBSTR(i.DESCRICAO_ERRO, 1, 250) DESCRICAO"),
+        QStringLiteral("  FROM VELOR_FIS.INCONSISTENCIA_CONTABILIZACAO i"),
+        QStringLiteral(" ORDER BY i.DATA, i.ESPECIE"),
+    };
+}
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 {

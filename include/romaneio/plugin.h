@@ -2,7 +2,8 @@
  * Romaneio plug-in: the C interface of libromaneio.so, all that a host needs.
  *
  * A host loads the library (dlopen), stores its hand-off rows in
- * velor.velor_session through its own connection, then calls, in this order:
+ * velor.velor_session through its own connection, inside a transaction that
+ * it commits after DBSync, then calls, in this order:
  *   DBSync                      once per session, with its open connection;
  *   Ex_F_RomaneioProducaoLinha  each time the user asks for the packing list;
  *   LibExit                     once, before it unloads the library.
@@ -117,6 +118,33 @@ ROMANEIO_API int RomaneioCreateDemoDatabase(const char *databaseDir, unsigned se
  * goes to c_value, order to n_value. Commits nothing of its own. */
 ROMANEIO_API int RomaneioStoreSessionParameter(const RomaneioDbHandle *handle, const char *name,
                                                const char *value, int order);
+
+/* Starts a transaction on the host's connection. A host stores its hand-off
+ * rows inside one and ends it after DBSync: until then the rows are its
+ * session's alone, as Oracle keeps rows that are not committed, so two hosts
+ * signing in at the same moment never read each other's rows. On the
+ * embedded server the transaction holds the database's write lock: end it
+ * at once after DBSync. */
+ROMANEIO_API int RomaneioBeginTransaction(const RomaneioDbHandle *handle);
+
+/* Ends the transaction of RomaneioBeginTransaction: commit != 0 makes what
+ * it wrote (the hand-off rows DBSync deleted) permanent, 0 undoes it. */
+ROMANEIO_API int RomaneioEndTransaction(const RomaneioDbHandle *handle, int commit);
+
+/* Checks a plant's database before its first use, on the host's connection
+ * (opened by RomaneioConnect*, so with the application role enabled): the
+ * server prepares, without running, every statement the library can send,
+ * and every server object those statements name is looked up in ALL_OBJECTS,
+ * which lists only what the session may use. For each statement and each
+ * object, in a fixed order, line(context, ok, what, error) is called once:
+ * `what` names it in plain ASCII; `error` is NULL when ok is non-zero, or the
+ * server's error text (UTF-8), valid during the call only. *failures (when
+ * not NULL) gets the number of lines with ok == 0. Nothing is written and no
+ * setting of the session changes. ROMANEIO_OK when the check ran, whatever it
+ * found; an error status when it could not run. */
+ROMANEIO_API int RomaneioCheckConnection(const RomaneioDbHandle *handle,
+                                         void (*line)(void *context, int ok, const char *what, const char *error),
+                                         void *context, int *failures);
 
 /* Makes company `code` the current company of the host's database session
  * (VELOR.PKG_VELOR.SET_EMPRESA). */

@@ -1,14 +1,18 @@
 #include "host_services.h"
 
 #include "abi_error.h"
+#include "lent_connection.h"
 #include "library.h"
 #include "window_recorder.h"
 
 #include <romaneio/plugin.h>
 
+#include <romaneio/data/connection_module.h>
 #include <romaneio/data/database.h>
+#include <romaneio/data/settings.h>
 #include <romaneio/data/odbc.h>
 #include <romaneio/data/query.h>
+#include <romaneio/data/u_velor.h>
 #include <romaneio/server/demo_data.h>
 #include <romaneio/server/embedded_server.h>
 #include <romaneio/form/tf_romaneioproducaolinha.h>
@@ -27,38 +31,29 @@ namespace romaneio::library {
 
 namespace {
 
-// A connection of the data layer lent the host's handle for one operation,
-// under an alias of its own; the handle is released, never closed.
-class LentConnection
+// A connection opened for a host is ready as a plant's session is before the
+// host sees it: the application role (its password from the deployment's
+// settings) and the national-language settings. On Oracle nothing of the
+// schemas is reachable before that.
+void enableSession(const data::NativeHandle &handle)
 {
-public:
-    explicit LentConnection(const data::NativeHandle &handle)
-        : m_alias(QStringLiteral("RomaneioHost_%1").arg(s_next.fetchAndAddRelaxed(1))), m_db(m_alias)
-    {
-        m_db.setDriver(handle.kind == data::NativeHandle::Kind::Odbc ? QStringLiteral("odbc")
-                                                                     : QStringLiteral("sqlite"));
-        m_db.adopt(handle);
-    }
-    ~LentConnection()
-    {
-        m_db.closeDataSets();
-        m_db.release();
-    }
-    QString alias() const { return m_alias; }
-
-private:
-    static QAtomicInt s_next;
-    QString m_alias;
-    data::Database m_db;
-};
-
-QAtomicInt LentConnection::s_next = 1;
+    const QString rolePassword = data::readConnectionSettings().rolePassword;
+    LentConnection connection(handle);
+    data::enableApplicationSession(connection.alias(), rolePassword);
+}
 
 } // namespace
 
 void *connectEmbedded(const QString &dir, const QString &user, const QString &password)
 {
-    return server::open(dir, server::Login{user, password});
+    sqlite3 *db = server::open(dir, server::Login{user, password});
+    try {
+        enableSession(data::NativeHandle{data::NativeHandle::Kind::Sqlite, db});
+    } catch (...) {
+        server::close(db);
+        throw;
+    }
+    return db;
 }
 
 void disconnectEmbedded(void *sqliteHandle)
@@ -68,7 +63,15 @@ void disconnectEmbedded(void *sqliteHandle)
 
 void *connectOdbc(const QString &connection, const QString &user, const QString &password)
 {
-    return Library::instance().keepHostConnection(std::make_unique<data::OdbcConnection>(connection, user, password));
+    void *handle =
+        Library::instance().keepHostConnection(std::make_unique<data::OdbcConnection>(connection, user, password));
+    try {
+        enableSession(data::NativeHandle{data::NativeHandle::Kind::Odbc, handle});
+    } catch (...) {
+        Library::instance().dropHostConnection(handle);
+        throw;
+    }
+    return handle;
 }
 
 void *connectEmbeddedOdbc(const QString &dir, const QString &driver, const QString &user, const QString &password)
@@ -100,7 +103,7 @@ void storeSessionParameter(const data::NativeHandle &handle, const QString &name
 {
     LentConnection connection(handle);
     data::Query q(connection.alias());
-    q.setSqlText(QStringLiteral("insert into velor.velor_session (name, c_value, n_value) values (:name, :valor, :ordem)"));
+    q.setSqlText(data::GravaParametroSessaoSql());
     q.paramByName(QStringLiteral("name")).setAsString(QStringLiteral("*BDE*") + name);
     if (value.isNull()) {
         q.paramByName(QStringLiteral("valor")).setDataType(data::FieldType::String);
@@ -112,11 +115,26 @@ void storeSessionParameter(const data::NativeHandle &handle, const QString &name
     q.execSql();
 }
 
+void beginTransaction(const data::NativeHandle &handle)
+{
+    LentConnection connection(handle);
+    connection.database().startTransaction();
+}
+
+void endTransaction(const data::NativeHandle &handle, bool commit)
+{
+    LentConnection connection(handle);
+    if (commit)
+        connection.database().commit();
+    else
+        connection.database().rollback();
+}
+
 void setCompany(const data::NativeHandle &handle, double code)
 {
     LentConnection connection(handle);
     data::Query q(connection.alias());
-    q.setSqlText(QStringLiteral("BEGIN VELOR.PKG_VELOR.SET_EMPRESA(:empresa); END;"));
+    q.setSqlText(data::setEmpresaSql());
     q.paramByName(QStringLiteral("empresa")).setAsFloat(code);
     q.execSql();
 }

@@ -29,6 +29,10 @@ void createDemoDatabase(const QString &dir, unsigned seed, int size, const QStri
 
 // One row of velor.velor_session: "*BDE*" + name, value (null for NULL), order.
 void storeSessionParameter(const data::NativeHandle &handle, const QString &name, const QVariant &value, int order);
+// A transaction on the host's connection: the hand-off rows stored inside
+// it stay the host session's until it commits, after DBSync.
+void beginTransaction(const data::NativeHandle &handle);
+void endTransaction(const data::NativeHandle &handle, bool commit);
 void setCompany(const data::NativeHandle &handle, double code);
 
 // What a headless run writes: the layout as a PDF, or the rows of the

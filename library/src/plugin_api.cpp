@@ -5,6 +5,7 @@
 #include <romaneio/plugin.h>
 
 #include "abi_call.h"
+#include "connection_check.h"
 #include "host_services.h"
 #include "library.h"
 
@@ -144,9 +145,39 @@ ROMANEIO_API int RomaneioStoreSessionParameter(const RomaneioDbHandle *handle, c
     });
 }
 
+ROMANEIO_API int RomaneioBeginTransaction(const RomaneioDbHandle *handle)
+{
+    return guardedCall([&] { romaneio::library::beginTransaction(nativeHandle(handle)); });
+}
+
+ROMANEIO_API int RomaneioEndTransaction(const RomaneioDbHandle *handle, int commit)
+{
+    return guardedCall([&] { romaneio::library::endTransaction(nativeHandle(handle), commit != 0); });
+}
+
 ROMANEIO_API int RomaneioSetCompany(const RomaneioDbHandle *handle, double code)
 {
     return guardedCall([&] { romaneio::library::setCompany(nativeHandle(handle), code); });
+}
+
+ROMANEIO_API int RomaneioCheckConnection(const RomaneioDbHandle *handle,
+                                         void (*line)(void *context, int ok, const char *what, const char *error),
+                                         void *context, int *failures)
+{
+    return guardedCall([&] {
+        if (!line)
+            badArgument("Nenhuma função para as linhas da verificação foi informada.");
+        if (failures)
+            *failures = 0;
+        const int failed = romaneio::library::checkConnection(
+            nativeHandle(handle), [&](bool ok, const QString &what, const QString &error) {
+                const QByteArray whatText = what.toUtf8();
+                const QByteArray errorText = error.toUtf8();
+                line(context, ok ? 1 : 0, whatText.constData(), ok ? nullptr : errorText.constData());
+            });
+        if (failures)
+            *failures = failed;
+    });
 }
 
 ROMANEIO_API int RomaneioRunEventLoop(void)

@@ -30,6 +30,16 @@ CREATE TABLE USUARIO_EMPRESA (
     PRIMARY KEY (USUARIO, CODIGO_EMPRESA)
 );
 
+-- The server's PL/SQL units installed in this database (packages and
+-- standalone procedures, OBJECT_TYPE as ALL_OBJECTS shows it). A unit
+-- without its row is not there: its calls fail as on a server without it.
+CREATE TABLE PACOTE_SERVIDOR (
+    DONO  VARCHAR2(30) NOT NULL,
+    NOME  VARCHAR2(30) NOT NULL,
+    TIPO  VARCHAR2(19) NOT NULL,
+    PRIMARY KEY (DONO, NOME)
+);
+
 -- The companies of the connected user.
 CREATE VIEW EMPRESAS_PERMITIDAS AS
     SELECT CODIGO_EMPRESA FROM USUARIO_EMPRESA WHERE USUARIO = USER();

@@ -6,6 +6,7 @@
 #include "romaneio/server/demo_data.h"
 
 #include "schema.h"
+#include "server_catalog.h"
 #include "sqlite_handles.h"
 #include "session.h"
 
@@ -190,6 +191,11 @@ void writeRows(sqlite3 *db, const Plant &p, const WriteOptions &options)
                        "VALUES (?, ?, ?)");
         for (const InventoryCancellation &c : p.inventoryCancellations)
             (inv << c.id << c.loteEntrada << c.data).run();
+    }
+    {
+        Insert unit(db, "INSERT INTO VELOR.PACOTE_SERVIDOR (DONO, NOME, TIPO) VALUES (?, ?, ?)");
+        for (const ServerUnit &u : serverUnits())
+            (unit << u.owner << u.name << u.type).run();
     }
 }
 

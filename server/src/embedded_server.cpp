@@ -156,67 +156,29 @@ void setUpConnection(sqlite3 *raw, const QString &dir)
 }
 
 // A connection that another program opened (the SQLite ODBC driver) learns
-// its user from ROMANEIO__LOGIN. Until then the authorizer keeps the tables
-// of the schemas closed, as a server keeps them from a session that has not
-// logged in; the login's own lookup of the user is let through.
-struct ForeignLogin
-{
-    Session *session = nullptr;
-    bool loggedIn = false;
-    bool checking = false;
-};
-
-bool isSchemaName(const char *name)
-{
-    return name && schemaNames().contains(QString::fromUtf8(name), Qt::CaseInsensitive);
-}
-
-int authorizeBeforeLogin(void *p, int action, const char *, const char *, const char *database, const char *)
-{
-    const auto *login = static_cast<const ForeignLogin *>(p);
-    if (login->loggedIn || login->checking)
-        return SQLITE_OK;
-    switch (action) {
-    case SQLITE_READ:
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-        return isSchemaName(database) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_DETACH:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
-    }
-}
-
+// its user from ROMANEIO__LOGIN. Until then the session's privilege check
+// keeps the schemas closed, as a server keeps them from a session that has
+// not logged in.
 void fnLogin(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto *state = static_cast<ForeignLogin *>(sqlite3_user_data(ctx));
+    auto *session = static_cast<Session *>(sqlite3_user_data(ctx));
     const auto text = [](sqlite3_value *v) {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     };
     const Login login{text(argv[0]), text(argv[1])};
-    state->checking = true;
     try {
-        checkLogin(state->session->db, login);
+        const InternalWork internal(session);
+        checkLogin(session->db, login);
     } catch (const ServerError &e) {
-        state->checking = false;
         const QByteArray message = QStringLiteral("ORA-01017: invalid username/password; logon denied\n%1")
                                        .arg(QString::fromUtf8(e.what()))
                                        .toUtf8();
         sqlite3_result_error(ctx, message.constData(), int(message.size()));
         return;
     }
-    state->checking = false;
-    state->loggedIn = true;
-    state->session->user = login.user.trimmed().toUpper();
-    sqlite3_set_authorizer(state->session->db, nullptr, nullptr);
+    session->loggedIn = true;
+    session->user = login.user.trimmed().toUpper();
     sqlite3_result_int(ctx, 1);
-}
-
-void destroyLogin(void *p)
-{
-    delete static_cast<ForeignLogin *>(p);
 }
 
 } // namespace
@@ -230,13 +192,12 @@ void serveForeignConnection(sqlite3 *db)
                  .arg(QString::fromUtf8(file ? file : ""), mainFileName()));
     setUpConnection(db, dir);
     Session *session = initConnection(db, QString());
-    auto *login = new ForeignLogin;
-    login->session = session;
-    // The state lives as long as the connection, freed with this function.
-    if (sqlite3_create_function_v2(db, "ROMANEIO__LOGIN", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, login, fnLogin,
-                                   nullptr, nullptr, destroyLogin) != SQLITE_OK)
+    session->loggedIn = false;
+    // The session belongs to the connection (initConnection), which outlives
+    // this function.
+    if (sqlite3_create_function_v2(db, "ROMANEIO__LOGIN", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, session, fnLogin,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-    sqlite3_set_authorizer(db, authorizeBeforeLogin, login);
 }
 
 QString busyMessage(const QString &dir)
@@ -293,8 +254,11 @@ sqlite3 *open(const QString &dir, const Login &login)
         if (rc != SQLITE_OK)
             fail(QStringLiteral("Não foi possível abrir o banco em \"%1\": %2").arg(dir, QString::fromUtf8(sqlite3_errmsg(raw))));
         setUpConnection(raw, dir);
-        initConnection(raw, login.user.trimmed());
-        checkLogin(raw, login);
+        Session *session = initConnection(raw, login.user.trimmed());
+        {
+            const InternalWork internal(session);
+            checkLogin(raw, login);
+        }
         return db.release();
     });
 }
@@ -310,6 +274,15 @@ void setClockOffset(sqlite3 *db, qint64 seconds)
     Stmt st = prepare(db, QStringLiteral("SELECT ROMANEIO__SET_CLOCK_OFFSET(?)"));
     sqlite3_bind_int64(st.get(), 1, seconds);
     sqlite3_step(st.get());
+}
+
+void setRole(sqlite3 *db, const QString &role, const QString &password)
+{
+    Stmt st = prepare(db, QStringLiteral("SELECT ROMANEIO__SET_ROLE(?, ?)"));
+    bindText(st.get(), 1, role);
+    bindText(st.get(), 2, password);
+    if (sqlite3_step(st.get()) != SQLITE_ROW)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 QString functionNameFor(const QStringList &dottedParts)

@@ -45,11 +45,24 @@ void resultAsFirst(sqlite3_context *ctx, sqlite3_value *firstResult, sqlite3_val
     sqlite3_result_value(ctx, chosen);
 }
 
-void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void resultValue(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (isNullish(v))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, v);
+}
+
+constexpr int kDecodeNull = -1;
+constexpr int kDecodeFailed = -2;
+
+// The argument DECODE answers with: its index, kDecodeNull when no search
+// matches and there is no default, kDecodeFailed when the error is set.
+int decodeChoice(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 3) {
         sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
-        return;
+        return kDecodeFailed;
     }
     sqlite3_value *expr = argv[0];
     // Oracle compares numerically when the first search value is a number,
@@ -67,7 +80,7 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         exprNumber = numberOf(ctx, expr);
         if (!exprNumber) {
             invalidNumber(ctx, expr);
-            return;
+            return kDecodeFailed;
         }
     }
     const QString exprText = (!numeric && !exprNull) ? oracleText(ctx, expr) : QString();
@@ -81,29 +94,56 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             const auto n = numberOf(ctx, search);
             if (!n) {
                 invalidNumber(ctx, search);
-                return;
+                return kDecodeFailed;
             }
             match = *n == *exprNumber;
         } else {
             match = oracleText(ctx, search) == exprText;
         }
-        if (match) {
-            resultAsFirst(ctx, argv[2], argv[i + 1]);
-            return;
-        }
+        if (match)
+            return i + 1;
     }
-    if ((argc - 1) % 2 == 1)
-        resultAsFirst(ctx, argv[2], argv[argc - 1]);
-    else
-        sqlite3_result_null(ctx);
+    return (argc - 1) % 2 == 1 ? argc - 1 : kDecodeNull;
 }
 
-void resultValue(sqlite3_context *ctx, sqlite3_value *v)
+void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (isNullish(v))
+    const int chosen = decodeChoice(ctx, argc, argv);
+    if (chosen == kDecodeNull)
         sqlite3_result_null(ctx);
-    else
-        sqlite3_result_value(ctx, v);
+    else if (chosen != kDecodeFailed)
+        resultAsFirst(ctx, argv[2], argv[chosen]);
+}
+
+// DECODE whose first result is the literal NULL: Oracle then makes the
+// result VARCHAR2, so a number chosen comes back as the session writes it.
+// The rewrite calls this one, as only the statement's text shows the literal.
+void fnDecodeText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const int chosen = decodeChoice(ctx, argc, argv);
+    if (chosen == kDecodeNull || (chosen >= 0 && isNullish(argv[chosen])))
+        sqlite3_result_null(ctx);
+    else if (chosen >= 0)
+        resultText(ctx, oracleText(ctx, argv[chosen]));
+}
+
+// A text compared with a number is turned into a number as Oracle does it,
+// with the session's decimal character; a text that is no number is
+// ORA-01722, where SQLite would quietly compare it as text and find nothing.
+// The rewrite wraps a text literal compared with a column or a number:
+// ROMANEIO__COMPARED_TEXT(other side, 'text').
+void fnComparedText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (!isNumeric(argv[0]) || isNullish(argv[1])) {
+        resultValue(ctx, argv[1]);
+        return;
+    }
+    const auto d = numberOf(ctx, argv[1]);
+    if (!d) {
+        invalidNumber(ctx, argv[1]);
+        return;
+    }
+    resultNumber(ctx, *d);
 }
 
 // GREATEST and LEAST compare as the first argument's type: numbers when it
@@ -427,6 +467,8 @@ void fnSetClockOffset(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 const FunctionDef kFunctions[] = {
     {"DECODE", -1, kPure, fnDecode},
+    {"ROMANEIO__DECODE_TEXT", -1, kPure, fnDecodeText},
+    {"ROMANEIO__COMPARED_TEXT", 2, kPure, fnComparedText},
     {"NVL", 2, kPure, fnNvl},
     {"NVL2", 3, kPure, fnNvl2},
     {"GREATEST", -1, kPure, fnGreatest},

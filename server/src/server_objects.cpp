@@ -7,10 +7,12 @@
 #include "error_words.h"
 #include "password_hash.h"
 #include "function_values.h"
+#include "server_catalog.h"
 #include "session.h"
 #include "sqlite_handles.h"
 
 #include "romaneio/server/day_count.h"
+#include "romaneio/server/embedded_server.h"
 
 #include <sqlite3.h>
 
@@ -35,8 +37,27 @@ QString dbError(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Oracle's answer to a call of a package the session has no privilege on:
+// without the application role the package is not even visible.
+bool requireRole(sqlite3_context *ctx, const char *package)
+{
+    if (hasApplicationRole(*sessionOf(ctx)))
+        return true;
+    resultError(ctx, QStringLiteral("ORA-06550: line 1, column 7:\n"
+                                    "PLS-00201: identifier '%1' must be declared\n"
+                                    "ORA-06550: line 1, column 7:\n"
+                                    "PL/SQL: Statement ignored")
+                         .arg(QLatin1String(package)));
+    return false;
+}
+
+constexpr char kPkgVelor[] = "VELOR.PKG_VELOR";
+constexpr char kInconsistencia[] = "VELOR_FIS.PKG_INCONSISTENCIA_CONTABIL";
+
 void fnSetEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (!requireRole(ctx, kPkgVelor))
+        return;
     Session *s = sessionOf(ctx);
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL) {
@@ -57,6 +78,8 @@ void fnSetEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void fnGetEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
 {
+    if (!requireRole(ctx, kPkgVelor))
+        return;
     const Session *s = sessionOf(ctx);
     if (!s->empresa)
         sqlite3_result_null(ctx);
@@ -85,6 +108,8 @@ std::pair<QChar, QChar> nlsNumericCharacters()
 
 void fnSetNls(sqlite3_context *ctx, int, sqlite3_value **)
 {
+    if (!requireRole(ctx, "VELOR.SET_NLS_PARAMETERS"))
+        return;
     Session *s = sessionOf(ctx);
     s->nlsSet = true;
     s->dateFormat = QStringLiteral("DD/MM/YYYY");
@@ -94,6 +119,8 @@ void fnSetNls(sqlite3_context *ctx, int, sqlite3_value **)
 
 void fnMensagemErro(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (!requireRole(ctx, "VELOR.PKG_ERRO"))
+        return;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -123,6 +150,8 @@ QString defaultDescription(int i)
 // a failing online accounting does to the session.
 void fnContabilizaOnline(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
+    if (!requireRole(ctx, "VELOR_FIS.PKG_CONTABILIZACAO"))
+        return;
     Session *s = sessionOf(ctx);
     const int n = std::max(0, sqlite3_value_int(argv[0]));
     const bool custom = argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL;
@@ -144,7 +173,11 @@ void fnContabilizaOnline(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 void fnGravaInconsistencia(sqlite3_context *ctx, int, sqlite3_value **)
 {
+    if (!requireRole(ctx, kInconsistencia))
+        return;
     Session *s = sessionOf(ctx);
+    // The package writes with its owner's rights, not the session's.
+    const InternalWork internal(s);
     Stmt st = prepare(s->db,
                       "INSERT INTO VELOR_FIS.INCONSISTENCIA_CONTABILIZACAO "
                       "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (?, ?, ?, ?, ?, ?)");
@@ -180,6 +213,8 @@ void fnGravaInconsistencia(sqlite3_context *ctx, int, sqlite3_value **)
 
 void fnZeraInconsistencia(sqlite3_context *ctx, int, sqlite3_value **)
 {
+    if (!requireRole(ctx, kInconsistencia))
+        return;
     Session *s = sessionOf(ctx);
     s->pending.clear();
     s->written = 0;
@@ -191,6 +226,11 @@ void fnSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
     Session *s = sessionOf(ctx);
     const QString role = textOf(argv[0]).trimmed().toUpper();
     const QString password = textOf(argv[1]);
+    if (!s->loggedIn) {
+        resultError(ctx, QStringLiteral("ORA-01012: not logged on"));
+        return;
+    }
+    const InternalWork internal(s);
     Stmt st = prepare(s->db, "SELECT SAL, HASH, ITERACOES FROM VELOR.PAPEL_ACESSO WHERE PAPEL = ?");
     if (!st) {
         resultError(ctx, QStringLiteral("ORA-20002: %1").arg(dbError(s->db)));
@@ -262,7 +302,23 @@ const FunctionDef kObjects[] = {
 
 void registerServerObjects(sqlite3 *db, Session *session)
 {
-    registerFunctions(db, session, kObjects);
+    // A unit the database does not list is not installed there: without its
+    // functions, a call of it fails as on a server that lacks it.
+    const std::optional<QList<ServerUnit>> installed = installedUnits(db);
+    const auto isInstalled = [&installed](const char *name) {
+        const std::optional<ServerUnit> unit = unitOfFunction(QLatin1String(name));
+        if (!unit || !installed)
+            return true;
+        for (const ServerUnit &u : *installed)
+            if (u.owner == unit->owner && u.name == unit->name)
+                return true;
+        return false;
+    };
+    for (const FunctionDef &f : kObjects)
+        if (isInstalled(f.name))
+            checkRegistration(
+                db, sqlite3_create_function_v2(db, f.name, f.nArg, f.flags, session, f.fn, nullptr, nullptr, nullptr),
+                f.name);
 }
 
 QStringList serverObjectNames()
@@ -275,6 +331,35 @@ QStringList serverObjectNames()
 }
 
 namespace {
+
+bool isSchemaName(const char *name)
+{
+    static const QStringList schemas = schemaNames();
+    return name && schemas.contains(QString::fromUtf8(name), Qt::CaseInsensitive);
+}
+
+// What Oracle keeps from a session: the schemas' tables and views until the
+// application role is enabled (and everything until a foreign connection has
+// signed in). SQLite asks at prepare time, so a statement that names such an
+// object fails as Oracle's parse does (the backends give it ORA-00942).
+int authorizeSession(void *p, int action, const char *, const char *, const char *database, const char *)
+{
+    const auto *session = static_cast<const Session *>(p);
+    if (session->internalDepth > 0)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return isSchemaName(database) && !hasApplicationRole(*session) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DETACH:
+        return session->loggedIn ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
 void destroySession(void *p)
 {
     delete static_cast<Session *>(p);
@@ -300,6 +385,8 @@ Session *initConnection(sqlite3 *db, const QString &user)
                       "ROMANEIO__SESSION_ANCHOR");
     registerOracleFunctions(db, session);
     registerServerObjects(db, session);
+    registerServerCatalog(db, session);
+    sqlite3_set_authorizer(db, authorizeSession, session);
     return session;
 }
 

@@ -34,9 +34,36 @@ struct Session
     QChar groupChar = QLatin1Char(',');
     qint64 clockOffsetSeconds = 0;
     QString role;                        // enabled by SET ROLE, upper case
+    // A connection that another program opened (the SQLite ODBC driver)
+    // signs in with ROMANEIO__LOGIN; until then it reaches no schema.
+    bool loggedIn = true;
+    // Statements the server prepares for itself (the login, the role check,
+    // the packages' own writes) are not the session's and pass the
+    // privilege check.
+    int internalDepth = 0;
     QVector<PendingInconsistency> pending;
     int written = 0;                     // pending rows already recorded
 };
+
+// Marks the server's own statements on a session for as long as it lives.
+class InternalWork
+{
+public:
+    explicit InternalWork(Session *session) : m_session(session) { ++m_session->internalDepth; }
+    ~InternalWork() { --m_session->internalDepth; }
+    InternalWork(const InternalWork &) = delete;
+    InternalWork &operator=(const InternalWork &) = delete;
+
+private:
+    Session *m_session;
+};
+
+// True when the session may use the objects of the VELOR* schemas: as on
+// Oracle, only through the application role, enabled with its password.
+inline bool hasApplicationRole(const Session &session)
+{
+    return session.loggedIn && !session.role.isEmpty();
+}
 
 // Registers the Oracle functions and the server objects on `db`, all sharing
 // one new Session. Returns the session (owned by the connection).

@@ -118,8 +118,14 @@ TEST_F(DataConnection, FailingRoleLeavesTheConnectionOpenAndStopsTheLaterSteps)
         EXPECT_TRUE(e.message().contains(QLatin1String("ORA-01979"))) << e.message().toStdString();
     }
     EXPECT_TRUE(db.connected());
-    // SET_EMPRESA never ran: no current company; and no second run.
-    EXPECT_EQ(data::GetEmpresaAtual().toInt(), 0);
+    // Without the role the session reaches no package, as on Oracle; and the
+    // steps do not run a second time.
+    try {
+        data::GetEmpresaAtual();
+        ADD_FAILURE() << "the package is out of reach without the role";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("PLS-00201"))) << e.message().toStdString();
+    }
     EXPECT_EQ(*runs, 1);
 }
 

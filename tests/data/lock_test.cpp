@@ -123,6 +123,7 @@ TEST(DatabaseLocks, ALongReadAndASignInBothGoThrough)
     {
         const QString error = errorOf([&] {
             server::Connection host = server::connect(plant.copy.folder(), test::Fixture::instance().login());
+            server::setRole(host.get(), QStringLiteral("VELOR_USER"), test::Fixture::instance().rolePassword());
             data::Database other(QStringLiteral("OtherUser"));
             other.setDriver(QStringLiteral("sqlite"));
             other.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, host.get()});

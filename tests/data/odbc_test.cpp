@@ -85,6 +85,7 @@ TEST_F(OdbcDriver, SideQueryReopenedReusesItsStatementWithItsNewValues)
 {
     Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
     db.setParams(params(throughOdbc(copy.folder()), login.password));
+    test::enableRoleOnConnect(db);
     Query side;
     side.setSqlText(QStringLiteral("select :n * 2 dobro, :nome || 'ção' texto from dual"));
     for (int n = 1; n <= 30; ++n) {
@@ -162,6 +163,7 @@ TEST_F(OdbcDriver, RefusedStatementShowsTheDriversDiagnosticAndUndoesItsBlock)
 {
     Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
     db.setParams(params(throughOdbc(copy.folder()), login.password));
+    test::enableRoleOnConnect(db);
     try {
         value(QStringLiteral("select * from VELOR.NAO_EXISTE"));
         ADD_FAILURE() << "a missing table must fail";
@@ -191,6 +193,7 @@ TEST_F(OdbcDriver, AccentedTextRoundTripsInStatementParametersAndResults)
 {
     Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
     db.setParams(params(throughOdbc(copy.folder()), login.password));
+    test::enableRoleOnConnect(db);
     const QString name = QStringLiteral("Coração de Frango Ç ã õ é ü — 牛");
     Query q;
     q.setSqlText(QStringLiteral("select 'Contrafilé Maturado' || :nome as \"Descrição\" from dual"));

@@ -201,6 +201,28 @@ const std::vector<OracleCase> &oracleCases()
         {"select 1 from [dual]", "!identifiers in ["},
         {"select 1 from dual where 1 glob 1", "!GLOB"},
         {"select 1 from dual where rownum = 1", "!ROWNUM"},
+        // Result types as Oracle gives them: DECODE takes its first result's
+        // type, VARCHAR2 when that is NULL; CASE refuses a mix.
+        {"select DECODE(1, 0, NULL, 10) from dual", "'10"},
+        {"select DECODE(1, 0, NULL, 1.5) from dual", "'1.5"},
+        {"select DECODE(1, 0, '', 7) from dual", "'7"},
+        {"select DECODE(0, 0, NULL, 7) from dual", "<NULL>"},
+        {"select DECODE(1, 0, 0, '7') from dual", "7"},
+        {"select DECODE(1, 0, 0, 'x') from dual", "!ORA-01722"},
+        {"select DECODE(1, 0, 'a', 7) from dual", "'7"},
+        {"select case when 1 = 1 then 1 else 'a' end from dual", "!ORA-00932"},
+        {"select case when 1 = 1 then 'a' else 2 end from dual", "!ORA-00932"},
+        {"select case when 1 = 1 then NULL else 2 end from dual", "<NULL>"},
+        // A number compared with a text: the text is converted, and a text
+        // that is no number is ORA-01722 (SQLite would find no row).
+        {"select count(*) from dual where 1 = 'abc'", "!ORA-01722"},
+        {"select count(*) from dual where 'abc' <> 1", "!ORA-01722"},
+        {"select count(*) from dual where 1 = '1'", "1"},
+        {"select count(*) from dual where 2 > '10'", "0"},
+        {"select count(*) from (select 5 n from dual) t where t.n = 'x'", "!ORA-01722"},
+        {"select count(*) from (select 5 \"Código\" from dual) where \"Código\" = 'cinco'", "!ORA-01722"},
+        {"select count(*) from (select 'x' n from dual) t where t.n = 'x'", "1"},
+        {"select count(*) from (select 'x' n from dual) t where t.n || 'y' = 'xy'", "1"},
     };
     return cases;
 }
@@ -223,6 +245,9 @@ const std::vector<OracleCase> &brazilianSessionCases()
         {"select TO_CHAR(TO_DATE('15/12/2026', 'DD/MM/YYYY')) from dual", "15/12/2026"},
         {"select 'Data: '||TO_DATE('15/12/2026', 'DD/MM/YYYY') from dual", "Data: 15/12/2026"},
         {"select TO_DATE('15/12/2026', 'DD/MM/YYYY') + 1 || ' fim' from dual", "16/12/2026 fim"},
+        {"select DECODE(1, 0, NULL, 1.5) from dual", "'1,5"},
+        {"select count(*) from dual where 1.5 = '1,5'", "1"},
+        {"select count(*) from dual where 1.5 = '1.5'", "!ORA-01722"},
     };
     return cases;
 }
@@ -246,6 +271,11 @@ QString mismatch(const OracleCase &c)
     if (got.isNull())
         return want == QLatin1String("<NULL>") ? QString() : QStringLiteral("NULL");
     const int type = got.typeId();
+    if (want.startsWith(QLatin1Char('\''))) {
+        if (type != QMetaType::QString)
+            return QStringLiteral("the %1 %2, not text").arg(QLatin1String(got.typeName()), got.toString());
+        return got.toString() == want.mid(1) ? QString() : QStringLiteral("'%1'").arg(got.toString());
+    }
     if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
         bool ok = false;
         const double expected = QLocale::c().toDouble(want, &ok);

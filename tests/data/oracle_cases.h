@@ -14,8 +14,9 @@ struct OracleCase
 {
     const char *statement;
     // The first column of the first row: text as Oracle returns it, a number
-    // written with '.' (compared as a number, exactly), "<NULL>", or "!" and
-    // a part of the error message for a statement Oracle refuses (the
+    // written with '.' (compared as a number, exactly), "<NULL>", "'" and a
+    // text that must come back as text (VARCHAR2, never a number), or "!"
+    // and a part of the error message for a statement Oracle refuses (the
     // construct it names).
     const char *answer;
 };

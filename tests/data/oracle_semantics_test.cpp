@@ -125,3 +125,111 @@ TEST_F(OracleSemantics, ComputedDatesEqualTheSameTimeBound)
     stored.open();
     EXPECT_EQ(stored.field(0).asDateTime(), at);
 }
+
+namespace {
+
+// A second session on the same plant copy, with or without the role.
+struct PlantSession
+{
+    data::Database db;
+    PlantSession(const QString &alias, const QString &folder, bool withRole)
+        : db(alias, test::driverName())
+    {
+        db.setParams(test::plantParams(folder, test::Fixture::instance().login()));
+        if (withRole)
+            test::enableRoleOnConnect(db);
+    }
+    QString error(const QString &sql)
+    {
+        try {
+            data::Query q(db.aliasName());
+            q.setSqlText(sql);
+            if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+                q.open();
+            else
+                q.execSql();
+        } catch (const data::DatabaseError &e) {
+            return e.message();
+        }
+        return QString();
+    }
+    QVariant value(const QString &sql)
+    {
+        data::Query q(db.aliasName());
+        q.setSqlText(sql);
+        q.open();
+        return q.eof() ? QVariant() : q.field(0).asVariant();
+    }
+};
+
+} // namespace
+
+// On Oracle the plug-in's user reaches the schemas only through the
+// application role, enabled with its password after connecting: before that
+// every table, view and package of the VELOR* schemas is as if it did not
+// exist. The stand-in refuses the same way, so that a connection that skips
+// the role step fails here as it would at a plant.
+TEST(OracleStrictness, SchemasAreReachableOnlyThroughTheApplicationRole)
+{
+    test::WritableCopy copy;
+    PlantSession s(QStringLiteral("Sem_Papel"), copy.folder(), false);
+    const struct
+    {
+        const char *sql;
+        const char *error;
+    } refused[] = {
+        {"select count(*) from VELOR.EMPRESAS_PERMITIDAS", "ORA-00942: table or view does not exist"},
+        {"select count(*) from VELOR_PCP.LOTE_ENTRADA", "ORA-00942: table or view does not exist"},
+        {"select e.codigo_empresa from velor.empresas_permitidas e", "ORA-00942"},
+        {"insert into velor.velor_session (name, c_value, n_value) values ('*BDE*X', 'y', 1)", "ORA-00942"},
+        {"delete velor.velor_session where name like '*BDE*%'", "ORA-00942"},
+        {"BEGIN VELOR.PKG_VELOR.SET_EMPRESA(1); END;", "PLS-00201: identifier 'VELOR.PKG_VELOR' must be declared"},
+        {"BEGIN VELOR.SET_NLS_PARAMETERS; END;", "PLS-00201: identifier 'VELOR.SET_NLS_PARAMETERS' must be declared"},
+        {"select VELOR.PKG_VELOR.GET_EMPRESA from dual", "ORA-06550"},
+        {"select velor.pkg_erro.mensagem_erro('x') from dual", "PLS-00201: identifier 'VELOR.PKG_ERRO'"},
+    };
+    for (const auto &c : refused)
+        EXPECT_TRUE(s.error(QString::fromUtf8(c.sql)).contains(QLatin1String(c.error)))
+            << c.sql << "\n  got: " << s.error(QString::fromUtf8(c.sql)).toStdString();
+    // What every session has.
+    EXPECT_EQ(s.value(QStringLiteral("select count(*) from dual")).toInt(), 1);
+    EXPECT_EQ(s.value(QStringLiteral("select USER from dual")).toString(),
+              test::Fixture::instance().login().user.toUpper());
+
+    const QString wrong = s.error(QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY \"errada\""));
+    EXPECT_TRUE(wrong.contains(QLatin1String("ORA-01979"))) << wrong.toStdString();
+    EXPECT_TRUE(s.error(QStringLiteral("select count(*) from VELOR_PCP.LOTE_ENTRADA")).contains(QLatin1String("ORA-00942")))
+        << "a refused password enables nothing";
+
+    test::enableRole(s.db.aliasName());
+    for (const auto &c : refused)
+        EXPECT_EQ(s.error(QString::fromUtf8(c.sql)).toStdString(), std::string()) << c.sql;
+}
+
+// Rows a session stored and has not committed are that session's alone, as
+// on Oracle: the hand-off rows of one host's sign-in must never reach a
+// second host signing in at the same moment.
+TEST(OracleStrictness, RowsNotCommittedAreTheSessionsAlone)
+{
+    test::WritableCopy copy;
+    PlantSession writer(QStringLiteral("Sessao_A"), copy.folder(), true);
+    PlantSession reader(QStringLiteral("Sessao_B"), copy.folder(), true);
+    const QString count = QStringLiteral("select count(*) from velor.velor_session where name = '*BDE*LANGUAGE'");
+    ASSERT_EQ(reader.value(count).toInt(), 0);
+
+    writer.db.startTransaction();
+    ASSERT_EQ(writer.error(QStringLiteral("insert into velor.velor_session (name, c_value, n_value) "
+                                          "values ('*BDE*LANGUAGE', '3', 3)")),
+              QString());
+    EXPECT_EQ(writer.value(count).toInt(), 1) << "the session sees its own row";
+    EXPECT_EQ(reader.value(count).toInt(), 0) << "another session does not";
+    writer.db.rollback();
+    EXPECT_EQ(writer.value(count).toInt(), 0) << "a rollback takes the row back";
+
+    writer.db.startTransaction();
+    ASSERT_EQ(writer.error(QStringLiteral("insert into velor.velor_session (name, c_value, n_value) "
+                                          "values ('*BDE*LANGUAGE', '2', 3)")),
+              QString());
+    writer.db.commit();
+    EXPECT_EQ(reader.value(count).toInt(), 1) << "committed, the row is everyone's";
+}

@@ -45,7 +45,13 @@ struct PlantConnection
     WritableCopy copy;
     data::Database db{QStringLiteral("Data_Base"), driverName()};
 
-    PlantConnection() { db.setParams(plantParams(copy.folder(), Fixture::instance().login())); }
+    // The application role is enabled after connecting, as at a plant; the
+    // national-language settings are left to the tests (Oracle's defaults).
+    PlantConnection()
+    {
+        db.setParams(plantParams(copy.folder(), Fixture::instance().login()));
+        enableRoleOnConnect(db);
+    }
 
     // Runs a statement on the connection.
     void exec(const QString &sql)

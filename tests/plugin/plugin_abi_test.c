@@ -64,6 +64,8 @@ static struct {
     int (*ConnectEmbeddedOdbc)(const char *, const char *, const char *, const char *, RomaneioDbHandle *);
     int (*Disconnect)(RomaneioDbHandle *);
     int (*SetCompany)(const RomaneioDbHandle *, double);
+    int (*BeginTransaction)(const RomaneioDbHandle *);
+    int (*EndTransaction)(const RomaneioDbHandle *, int);
     int (*StoreSessionParameter)(const RomaneioDbHandle *, const char *, const char *, int);
     int (*RunReportPdf)(const RomaneioReportRequest *);
     const char *(*Parameters)(void);
@@ -98,6 +100,8 @@ static void loadHostEntryPoints(const char *path)
     *(void **)&P.ConnectEmbeddedOdbc = sym("RomaneioConnectEmbeddedOdbc");
     *(void **)&P.Disconnect = sym("RomaneioDisconnect");
     *(void **)&P.SetCompany = sym("RomaneioSetCompany");
+    *(void **)&P.BeginTransaction = sym("RomaneioBeginTransaction");
+    *(void **)&P.EndTransaction = sym("RomaneioEndTransaction");
     *(void **)&P.StoreSessionParameter = sym("RomaneioStoreSessionParameter");
     *(void **)&P.RunReportPdf = sym("RomaneioRunReportPdf");
 }
@@ -221,12 +225,10 @@ static void readLogin(void)
     g_role[strcspn(g_role, "\r\n")] = 0;
 }
 
-static RomaneioDbHandle connectCopy(void)
+static RomaneioDbHandle connectTo(const char *dir)
 {
-    char dir[8192];
     RomaneioDbHandle h = {0, NULL};
     int rc;
-    copyFixture(dir, sizeof dir);
     if (g_odbcDriver[0])
         rc = P.ConnectEmbeddedOdbc(dir, g_odbcDriver, g_user, g_password, &h);
     else
@@ -234,6 +236,13 @@ static RomaneioDbHandle connectCopy(void)
     if (rc != ROMANEIO_OK)
         fatal("RomaneioConnect", P.LastError());
     return h;
+}
+
+static RomaneioDbHandle connectCopy(void)
+{
+    char dir[8192];
+    copyFixture(dir, sizeof dir);
+    return connectTo(dir);
 }
 
 static void disconnect(RomaneioDbHandle *h)
@@ -709,6 +718,91 @@ static void reloadRounds(int rounds)
     }
 }
 
+/* One host's sign-ins, `rounds` times, each at the same moment as the other
+ * host's (`meet` and `wait`: pipes to and from it): the hand-off rows of
+ * `language` and `company` stored inside a transaction, DBSync, commit.
+ * Returns the number of sign-ins that came out with anything but its own
+ * rows. */
+static int signIns(const char *dir, int language, int company, int rounds, int meet, int wait)
+{
+    char lang[8], comp[8], expected[64];
+    const char *params;
+    RomaneioDbHandle previous = {0, NULL};
+    int round, crossed = 0;
+    char token = 'x';
+    snprintf(lang, sizeof lang, "%d", language);
+    snprintf(comp, sizeof comp, "%d", company);
+    snprintf(expected, sizeof expected, "LANGUAGE=%d\nDEFAULT COMPANY=%d", language, company);
+    for (round = 1; round <= rounds; ++round) {
+        RomaneioDbHandle h = connectTo(dir);
+        struct Row rows[2];
+        rows[0].n = 1;
+        rows[0].name = "*BDE*LANGUAGE";
+        rows[0].value = lang;
+        rows[1].n = 2;
+        rows[1].name = "*BDE*DEFAULT COMPANY";
+        rows[1].value = comp;
+        if (write(meet, &token, 1) != 1 || read(wait, &token, 1) != 1)
+            fatal("the other host", "is gone");
+        check(P.SetCompany(&h, company) == ROMANEIO_OK, "SetCompany: %s", P.LastError());
+        check(P.BeginTransaction(&h) == ROMANEIO_OK, "RomaneioBeginTransaction: %s", P.LastError());
+        storeRows(&h, rows, 2);
+        if (sync(&h) == ROMANEIO_OK) {
+            params = P.Parameters();
+            if (strcmp(params, expected) != 0 || P.Language() != language) {
+                ++crossed;
+                fprintf(stderr, "sign-in %d of language %d: language %d, parameters \"%s\"\n", round, language,
+                        P.Language(), params);
+            }
+        }
+        check(P.EndTransaction(&h, 1) == ROMANEIO_OK, "RomaneioEndTransaction: %s", P.LastError());
+        /* The library holds the last handle it adopted: the one before goes. */
+        if (previous.handle)
+            disconnect(&previous);
+        previous = h;
+    }
+    unloadPlugin();
+    if (previous.handle)
+        disconnect(&previous);
+    return crossed;
+}
+
+/* Two hosts signing in on one database at the same moment, with different
+ * languages and companies, 200 times: neither may ever read (or DBSync
+ * delete) the other's hand-off rows. */
+static void scenarioConcurrentSignIns(void)
+{
+    enum { kRounds = 200 };
+    char dir[8192];
+    int toChild[2], toParent[2], status = 0, crossed;
+    pid_t child;
+    copyFixture(dir, sizeof dir);
+    if (pipe(toChild) != 0 || pipe(toParent) != 0)
+        fatal("pipe", strerror(errno));
+    fflush(stdout);
+    fflush(stderr);
+    child = fork();
+    if (child < 0)
+        fatal("fork", strerror(errno));
+    if (child == 0) {
+        close(toChild[1]);
+        close(toParent[0]);
+        crossed = signIns(dir, 3, 3, kRounds, toParent[1], toChild[0]);
+        fflush(stdout);
+        _exit(crossed == 0 && g_failed == 0 ? 0 : 1);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    crossed = signIns(dir, 2, 2, kRounds, toChild[1], toParent[0]);
+    close(toChild[1]);
+    close(toParent[0]);
+    if (waitpid(child, &status, 0) != child)
+        fatal("waitpid", strerror(errno));
+    check(crossed == 0, "%d of %d sign-ins in Spanish came out with the other host's rows", crossed, kRounds);
+    check(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "the other host (English, company 3) crossed or failed (see its lines above)");
+}
+
 static void scenarioReload(void)
 {
     reloadRounds(10);
@@ -731,6 +825,7 @@ int main(int argc, char **argv)
         {"session", scenarioSession},       {"failed-read", scenarioFailedRead},
         {"exit-without-libexit", scenarioExitWithoutLibExit},
         {"reload", scenarioReload},         {"reload-short", scenarioReloadShort},
+        {"concurrent-sign-ins", scenarioConcurrentSignIns},
     };
     size_t i;
     if (argc != 5 && argc != 6) {
@@ -743,6 +838,9 @@ int main(int argc, char **argv)
     snprintf(g_fixture, sizeof g_fixture, "%s", argv[2]);
     snprintf(g_work, sizeof g_work, "%s", argv[3]);
     readLogin();
+    /* The deployment's settings: the connections the plug-in opens for a
+     * host enable the application role with this password. */
+    setenv("ROMANEIO_ROLE_PASSWORD", g_role, 1);
     for (i = 0; i < sizeof scenarios / sizeof scenarios[0]; ++i) {
         if (strcmp(argv[4], scenarios[i].name) == 0) {
             if (strncmp(argv[4], "reload", 6) != 0)

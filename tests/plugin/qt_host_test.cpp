@@ -87,7 +87,10 @@ TEST(QtHostTest, ModelessFormsLiveUntilLibExit)
     QFile loginFile(fixture + QStringLiteral(".login"));
     ASSERT_TRUE(loginFile.open(QIODevice::ReadOnly)) << qPrintable(loginFile.fileName());
     const QStringList login = QString::fromUtf8(loginFile.readAll()).split(QLatin1Char('\n'));
-    ASSERT_GE(login.size(), 2);
+    ASSERT_GE(login.size(), 3);
+    // The deployment's role password: the plug-in's connection enables the
+    // application role with it before handing the connection over.
+    qputenv("ROMANEIO_ROLE_PASSWORD", login.at(2).toUtf8());
     QTemporaryDir work;
     const QString db = work.filePath(QStringLiteral("db"));
     QDir().mkpath(db);

@@ -24,6 +24,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         const auto &fx = test::Fixture::instance();
         db.setParams(test::connectionParams(fx.folder(), fx.login()));
+        test::enableRoleOnConnect(db);
         query.setSqlText(QStringLiteral("SELECT 'L1' AS LOTE, 1234.5 AS PESO FROM DUAL UNION ALL "
                                         "SELECT 'L1', 10.25 FROM DUAL UNION ALL "
                                         "SELECT 'L2', 7 FROM DUAL"));

@@ -163,7 +163,7 @@ TEST(ServerSession, NlsParametersSetTheDefaultDateFormat)
 
 TEST(ServerSession, RoleNeedsItsPassword)
 {
-    auto db = Fixture::instance().connect();
+    auto db = Fixture::instance().connectWithoutRole();
     const QString setRole = QStringLiteral("SELECT ROMANEIO__SET_ROLE(?, ?)");
     const QString role = QStringLiteral("SELECT ROMANEIO__SESSION('ROLE')");
     EXPECT_EQ(test::text(db.get(), setRole, {QStringLiteral("VELOR_USER"), QStringLiteral("errada")}),
@@ -187,6 +187,7 @@ TEST(ServerSession, PermittedCompaniesFollowTheUser)
     const Fixture &f = Fixture::instance();
     auto main = f.connect();
     auto other = server::connect(f.folder(), f.otherLogin());
+    server::setRole(other.get(), QStringLiteral("VELOR_USER"), f.rolePassword());
     EXPECT_EQ(permittedCompanies(main.get()), f.plant().visibleCompanies());
     EXPECT_FALSE(permittedCompanies(main.get()).contains(f.plant().companies.last().codigo));
     EXPECT_EQ(permittedCompanies(other.get()), QList<int>{2});
@@ -195,6 +196,7 @@ TEST(ServerSession, PermittedCompaniesFollowTheUser)
     test::WritableCopy copy;
     server::setUser(copy.folder(), f.otherLogin(), {1, 3});
     auto changed = server::connect(copy.folder(), f.otherLogin());
+    server::setRole(changed.get(), QStringLiteral("VELOR_USER"), f.rolePassword());
     EXPECT_EQ(permittedCompanies(changed.get()), (QList<int>{1, 3}));
     // A new password replaces the old one.
     server::setUser(copy.folder(), {f.otherLogin().user, QStringLiteral("nova")}, {1});
@@ -404,4 +406,37 @@ TEST(ServerFixture, WritableCopiesLeaveTheSharedFolderAlone)
         EXPECT_EQ(test::text(second.connect().get(), count), before);
     }
     EXPECT_EQ(test::text(shared.get(), count), before);
+}
+
+// Oracle's ALL_OBJECTS lists only what the session may use: without the
+// application role the schemas' objects are not there, DUAL always is. The
+// dictionary's stand-ins (users, roles, installed units) are never listed.
+TEST(ServerCatalog, AllObjectsListsTheSchemasOnlyThroughTheRole)
+{
+    auto db = Fixture::instance().connectWithoutRole();
+    const auto typeOf = [&db](const char *owner, const char *name) {
+        const test::Outcome o = test::run(
+            db.get(), QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = ? AND OBJECT_NAME = ?"),
+            {QString::fromLatin1(owner), QString::fromLatin1(name)});
+        EXPECT_TRUE(o.ok) << o.error.toStdString();
+        return o.value.toString();
+    };
+    EXPECT_EQ(test::text(db.get(), QStringLiteral("SELECT group_concat(OWNER || '.' || OBJECT_NAME) FROM ALL_OBJECTS")),
+              QStringLiteral("SYS.DUAL"));
+
+    ASSERT_TRUE(test::run(db.get(), QStringLiteral("SELECT ROMANEIO__SET_ROLE('VELOR_USER', ?)"),
+                          {Fixture::instance().rolePassword()})
+                    .ok);
+    EXPECT_EQ(typeOf("SYS", "DUAL"), QStringLiteral("TABLE"));
+    EXPECT_EQ(typeOf("VELOR_PCP", "LOTE_ENTRADA"), QStringLiteral("TABLE"));
+    EXPECT_EQ(typeOf("VELOR", "EMPRESAS_PERMITIDAS"), QStringLiteral("VIEW"));
+    EXPECT_EQ(typeOf("VELOR", "PKG_VELOR"), QStringLiteral("PACKAGE"));
+    EXPECT_EQ(typeOf("VELOR", "SET_NLS_PARAMETERS"), QStringLiteral("PROCEDURE"));
+    EXPECT_EQ(typeOf("VELOR_FIS", "PKG_CONTABILIZACAO"), QStringLiteral("PACKAGE"));
+    EXPECT_EQ(typeOf("VELOR", "USUARIO_BANCO"), QString());
+    EXPECT_EQ(typeOf("VELOR", "PACOTE_SERVIDOR"), QString());
+
+    // Read-only, and no other table can be made of it.
+    EXPECT_FALSE(test::run(db.get(), QStringLiteral("INSERT INTO ALL_OBJECTS VALUES ('A', 'B', 'TABLE')")).ok);
+    EXPECT_FALSE(test::run(db.get(), QStringLiteral("CREATE VIRTUAL TABLE temp.objetos USING ALL_OBJECTS")).ok);
 }

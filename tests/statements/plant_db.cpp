@@ -22,6 +22,7 @@ PlantDb &plantDb()
         d.lastDay = d.firstDay.addDays(d.plant.options.days - 1);
         d.database = new data::Database(QStringLiteral("Data_Base"), test::driverName());
         d.database->setParams(test::connectionParams(d.dir, fx.login()));
+        test::enableRoleOnConnect(*d.database);
         d.database->open();
         return d;
     }();

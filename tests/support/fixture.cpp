@@ -60,6 +60,13 @@ QString Fixture::rolePassword() const
 
 server::Connection Fixture::connect() const
 {
+    server::Connection c = server::connect(m_folder, login());
+    server::setRole(c.get(), QStringLiteral("VELOR_USER"), rolePassword());
+    return c;
+}
+
+server::Connection Fixture::connectWithoutRole() const
+{
     return server::connect(m_folder, login());
 }
 
@@ -78,7 +85,9 @@ WritableCopy::WritableCopy()
 
 server::Connection WritableCopy::connect() const
 {
-    return server::connect(m_folder, Fixture::instance().login());
+    server::Connection c = server::connect(m_folder, Fixture::instance().login());
+    server::setRole(c.get(), QStringLiteral("VELOR_USER"), Fixture::instance().rolePassword());
+    return c;
 }
 
 } // namespace romaneio::test

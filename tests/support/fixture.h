@@ -31,8 +31,11 @@ public:
     server::Login otherLogin() const;
     QString rolePassword() const;
 
-    // A connection to the shared folder as login().
+    // A connection to the shared folder as login(), with the application
+    // role enabled as the library's after-connect step does.
     server::Connection connect() const;
+    // The same before the role step: the schemas are out of its reach.
+    server::Connection connectWithoutRole() const;
 
 private:
     Fixture();

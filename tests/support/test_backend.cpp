@@ -1,6 +1,7 @@
 #include "test_backend.h"
 
 #include "romaneio/data/odbc.h"
+#include "romaneio/data/query.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -57,12 +58,25 @@ QStringList connectionParams(const QString &folder, const server::Login &login)
             QStringLiteral("PASSWORD=") + login.password};
 }
 
+void enableRole(const QString &alias)
+{
+    data::Query q(alias);
+    q.setSqlText(QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY \"%1\"").arg(Fixture::instance().rolePassword()));
+    q.execSql();
+}
+
+void enableRoleOnConnect(data::Database &db)
+{
+    db.afterConnect = [](data::Database &connected) { enableRole(connected.aliasName()); };
+}
+
 HostConnection::HostConnection(const QString &folder) : HostConnection(folder, Fixture::instance().login()) {}
 
 HostConnection::HostConnection(const QString &folder, const server::Login &login, Backend on) : m_backend(on)
 {
     if (m_backend == Backend::Embedded) {
         m_sqlite = server::connect(folder, login);
+        server::setRole(m_sqlite.get(), QStringLiteral("VELOR_USER"), Fixture::instance().rolePassword());
         return;
     }
     SQLHENV env = nullptr;
@@ -91,7 +105,18 @@ HostConnection::HostConnection(const QString &folder, const server::Login &login
     SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, SQLULEN(password.size()), 0, password.data(),
                      passwordLen, &passwordLen);
     SQLCHAR sql[] = "SELECT ROMANEIO__LOGIN(?, ?)";
-    const SQLRETURN rc = SQLExecDirect(st, sql, SQL_NTS);
+    SQLRETURN rc = SQLExecDirect(st, sql, SQL_NTS);
+    if (SQL_SUCCEEDED(rc)) {
+        // Then the application role, as a plant's host session has it.
+        SQLFreeStmt(st, SQL_CLOSE);
+        SQLFreeStmt(st, SQL_RESET_PARAMS);
+        QByteArray role = Fixture::instance().rolePassword().toUtf8();
+        SQLLEN roleLen = role.size();
+        SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, SQLULEN(role.size()), 0, role.data(),
+                         roleLen, &roleLen);
+        SQLCHAR setRole[] = "SELECT ROMANEIO__SET_ROLE('VELOR_USER', ?)";
+        rc = SQLExecDirect(st, setRole, SQL_NTS);
+    }
     const std::string why = SQL_SUCCEEDED(rc) ? std::string() : diagnostics(SQL_HANDLE_STMT, st);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     if (!why.empty()) {

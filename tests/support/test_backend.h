@@ -29,6 +29,13 @@ QString driverName();
 QString serverName(const QString &folder);
 QStringList connectionParams(const QString &folder, const server::Login &login);
 
+// SET ROLE VELOR_USER with the fixture's role password on the connection
+// under `alias`: without it a session reaches nothing of the schemas.
+void enableRole(const QString &alias);
+// The same on every connect of `db`, and nothing else: the session keeps
+// Oracle's national-language defaults.
+void enableRoleOnConnect(data::Database &db);
+
 // The SQLite ODBC driver: its library's path.
 QString sqliteOdbcDriver();
 

@@ -82,4 +82,49 @@ QString producaoPorLocal()
                           " WHERE p.codigo_empresa = :codigo_empresa");
 }
 
+NameLookup nomeEmpresa()
+{
+    return {QStringLiteral("VELOR_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA")};
+}
+
+NameLookup nomeLote()
+{
+    return {QStringLiteral("VELOR_PCP.PARAMETRO_LOTE"), QStringLiteral("DESCRICAO"), QStringLiteral("NUMERO_LOTE")};
+}
+
+NameLookup nomeFamilia()
+{
+    return {QStringLiteral("VELOR_MAT.FAMILIA"), QStringLiteral("Nome"), QStringLiteral("codigo_familia")};
+}
+
+NameLookup nomeGrupo()
+{
+    return {QStringLiteral("VELOR_MAT.GRUPO"), QStringLiteral("Nome"), QStringLiteral("codigo_grupo")};
+}
+
+NameLookup nomeLinha()
+{
+    return {QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_LINHA")};
+}
+
+NameLookup nomeProduto()
+{
+    return {QStringLiteral("VELOR_VEN.PRODUTO"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_PRODUTO")};
+}
+
+NameLookup nomeOrdemProducao()
+{
+    return {QStringLiteral("VELOR_PCP.TABELA_PCP"), QStringLiteral("DESCRICAO"), QStringLiteral("ID_TABELA_PCP")};
+}
+
+NameLookup nomeLocalProducao()
+{
+    return {QStringLiteral("velor_pcp.Local_Producao"), QStringLiteral("DESCRICAO"), QStringLiteral("ID_LOCAL_PRODUCAO")};
+}
+
+NameLookup sequencialLinha()
+{
+    return {QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("SEQUENCIAL_LINHA"), QStringLiteral("CODIGO_LINHA")};
+}
+
 } // namespace romaneio::packinglist::lookups

@@ -25,4 +25,23 @@ QString localProducao();
 // The statement behind UsaProducaoPorLocal.
 QString producaoPorLocal();
 
+// Where a typed code's name is looked up (BuscaValor): the table, the name
+// column and the key column of each code field.
+struct NameLookup
+{
+    QString tabela;
+    QString campo;
+    QString chave;
+};
+NameLookup nomeEmpresa();
+NameLookup nomeLote();
+NameLookup nomeFamilia();
+NameLookup nomeGrupo();
+NameLookup nomeLinha();
+NameLookup nomeProduto();
+NameLookup nomeOrdemProducao();
+NameLookup nomeLocalProducao();
+// The internal sequence of a commercial line code, for the product lookup.
+NameLookup sequencialLinha();
+
 } // namespace romaneio::packinglist::lookups

@@ -284,15 +284,13 @@ void TF_RomaneioProducaoLinha::wire()
 {
     const auto semFiltro = [] { return QString(); };
     m_codeFields = {
-        {edtEmpresa, btnEmpresa, lblNomeEmpresa, QStringLiteral("VELOR_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-         QStringLiteral("CODIGO_EMPRESA"), kTodas, [] { return lookups::empresa(); }, semFiltro, {},
+        {edtEmpresa, btnEmpresa, lblNomeEmpresa, lookups::nomeEmpresa(), kTodas, [] { return lookups::empresa(); }, semFiltro, {},
          [this](bool) {
              pnlLocalProducao->setVisible(UsaProducaoPorLocal());
              CarregaLinhasProducao();
          },
          nullptr},
-        {NumEdit1, SpeedButton1, Label3, QStringLiteral("VELOR_PCP.PARAMETRO_LOTE"), QStringLiteral("DESCRICAO"),
-         QStringLiteral("NUMERO_LOTE"), kTodos, [] { return lookups::lote(); },
+        {NumEdit1, SpeedButton1, Label3, lookups::nomeLote(), kTodos, [] { return lookups::lote(); },
          [this] {
              // A lot number is unique within a company: with a line of one
              // company selected, the lot is looked up among that company's lots.
@@ -300,8 +298,7 @@ void TF_RomaneioProducaoLinha::wire()
              return empresa != 0 ? QStringLiteral(" codigo_empresa = ") + codeText(empresa) : QString();
          },
          {}, {}, nullptr},
-        {NumEdit3, SpeedButton3, Label9, QStringLiteral("VELOR_MAT.FAMILIA"), QStringLiteral("Nome"),
-         QStringLiteral("codigo_familia"), kTodas, [] { return lookups::familia(); }, semFiltro, {},
+        {NumEdit3, SpeedButton3, Label9, lookups::nomeFamilia(), kTodas, [] { return lookups::familia(); }, semFiltro, {},
          [this](bool lookedUp) {
              if (!lookedUp)
                  return;
@@ -310,8 +307,7 @@ void TF_RomaneioProducaoLinha::wire()
              NumEdit4->setFocus();
          },
          nullptr},
-        {NumEdit4, SpeedButton4, Label10, QStringLiteral("VELOR_MAT.GRUPO"), QStringLiteral("Nome"),
-         QStringLiteral("codigo_grupo"), kTodos, [this] { return lookups::grupo(qint64(NumEdit3->value())); },
+        {NumEdit4, SpeedButton4, Label10, lookups::nomeGrupo(), kTodos, [this] { return lookups::grupo(qint64(NumEdit3->value())); },
          [this] { return QStringLiteral("codigo_familia = ") + codeText(NumEdit3->value()); },
          [this] {
              if (NumEdit3->value() == 0) {
@@ -321,29 +317,25 @@ void TF_RomaneioProducaoLinha::wire()
              }
          },
          {}, nullptr},
-        {NumEdit6, SpeedButton6, Label14, QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("DESCRICAO"),
-         QStringLiteral("CODIGO_LINHA"), kTodas, [] { return lookups::linha(); }, semFiltro, {},
+        {NumEdit6, SpeedButton6, Label14, lookups::nomeLinha(), kTodas, [] { return lookups::linha(); }, semFiltro, {},
          [this](bool lookedUp) {
              if (lookedUp && !Label14->text().isEmpty())
-                 sequencial_linha = data::BuscaValor(QStringLiteral("VELOR_VEN.LINHA"),
-                                                     QStringLiteral("SEQUENCIAL_LINHA"),
-                                                     QStringLiteral("CODIGO_LINHA"), QString(), NumEdit6->text())
+                 sequencial_linha = data::BuscaValor(lookups::sequencialLinha().tabela,
+                                                     lookups::sequencialLinha().campo,
+                                                     lookups::sequencialLinha().chave, QString(), NumEdit6->text())
                                         .toDouble();
          },
          // The line is chosen on the way to the product.
          NumEdit2},
-        {NumEdit2, SpeedButton2, Label8, QStringLiteral("VELOR_VEN.PRODUTO"), QStringLiteral("DESCRICAO"),
-         QStringLiteral("CODIGO_PRODUTO"), kTodos,
+        {NumEdit2, SpeedButton2, Label8, lookups::nomeProduto(), kTodos,
          [this] {
              return lookups::produto(qint64(NumEdit3->value()), qint64(NumEdit4->value()), qint64(sequencial_linha));
          },
          semFiltro, {}, {}, nullptr},
-        {NumEdit5, SpeedButton5, Label12, QStringLiteral("VELOR_PCP.TABELA_PCP"), QStringLiteral("DESCRICAO"),
-         QStringLiteral("ID_TABELA_PCP"), kTodas,
+        {NumEdit5, SpeedButton5, Label12, lookups::nomeOrdemProducao(), kTodas,
          [this] { return lookups::ordemProducao(edtDataInicial->date(), edtDataFinal->date()); }, semFiltro, {}, {},
          nullptr},
-        {edtLocalProducao, btnLocalProducao, lblLocalProducao, QStringLiteral("velor_pcp.Local_Producao"),
-         QStringLiteral("DESCRICAO"), QStringLiteral("ID_LOCAL_PRODUCAO"), kTodos,
+        {edtLocalProducao, btnLocalProducao, lblLocalProducao, lookups::nomeLocalProducao(), kTodos,
          [] { return lookups::localProducao(); }, semFiltro, {}, {}, nullptr},
     };
 
@@ -496,7 +488,7 @@ double TF_RomaneioProducaoLinha::empresaDaLinhaAtual() const
 
 void TF_RomaneioProducaoLinha::mostraNome(const CodeField &f, const QString &codigo)
 {
-    const QVariant nome = data::BuscaValor(f.tabela, f.campo, f.chave, f.filtro(), codigo);
+    const QVariant nome = data::BuscaValor(f.nome.tabela, f.nome.campo, f.nome.chave, f.filtro(), codigo);
     f.name->setText(nome.isNull() ? QString() : nome.toString());
 }
 

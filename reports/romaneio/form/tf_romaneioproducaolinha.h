@@ -12,6 +12,7 @@
 // F_PesquisaGlobal5.
 
 #include <romaneio/forms/tf_print_form5.h>
+#include <romaneio/form/lookup_statements.h>
 #include <romaneio/layouts/filter_panel.h>
 #include <romaneio/statements.h>
 
@@ -151,9 +152,7 @@ private:
         QLineEdit *edit;   // a forms::TNumEdit but for the Linha field
         QToolButton *button;
         QLabel *name;
-        QString tabela;
-        QString campo;
-        QString chave;
+        lookups::NameLookup nome;
         QString todos;
         std::function<QString()> pesquisa;   // the lookup dialog's statement
         std::function<QString()> filtro;     // the extra condition of the name lookup

@@ -12,6 +12,17 @@
 
 namespace romaneio::data {
 
+// The session steps every connection of a plant needs before it reads
+// anything, on the connection under `alias`: SET ROLE VELOR_USER with the
+// role's password, then VELOR.SET_NLS_PARAMETERS. Each failure names its
+// step in front of the server's text.
+void enableApplicationSession(const QString &alias, const QString &rolePassword);
+
+// The blocks of the after-connect steps, as they are sent: the national-
+// language settings, and the current company (:empresa).
+QString setNlsParametersSql();
+QString setEmpresaSql();
+
 class ConnectionModule
 {
 public:

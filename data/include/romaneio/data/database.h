@@ -75,6 +75,13 @@ public:
     void close();
     void closeDataSets();
 
+    // A transaction on the session, as the database layer's StartTransaction,
+    // Commit and Rollback: until it ends, what the session writes is its own
+    // (another session sees none of it) and is undone by rollback().
+    void startTransaction();
+    void commit();
+    void rollback();
+
     // Adopt a handle opened elsewhere; the after-connect handler does not run.
     void adopt(const NativeHandle &handle);
     // Forget the adopted handle without closing it.

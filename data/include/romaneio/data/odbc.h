@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace romaneio::data {
 
@@ -29,6 +30,16 @@ public:
 private:
     std::unique_ptr<Backend> m_backend;
 };
+
+// The keywords of an ODBC connection string as a driver manager reads
+// them: upper case, blanks around keywords and values dropped, a value in
+// braces taken whole ("PWD={a;b}" is one attribute). In order.
+struct OdbcAttribute
+{
+    QString keyword;
+    QString value;
+};
+std::vector<OdbcAttribute> odbcAttributes(const QString &connection);
 
 // The server extension (libromaneio_server_ext.so) that the SQLite ODBC
 // driver loads to speak the embedded server's Oracle SQL: beside this

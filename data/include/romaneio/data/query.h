@@ -98,6 +98,11 @@ public:
     void close();
     bool active() const;
     void execSql();       // statements and BEGIN ... END; blocks
+    // Has the server parse and describe what open() or execSql() would send
+    // (beforeOpen runs first, as for open), without running it: fails with
+    // the server's error where a table, a column, a package or a privilege
+    // is missing. The parameters need no value.
+    void prepare();
 
     void first();         // back to the first row (re-runs the statement if needed)
     void next();

@@ -11,6 +11,7 @@
 //   user_name=...           ROMANEIO_USER_NAME
 //   password=...            ROMANEIO_PASSWORD
 //   role_password=...       ROMANEIO_ROLE_PASSWORD
+//   sql_trace=FILE          ROMANEIO_SQL_TRACE    (the statement trace; none when not given)
 //
 // A config file that holds a password and can be read by group or others is
 // refused, and so is any config file that group or others can write, or that
@@ -39,6 +40,7 @@ struct ConnectionSettings
     QString password;
     QString rolePassword;
     QString driver = QStringLiteral("sqlite");
+    QString sqlTrace;       // the file the statement trace appends to; empty: no trace
 };
 
 // The config file path in use: ROMANEIO_CONFIG, else the user's config dir.

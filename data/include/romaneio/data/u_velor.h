@@ -51,4 +51,17 @@ void AlternaBlocosSQL(Query &query, const QStringList &nomes, bool ligar);
 // NAME=value lines, each ending in CR LF, then deletes them.
 QString LeParametrosSessao();
 
+// The statements the functions above send, as they send them, so that a
+// check of a plant's database can have the server prepare each one.
+QString GetNomeEmpresaSql();        // :empresa
+QString GetLogotipoEmpresaSql();
+QString GetUsuarioBancoSql();
+QString BuscaValorSql(const QString &tabela, const QString &campo, const QString &chave, const QString &filtro);
+QString GetEmpresaAtualSql();
+QString GetDataHoraServidorSql();
+QString LeParametrosSessaoSql();    // the hand-off rows, read
+QString ApagaParametrosSessaoSql(); // the hand-off rows, deleted
+// The host's insert of one hand-off row (:name, :valor, :ordem).
+QString GravaParametroSessaoSql();
+
 } // namespace romaneio::data

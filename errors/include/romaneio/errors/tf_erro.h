@@ -52,6 +52,13 @@ public:
     // for a database error).
     static QString messageOf(const std::exception &e);
 
+    // The statements the handler sends, as it sends them: the wording of a
+    // message (:1), and the blocks that record and reset the accounting
+    // inconsistencies.
+    static QString mensagemErroSql();
+    static QString gravaInconsistenciaSql();
+    static QString zeraInconsistenciaSql();
+
 private:
     void generalBranch(const QString &message);
     void accountingBranch();

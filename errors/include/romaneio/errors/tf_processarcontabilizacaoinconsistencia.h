@@ -10,6 +10,7 @@
 
 #include "romaneio/forms/tf_single_form5.h"
 
+#include <QStringList>
 #include <memory>
 
 class QLabel;
@@ -32,6 +33,9 @@ class TF_ProcessarContabilizacaoInconsistencia : public forms::TF_Single_Form5
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget *parent = nullptr);
     ~TF_ProcessarContabilizacaoInconsistencia() override;
+
+    // The statement of Q_Inconsistencia.
+    static QStringList inconsistenciasSql();
 
     QString sEmpresaContabil;
     QString sPeriodoContabil;

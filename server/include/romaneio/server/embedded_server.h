@@ -140,6 +140,12 @@ bool isDatabaseFolder(const QString &dir);
 // the same): a server whose clock is off, for the clock check.
 void setClockOffset(sqlite3 *db, qint64 seconds);
 
+// Enables the application role `role` on the session of `db` with its
+// password, as SET ROLE ... IDENTIFIED BY does; throws ServerError with the
+// server's text (ORA-01979, ORA-01919) when it is refused. Until then the
+// objects of the schemas are out of the session's reach.
+void setRole(sqlite3 *db, const QString &role, const QString &password);
+
 // The name under which a dotted server object (SCHEMA.PACKAGE.FUNCTION,
 // SCHEMA.PROCEDURE) is registered as an SQLite function: the parts in upper
 // case joined by "__", e.g. VELOR__PKG_VELOR__SET_EMPRESA.
