@@ -15,6 +15,7 @@
 #include "statement_cache.h"
 
 #include "romaneio/data/odbc.h"
+#include "romaneio/server/connection_loss.h"
 #include "romaneio/server/day_count.h"
 
 #include <QDir>
@@ -94,14 +95,8 @@ QString withoutTags(QString text, QString *tags)
 bool isConnectionLoss(const QString &state, int native)
 {
     // Class 08 is ODBC's connection exception; Oracle's own numbers for a
-    // session that ended under the client.
-    static const int oracleLoss[] = {28, 1012, 3113, 3114, 3135, 12152, 12537, 12547, 12560, 12571};
-    if (state.startsWith(QLatin1String("08")))
-        return true;
-    for (int n : oracleLoss)
-        if (native == n)
-            return true;
-    return false;
+    // session that ended under the client are the server's one list.
+    return state.startsWith(QLatin1String("08")) || server::isConnectionLossError(native);
 }
 
 [[noreturn]] void raiseDiagnostics(SQLSMALLINT type, SQLHANDLE handle, Dialect dialect)

@@ -1,6 +1,9 @@
 #include "pecas_pesquisa_p.h"
 
+#include "romaneio/data/database.h"
+#include "romaneio/data/query.h"
 #include "romaneio/forms/guard.h"
+#include "romaneio/forms/language_dispatcher.h"
 #include "romaneio/lookup/grid_sort.h"
 #include "romaneio/lookup/query_model.h"
 
@@ -17,7 +20,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -309,6 +314,55 @@ void contaEConfirma(QueryModel &modelo, QTableView *grade, QDialog *dialogo)
     }
     if (linhas == 1)
         dialogo->accept();
+}
+
+namespace {
+
+bool numerica(const QueryModel &listagem, int coluna)
+{
+    const data::Query &query = listagem.query();
+    if (coluna < query.fieldCount()) {
+        const data::FieldType tipo = query.field(coluna).dataType();
+        if (tipo != data::FieldType::Unknown)
+            return tipo == data::FieldType::Float || tipo == data::FieldType::Integer;
+    }
+    for (int linha = 0; linha < listagem.rowCount(); ++linha) {
+        const QVariant v = listagem.value(linha, coluna);
+        if (v.isNull())
+            continue;
+        const int t = v.typeId();
+        return t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong;
+    }
+    return false;
+}
+
+} // namespace
+
+void recusaTextoQueNaoENumero(QWidget *form, const QueryModel &listagem, const QString &coluna,
+                              const QString &operador, const QString &texto, ModoCaixa modo)
+{
+    if (modo != ModoCaixa::Identico || operador == PredContendo || operador == PredIniciado
+        || operador == PredFinalizado || texto.trimmed().isEmpty())
+        return;
+    const int indice = int(listagem.fieldNames().indexOf(coluna));
+    if (indice < 0 || !numerica(listagem, indice))
+        return;
+    const data::Query &query = listagem.query();
+    // As the server reads it: the session's decimal character, no group
+    // characters.
+    QChar decimal = QLatin1Char('.');
+    if (data::Database *db = data::Database::byAlias(query.databaseName()))
+        decimal = db->decimalSeparator();
+    const QString d = QRegularExpression::escape(QString(decimal));
+    const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$").arg(d));
+    if (numero.match(texto.trimmed()).hasMatch())
+        return;
+    QMessageBox::warning(form, forms::messageCaption(forms::MessageCaption::Warning),
+                         QCoreApplication::translate("TF_PesquisaGlobal5",
+                                                     "A coluna \"%1\" é numérica: \"%2\" não é um número.")
+                             .arg(coluna, texto.trimmed()),
+                         QMessageBox::Ok);
+    forms::abortSilently();
 }
 
 } // namespace romaneio::lookup::detail

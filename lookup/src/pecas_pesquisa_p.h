@@ -12,6 +12,10 @@
 
 #include <initializer_list>
 
+namespace romaneio::data {
+class Query;
+}
+
 class QAbstractItemModel;
 class QAction;
 class QComboBox;
@@ -140,6 +144,14 @@ bool roteiaTecla(const QKeyEvent *tecla, bool naBusca, QAction *pesquisar, QActi
 // The end of a search: with two or more rows the first becomes current and
 // the user action ends silently; with exactly one the dialog confirms it.
 void contaEConfirma(QueryModel &modelo, QTableView *grade, QDialog *dialogo);
+
+// An exact ("Idêntico") comparison of a numeric column with a text that is
+// no number is refused by the server (ORA-01722): the user is told so in
+// words and the search does not run (the action ends here). The column's
+// type is the one the listing last showed: its declared type, or for a
+// computed column the values it read; a listing never opened is let by.
+void recusaTextoQueNaoENumero(QWidget *form, const QueryModel &listagem, const QString &coluna,
+                              const QString &operador, const QString &texto, ModoCaixa modo);
 
 } // namespace detail
 } // namespace romaneio::lookup

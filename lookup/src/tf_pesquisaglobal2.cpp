@@ -48,6 +48,8 @@ struct TF_PesquisaGlobal2::Private
 
     void B_PesquisaClick()
     {
+        detail::recusaTextoQueNaoENumero(q, *DataSource1, ComboBox1->currentText(), ComboBox2->currentText(),
+                                         Word_Search->text(), caixa.modo());
         forms::WaitCursor ampulheta;
         QStringList linhas = Query.sql();
         TrocaFiltro(linhas, MontaWhere(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),

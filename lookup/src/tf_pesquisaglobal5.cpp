@@ -146,6 +146,8 @@ void TF_PesquisaGlobal5::Private::ligaEventos()
 
 void TF_PesquisaGlobal5::Private::B_LocalizaClick()
 {
+    detail::recusaTextoQueNaoENumero(q, *DataSource1, ComboBox1->currentText(), ComboBox2->currentText(),
+                                     Word_Search->text(), modoCaixa());
     {
         forms::WaitCursor ampulheta;
         QStringList linhas = Query.sql();

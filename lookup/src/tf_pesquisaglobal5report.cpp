@@ -168,6 +168,8 @@ struct TF_PesquisaGlobal5Report::Private
                                      QMessageBox::Ok);
             return;
         }
+        detail::recusaTextoQueNaoENumero(q, *linhas, ComboBox1->currentText(), ComboBox2->currentText(),
+                                         Word_Search->text(), caixa.modo());
         {
             forms::WaitCursor ampulheta;
             // Afresh from the caller's statement: the filter and every tick go.

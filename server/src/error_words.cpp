@@ -1,5 +1,7 @@
 #include "error_words.h"
 
+#include "romaneio/server/connection_loss.h"
+
 #include <QRegularExpression>
 
 namespace romaneio::server::detail {
@@ -73,9 +75,9 @@ QString wordError(const QString &raw)
             object = capture(text, QStringLiteral("identifier '([\\w.]+)' must be declared"));
         return withName(QStringLiteral("Tabela, visão ou rotina não encontrada no banco de dados"), object);
     }
-    if (hasAny(text, {"ORA-03113", "ORA-03114", "ORA-03135", "ORA-12170", "ORA-12541", "ORA-12560", "ORA-12537",
-                      "ORA-01012", "ORA-02396", "ORA-28547", "disk I/O error", "unable to open database",
-                      "database disk image is malformed", "communication link failure", "not connected"}))
+    if (mentionsConnectionLoss(text)
+        || hasAny(text, {"disk I/O error", "unable to open database", "database disk image is malformed",
+                         "communication link failure", "not connected"}))
         return QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
     if (hasAny(text, {"ORA-00054", "database is locked", "database table is locked"}))
         return QStringLiteral("O registro está em uso por outro usuário. Tente novamente em alguns instantes.");

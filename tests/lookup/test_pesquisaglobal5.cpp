@@ -629,6 +629,42 @@ TEST_F(PesquisaGlobal5, PesquisaRejeitadaDeixaAGradeVaziaAteAProxima)
     EXPECT_EQ(erros.size(), 2);
 }
 
+// The server refuses to compare a number with a text that is no number
+// (ORA-01722): an exact search of a numeric column for such a text says so
+// in words, runs nothing and leaves the listing as it was.
+TEST_F(PesquisaGlobal5, IdenticoNumaColunaNumericaComTextoQueNaoENumeroDizPorque)
+{
+    QStringList mensagens;
+    QTimer fecha;
+    fecha.setInterval(10);
+    QObject::connect(&fecha, &QTimer::timeout, [&mensagens] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            mensagens << box->text();
+            box->accept();
+        }
+    });
+    fecha.start();
+    const QVariant r = abre(Produtos, [this] {
+        filho<QRadioButton>(dlg.get(), "RadioIdentico")->click();
+        colunas()->setCurrentIndex(0);
+        predicados()->setCurrentText(QStringLiteral("="));
+        pesquisa(QStringLiteral("abc"));
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->modelo()->rowCount(), 6) << "nothing ran: the listing stays";
+        // Contendo is a LIKE, which the server takes with any text.
+        predicados()->setCurrentText(QStringLiteral("Contendo"));
+        pesquisa(QStringLiteral("abc"));
+        EXPECT_EQ(dlg->modelo()->rowCount(), 0);
+        predicados()->setCurrentText(QStringLiteral("="));
+        pesquisa(QStringLiteral(" 3 "));
+    });
+    fecha.stop();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(mensagens.size(), 1) << mensagens.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mensagens.at(0), QStringLiteral("A coluna \"Código\" é numérica: \"abc\" não é um número."));
+    EXPECT_EQ(r.toInt(), 3);
+}
+
 TEST_F(PesquisaGlobal5, CemMilLinhasAbremSemLerTudo)
 {
     const QVariant r = abre(cemMilLinhas(), [this] {

@@ -3,6 +3,7 @@
 // companies a user may see, error wording and the online-accounting cycle.
 
 #include "fixture.h"
+#include "romaneio/server/connection_loss.h"
 #include "sql_helpers.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,9 @@ TEST(ServerObjects, MensagemErroWordsEachKindOfError)
         {"no such column: T.PESOS", "Coluna não encontrada no banco de dados: T.PESOS"},
         {"ORA-03113: end-of-file on communication channel", "conexão com o banco de dados foi perdida"},
         {"disk I/O error", "conexão com o banco de dados foi perdida"},
+        {"ORA-00028: your session has been killed", "conexão com o banco de dados foi perdida"},
+        {"ORA-12152: TNS:unable to send break message", "conexão com o banco de dados foi perdida"},
+        {"ORA-12571: TNS:packet writer failure", "conexão com o banco de dados foi perdida"},
         {"ORA-00933: SQL command not properly ended", "Erro de sintaxe"},
         {"near \"FORM\": syntax error", "Erro de sintaxe"},
         {"ORA-01979: missing or invalid password for role 'VELOR_USER'", "papel de acesso"},
@@ -266,6 +270,31 @@ TEST(ServerObjects, MensagemErroWordsEachKindOfError)
                          {QStringLiteral("ORA-20001: Lote fechado.\nORA-06512: at line 1")}),
               QStringLiteral("Lote fechado."));
     EXPECT_EQ(test::text(db.get(), QStringLiteral("SELECT VELOR__PKG_ERRO__MENSAGEM_ERRO(NULL)")), QStringLiteral("<NULL>"));
+}
+
+// One list of Oracle's numbers for a lost session: what the ODBC backend
+// stops on is what the user is told is a lost connection, and no other.
+TEST(ServerObjects, ConnectionLossIsOneListForTheBackendAndTheWording)
+{
+    auto db = Fixture::instance().connect();
+    const auto answer = [&db](int number) {
+        return test::text(db.get(), QStringLiteral("SELECT VELOR__PKG_ERRO__MENSAGEM_ERRO(?) FROM DUAL"),
+                          {QStringLiteral("ORA-%1: x").arg(number, 5, 10, QLatin1Char('0'))});
+    };
+    const auto worded = [&answer](int number) {
+        return answer(number).contains(QStringLiteral("conexão com o banco de dados foi perdida"));
+    };
+    // Killed, not logged on, idle too long, end of file on the channel, not
+    // connected, lost contact, break failures, timeouts, no listener, packet
+    // failures, connection reset.
+    for (int number : {28, 1012, 2396, 3113, 3114, 3135, 12152, 12170, 12537, 12541, 12547, 12560, 12571, 28547}) {
+        EXPECT_TRUE(server::isConnectionLossError(number)) << "ORA-" << number;
+        EXPECT_TRUE(worded(number)) << "ORA-" << number << ": " << answer(number).toStdString();
+    }
+    for (int number : {1, 54, 942, 1722, 1017, 12899}) {
+        EXPECT_FALSE(server::isConnectionLossError(number)) << "ORA-" << number;
+        EXPECT_FALSE(worded(number)) << "ORA-" << number;
+    }
 }
 
 TEST(ServerObjects, RealErrorsOfTheServerAreWorded)
