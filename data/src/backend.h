@@ -65,7 +65,7 @@ public:
     // Has the server parse and describe the statement (each statement of a
     // block) without running it: a missing object or privilege fails here as
     // it would when run. Nothing is bound and nothing changes.
-    virtual void describe(const QString &sql, const std::vector<const Param *> &params) = 0;
+    virtual void describe(const QString &sql, const std::vector<const Param *> &params, ExecutionReport *report) = 0;
     // A transaction over the statements that follow, until endTransaction;
     // what they write stays the session's alone until it commits.
     virtual void beginTransaction() = 0;

@@ -697,9 +697,11 @@ public:
 
     // SQLNumResultCols makes Oracle's driver parse and describe the prepared
     // statement, which SQLPrepare alone may defer to the execution.
-    void describe(const QString &sql, const std::vector<const Param *> &params) override
+    void describe(const QString &sql, const std::vector<const Param *> &params, ExecutionReport *report) override
     {
         for (const detail::SqliteStatement &st : planFor(sql, params).statements) {
+            if (report && m_dialect == Dialect::Sqlite)
+                report->sent.append(st.sql);
             const OdbcStatement stmt(m_dbc, st.sql, m_dialect);
             SQLSMALLINT columns = 0;
             check(SQLNumResultCols(stmt.handle(), &columns), SQL_HANDLE_STMT, stmt.handle(), m_dialect);

@@ -292,7 +292,7 @@ void Query::prepare()
     close();
     if (beforeOpen)
         beforeOpen(*this);
-    resolve(d->databaseName).backend().describe(d->text, paramList(d->params));
+    detail::tracedDescribe(resolve(d->databaseName).backend(), d->text, paramList(d->params));
 }
 
 namespace {

@@ -232,6 +232,7 @@ public:
     }
 
     bool written() const { return m_written; }
+    bool preparedOnly = false;
 
     // `error`: the failure's text, none for an execution that ran.
     void write(const QJsonValue &rows, const std::optional<QString> &error = std::nullopt)
@@ -245,6 +246,8 @@ public:
             {QStringLiteral("rows"), rows},
             {QStringLiteral("error"), error ? QJsonValue(scrub(*error)) : QJsonValue(QJsonValue::Null)},
         };
+        if (preparedOnly)
+            record.insert(QStringLiteral("prepared"), true);
         if (!report.sent.isEmpty()) {
             const QString sent = scrub(maskPasswords(report.sent.join(QStringLiteral(";\n"))));
             if (sent != m_sql)
@@ -394,6 +397,23 @@ void tracedExecute(Backend &backend, const QString &sql, const std::vector<const
     }
     const bool counted = run.report.rowsAffected && isDml(sql);
     run.write(counted ? QJsonValue(*run.report.rowsAffected) : QJsonValue(QJsonValue::Null));
+}
+
+void tracedDescribe(Backend &backend, const QString &sql, const std::vector<const Param *> &params)
+{
+    if (!TraceSink::instance().on()) {
+        backend.describe(sql, params, nullptr);
+        return;
+    }
+    Execution run(sql, params);
+    run.preparedOnly = true;
+    try {
+        run.timed([&] { backend.describe(sql, params, &run.report); });
+    } catch (...) {
+        run.write(QJsonValue::Null, errorText(std::current_exception()));
+        throw;
+    }
+    run.write(QJsonValue::Null);
 }
 
 QString maskPasswords(QStringView sql, QStringList *secrets)

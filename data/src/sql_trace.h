@@ -12,6 +12,8 @@
 //   ms      time spent in the driver: opening, plus every fetch of a cursor
 //   rows    rows a cursor stood on, rows a DML statement changed; else null
 //   error   the error text of a failed execution, else null
+//   prepared  true for a statement only prepared and described, never run
+//           (romaneio-host --check); absent otherwise
 //
 // One record per execution: a BEGIN ... END; block is one record, and so is
 // each run of a rewound cursor. A cursor's record is written when it passes
@@ -45,6 +47,9 @@ void followTraceSetting();
 // The backend's openCursor and execute, traced while the trace is on.
 std::unique_ptr<Cursor> tracedOpen(Backend &backend, const QString &sql, const std::vector<const Param *> &params);
 void tracedExecute(Backend &backend, const QString &sql, const std::vector<const Param *> &params);
+// The backend's describe (a statement prepared, never run): its record
+// carries "prepared": true and no rows.
+void tracedDescribe(Backend &backend, const QString &sql, const std::vector<const Param *> &params);
 
 // `sql` with what follows each IDENTIFIED BY written as ***; the passwords
 // taken out (as written, and without their quotes) go to `secrets`.

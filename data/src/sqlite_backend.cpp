@@ -480,10 +480,13 @@ public:
     void beginTransaction() override { run("BEGIN IMMEDIATE"); }
     void endTransaction(bool commit) override { run(commit ? "COMMIT" : "ROLLBACK"); }
 
-    void describe(const QString &sql, const std::vector<const Param *> &) override
+    void describe(const QString &sql, const std::vector<const Param *> &, ExecutionReport *report) override
     {
-        for (const detail::SqliteStatement &st : planFor(sql).statements)
+        for (const detail::SqliteStatement &st : planFor(sql).statements) {
+            if (report)
+                report->sent.append(st.sql);
             romaneio::data::prepare(m_db, st.sql);
+        }
     }
 
     std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params,

@@ -461,3 +461,38 @@ TEST_F(StatementTrace, AFileThatCannotBeOpenedWarnsOnceAndStopsNoStatement)
     EXPECT_TRUE(warning.contains(qt_error_string(ENOENT))) << warning.toStdString();
     EXPECT_FALSE(QFile::exists(unreachable));
 }
+
+// A statement only prepared (the plant's check) is recorded as such: the
+// text the server parsed, no rows, and the server's refusal when it fails.
+TEST_F(StatementTrace, APreparedStatementIsRecordedAsPreparedAndNeverRun)
+{
+    ConnectionModule module(settings());
+    exec(kTraceTable);
+    {
+        Query q;
+        q.setSqlText(kTraceInsert);
+        q.prepare();
+        Query missing;
+        missing.setSqlText(QStringLiteral("SELECT * FROM VELOR_PCP.NAO_EXISTE"));
+        EXPECT_THROW(missing.prepare(), DatabaseError);
+    }
+    Query count;
+    count.setSqlText(QStringLiteral("SELECT COUNT(*) FROM T_TRACE"));
+    count.open();
+    EXPECT_EQ(count.field(0).asInteger(), 0) << "prepared, never run";
+    count.close();
+
+    const std::vector<QJsonObject> insert = recordsOf(kTraceInsert);
+    ASSERT_EQ(insert.size(), 1u);
+    EXPECT_TRUE(insert.front().value(QStringLiteral("prepared")).toBool());
+    EXPECT_TRUE(insert.front().value(QStringLiteral("rows")).isNull());
+    EXPECT_TRUE(insert.front().value(QStringLiteral("error")).isNull());
+    if (test::backend() == test::Backend::Embedded)
+        EXPECT_TRUE(insert.front().value(QStringLiteral("sent")).toString().contains(QLatin1String("?1")));
+    const std::vector<QJsonObject> refused = recordsOf(QStringLiteral("SELECT * FROM VELOR_PCP.NAO_EXISTE"));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused.front().value(QStringLiteral("prepared")).toBool());
+    EXPECT_TRUE(refused.front().value(QStringLiteral("error")).toString().contains(QLatin1String("ORA-00942")));
+    for (const QJsonObject &r : recordsOf(QStringLiteral("SELECT COUNT(*) FROM T_TRACE")))
+        EXPECT_FALSE(r.contains(QStringLiteral("prepared"))) << "a statement that ran is no prepared one";
+}
