@@ -248,3 +248,28 @@ TEST_F(OdbcDriver, LostConnectionGivesAClearErrorAndLeavesTheDatabaseUsable)
     EXPECT_NO_THROW(db.release());
     EXPECT_FALSE(db.connected());
 }
+
+// Connection strings read as a driver manager reads them: a login hidden
+// by case, blanks or braces is still a login, and a data source alone is
+// told apart (its login then goes as SQLConnect's own arguments).
+TEST(OdbcConnectionString, KeywordsAreReadAsTheDriverManagerReadsThem)
+{
+    const struct
+    {
+        const char *connection;
+        const char *keywords;   // KEYWORD=value|...
+    } cases[] = {
+        {"DSN=ROMANEIO_PROD", "DSN=ROMANEIO_PROD"},
+        {"ROMANEIO_PROD", "DSN=ROMANEIO_PROD"},
+        {" Pwd = injected;uid =other", "PWD=injected|UID=other"},
+        {"DSN=X;PWD={a;b=c}}d};UID=u", "DSN=X|PWD=a;b=c}d|UID=u"},
+        {"Driver={Oracle 21 ODBC driver};DBQ=//db:1521/PROD;", "DRIVER=Oracle 21 ODBC driver|DBQ=//db:1521/PROD"},
+        {"DSN=X;;", "DSN=X"},
+    };
+    for (const auto &c : cases) {
+        QStringList got;
+        for (const data::OdbcAttribute &a : data::odbcAttributes(QString::fromUtf8(c.connection)))
+            got << a.keyword + QLatin1Char('=') + a.value;
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), std::string(c.keywords)) << c.connection;
+    }
+}
