@@ -50,6 +50,7 @@ int main(int argc, char **argv)
     }
     timer.restart();
     server::Connection connection = server::connect(dir, {credentials.user, credentials.password});
+    server::setRole(connection.get(), QStringLiteral("VELOR_USER"), credentials.rolePassword);
     const qint64 openMs = timer.elapsed();
 
     const double boxes = double(plant.boxes.size());

@@ -60,6 +60,7 @@ int main(int argc, char **argv)
     o.companies = 1;
     const data::ConnectionSettings login = bench::preparePlant(o);
     server::Connection conexao = server::connect(login.serverName, {login.userName, login.password});
+    server::setRole(conexao.get(), QStringLiteral("VELOR_USER"), login.rolePassword);
     data::Database base(QStringLiteral("Data_Base"));
     base.adopt(data::NativeHandle{data::NativeHandle::Kind::Sqlite, conexao.get()});
 

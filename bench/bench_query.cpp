@@ -136,6 +136,7 @@ int main(int argc, char **argv)
     server::createDatabase(folder, server::generatePlant(options), {QStringLiteral("bench"), password, password});
 
     server::Connection conn = server::connect(folder, {QStringLiteral("bench"), password});
+    server::setRole(conn.get(), QStringLiteral("VELOR_USER"), password);
     QElapsedTimer fillTimer;
     fillTimer.start();
     fill(conn.get(), rows);
