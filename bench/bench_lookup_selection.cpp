@@ -34,8 +34,10 @@ QString linhas(int potencia)
         codigo = QStringLiteral("D%1.N * %2 + ").arg(i).arg(qint64(std::pow(10, i))) + codigo;
         de += QStringLiteral(", ") + digitos + QStringLiteral(" D%1").arg(i);
     }
-    return QStringLiteral("SELECT 0 SEL, ") + codigo + QStringLiteral(" \"Código\", 'PRODUTO ' || ") + codigo
-           + QStringLiteral(" \"Descrição\" FROM ") + de;
+    // In parentheses: || and + share one level in Oracle, left to right, so
+    // 'PRODUTO ' || a * 10 + b would add a number to a text (ORA-01722).
+    return QStringLiteral("SELECT 0 SEL, ") + codigo + QStringLiteral(" \"Código\", 'PRODUTO ' || (") + codigo
+           + QStringLiteral(") \"Descrição\" FROM ") + de;
 }
 
 double ms(QElapsedTimer &t)
@@ -94,6 +96,12 @@ int main(int argc, char **argv)
     t.start();
     dlg.Open();
     base.release();
+    if (abrir == 0) {
+        // The dialog never showed: its statement failed, and Open swallows
+        // that. Nothing was measured.
+        std::fprintf(stderr, "bench_lookup_selection: the lookup did not open; nothing was measured\n");
+        return 1;
+    }
     std::printf("rows %d (all read by select all: %d ticked after clear + invert)\n", rows, marcados);
     std::printf("open and first search  %8.1f ms\n", abrir);
     std::printf("tick one row           %8.3f ms\n", marcar);

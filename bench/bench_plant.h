@@ -1,7 +1,8 @@
 #pragma once
 // The month of a large plant the benchmarks run on: generated once into a
 // folder under the temporary directory, named after the options, and reused
-// by later runs of any benchmark. Its throwaway login lives beside it in an
+// by later runs of any benchmark. It is written under a name of its own and
+// renamed into place only when whole. Its throwaway login lives in it, in an
 // owner-only config file that the data layer reads like any deployment's.
 
 #include <romaneio/data/settings.h>
@@ -23,9 +24,9 @@ struct PlantOptions
 
 QString cacheFolder(const PlantOptions &o);
 
-// Makes the plant's config file the only source of connection settings of
-// this process and returns them; writes a new login first when `create`.
-data::ConnectionSettings benchLogin(const PlantOptions &o, bool create = false);
+// Makes the cached plant's config file the only source of connection
+// settings of this process and returns them.
+data::ConnectionSettings benchLogin(const PlantOptions &o);
 
 // Writes the plant unless it is cached; returns its login.
 data::ConnectionSettings preparePlant(const PlantOptions &o);

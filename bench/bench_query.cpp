@@ -145,6 +145,7 @@ int main(int argc, char **argv)
     data::Database db(QStringLiteral("Bench"));
     db.adopt({data::NativeHandle::Kind::Sqlite, conn.get()});
 
+    bool missed = false;
     for (const bool withDate : {false, true}) {
         if (withDate && !dates)
             break;
@@ -167,14 +168,19 @@ int main(int argc, char **argv)
         std::sort(raw.begin(), raw.end());
         std::sort(query.begin(), query.end());
         const double rawMed = raw[raw.size() / 2], queryMed = query[query.size() / 2];
+        const double ratio = queryMed / rawMed;
         std::printf("%s:\n  raw C API  min %8.1f ms  median %8.1f ms\n  Query      min %8.1f ms  median %8.1f ms\n"
-                    "  ratio (median) %.3f   ratio (min) %.3f   target <= 1.3\n",
+                    "  ratio (median) %.3f   ratio (min) %.3f\n",
                     withDate ? "integer + real + text + DATE as QDateTime" : "integer + real + text",
-                    raw.front(), rawMed, query.front(), queryMed, queryMed / rawMed, query.front() / raw.front());
+                    raw.front(), rawMed, query.front(), queryMed, ratio, query.front() / raw.front());
+        std::printf("target Query <= 1.3 x raw C API (%s), median: %.3f: %s\n", withDate ? "with dates" : "no dates",
+                    ratio, ratio <= 1.3 ? "met" : "MISSED");
+        if (ratio > 1.3)
+            missed = true;
     }
     if (dates && !qEnvironmentVariableIsSet("TZ"))
         std::printf("note: TZ is not set; the C library then reads /etc/localtime again for every local date-time,\n"
                     "      which dominates the date-time pass (run with TZ=:/etc/localtime to compare)\n");
     db.release();
-    return 0;
+    return missed ? 1 : 0;
 }

@@ -137,6 +137,7 @@ int main(int argc, char **argv)
         o.seed = p.value(QStringLiteral("seed")).toUInt();
 
     try {
+        bool missed = false;
         const data::ConnectionSettings login = bench::preparePlant(o);
         data::ConnectionModule module(login);
         module.Database1().open();
@@ -174,7 +175,11 @@ int main(int argc, char **argv)
         std::printf("Q_RelData, all filters at 0: %.1f ms (%lld rows read)\n", reportMs,
                     static_cast<long long>(report.rows));
         std::printf("floor, COUNT/SUM scan:        %.1f ms\n", floorMs);
-        std::printf("ratio of the fastest runs: %.2f (target <= 3)\n", floorMs > 0 ? reportMs / floorMs : 0.0);
+        const double fastest = floorMs > 0 ? reportMs / floorMs : 0.0;
+        std::printf("target Q_RelData <= 3 x the COUNT/SUM scan, fastest runs: %.2f: %s\n", fastest,
+                    fastest <= 3 ? "met" : "MISSED");
+        if (fastest > 3)
+            missed = true;
         std::printf("median ratio of %d runs in turn: %.2f\n", int(pairRatios.size()), medianRatio);
 
         if (p.isSet(QStringLiteral("statement"))) {
@@ -201,6 +206,8 @@ int main(int argc, char **argv)
             std::printf("statement: %.1f ms (%lld rows, %.2f x the floor)\n", ms,
                         static_cast<long long>(other.rows), floorMs > 0 ? ms / floorMs : 0.0);
         }
+        if (missed)
+            return 1;
     } catch (const data::DatabaseError &e) {
         std::fprintf(stderr, "bench_statements: %s\n", qPrintable(e.message()));
         return 1;
