@@ -2,17 +2,19 @@
 
 #include "plugin_loader.h"
 
+#include <romaneio/common/ini_file.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +171,33 @@ QString cleanAbsolute(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The host reads [host]; [connection] is read by the library too, which
+// warns about it, so that a run says each thing once.
+const romaneio::common::IniReaders kReaders{
+    {{QStringLiteral("host"), {QStringLiteral("company"), QStringLiteral("language"), QStringLiteral("locale")}}},
+    {QStringLiteral("connection")}};
+
+// A [host] value that must be a whole number in [min, max]: a value that is
+// not one is refused, as the same value on the command line is, rather than
+// read as 0.
+int wholeNumber(const romaneio::common::IniFile &ini, const QString &key, int fallback, int min, int max,
+                const char *range)
+{
+    const QString section = QStringLiteral("host");
+    const int line = ini.line(section, key);
+    if (line == 0)
+        return fallback;
+    const QString text = ini.value(section, key);
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < min || v > max)
+        throw HostError(QStringLiteral("%1:%2: %3 in [host] needs a whole number %4, not \"%5\"")
+                            .arg(ini.path)
+                            .arg(line)
+                            .arg(key, QLatin1String(range), text));
+    return int(v);
+}
+
 } // namespace
 
 SettingsLocation settingsLocation()
@@ -201,6 +230,7 @@ HostSettings loadOrCreateSettings(const SettingsLocation &where)
         // not there is a mistake, and new passwords would not match anything.
         if (where.named)
             throw HostError(QStringLiteral("the settings file %1 named by ROMANEIO_CONFIG does not exist").arg(path));
+        using romaneio::common::iniValue;
         const QByteArray text = QStringLiteral("[connection]\n"
                                                "server_name=%1\n"
                                                "user_name=romaneio\n"
@@ -210,24 +240,28 @@ HostSettings loadOrCreateSettings(const SettingsLocation &where)
                                                "company=1\n"
                                                "language=1\n"
                                                "locale=pt_BR\n")
-                                    .arg(defaultDatabaseDir(), randomPassword(), randomPassword())
+                                    .arg(iniValue(defaultDatabaseDir()), iniValue(randomPassword()),
+                                         iniValue(randomPassword()))
                                     .toUtf8();
         writePrivateFile(path, text);
         s.created = true;
     }
     checkPrivate(path);
 
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        throw HostError(QStringLiteral("cannot read the settings file %1").arg(path));
-    s.driver = ini.value(QStringLiteral("connection/driver"), QStringLiteral("sqlite")).toString();
-    s.databaseDir = ini.value(QStringLiteral("connection/server_name")).toString();
-    s.user = ini.value(QStringLiteral("connection/user_name"), QStringLiteral("romaneio")).toString();
-    s.password = ini.value(QStringLiteral("connection/password")).toString();
-    s.rolePassword = ini.value(QStringLiteral("connection/role_password")).toString();
-    s.company = ini.value(QStringLiteral("host/company"), 1).toInt();
-    s.language = ini.value(QStringLiteral("host/language"), 1).toInt();
-    s.locale = ini.value(QStringLiteral("host/locale"), QStringLiteral("pt_BR")).toString();
+    const romaneio::common::IniFile ini = romaneio::common::readIni(path, kReaders);
+    if (!ini.error.isEmpty())
+        throw HostError(QStringLiteral("cannot read the settings file %1: %2").arg(path, ini.error));
+    for (const QString &warning : ini.warnings)
+        std::fprintf(stderr, "romaneio-host: warning: %s\n", warning.toLocal8Bit().constData());
+    const QString connection = QStringLiteral("connection"), hostSection = QStringLiteral("host");
+    s.driver = ini.value(connection, QStringLiteral("driver"), QStringLiteral("sqlite"));
+    s.databaseDir = ini.value(connection, QStringLiteral("server_name"));
+    s.user = ini.value(connection, QStringLiteral("user_name"), QStringLiteral("romaneio"));
+    s.password = ini.value(connection, QStringLiteral("password"));
+    s.rolePassword = ini.value(connection, QStringLiteral("role_password"));
+    s.company = wholeNumber(ini, QStringLiteral("company"), 1, 0, std::numeric_limits<int>::max(), "of 0 or more");
+    s.language = wholeNumber(ini, QStringLiteral("language"), 1, 1, 3, "1, 2 or 3");
+    s.locale = ini.value(hostSection, QStringLiteral("locale"), QStringLiteral("pt_BR"));
 
     const auto fromEnvironment = [](const char *name, QString &value) {
         if (qEnvironmentVariableIsSet(name))

@@ -15,6 +15,11 @@
 //   language=1
 //   locale=pt_BR
 //
+// Values are read as written (romaneio/common/ini_file.h): whole after the
+// first "=", in double quotes when they need their blanks or hold quotes.
+// A [host] key given twice or unknown is a warning on stderr naming the line;
+// a company or language that is not a whole number in range is an error.
+//
 // No password has a default: the first run, finding no file at the default
 // place, generates random ones and writes them to a new file of mode 0600. A
 // file named by ROMANEIO_CONFIG must exist. A file, or its folder, that

@@ -24,10 +24,14 @@
 // rows in velor.velor_session and calls DBSync inside one transaction, then
 // Ex_F_RomaneioProducaoLinha (or, with --pdf, the same form's report run
 // without a display; with --xlsx, that run's rows as a workbook), and LibExit before it exits. Errors are one line on
-// stderr and a non-zero exit code.
+// stderr and a non-zero exit code; a start of the screen that fails says it in
+// a message box too, where there is a display to show it on (startup_error.h).
 
 #include "host_settings.h"
 #include "plugin_loader.h"
+#include "startup_error.h"
+
+#include <romaneio/common/odbc_keywords.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -274,8 +278,10 @@ int run(const QStringList &args)
             throw UsageError(QStringLiteral("--odbc needs a connection string or a data source name"));
         if (p.isSet(QStringLiteral("db")) || p.isSet(QStringLiteral("odbc-driver")))
             throw UsageError(QStringLiteral("--odbc does not go with --db or --odbc-driver"));
-        for (const char *login : {"UID=", "PWD="}) {
-            if (odbcOption.contains(QLatin1String(login), Qt::CaseInsensitive))
+        // Read as the driver will read it: " Pwd = x" and "PWD={x}" are a
+        // password as much as "PWD=x" is.
+        for (const romaneio::common::OdbcAttribute &a : romaneio::common::odbcAttributes(odbcOption)) {
+            if (a.keyword == QLatin1String("UID") || a.keyword == QLatin1String("PWD"))
                 throw UsageError(QStringLiteral("--odbc: the login comes from the settings file (user_name, "
                                                 "password), never from the command line"));
         }
@@ -478,13 +484,18 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+    const bool box = romaneio::host::showsStartupErrorBox(args, QProcessEnvironment::systemEnvironment());
     try {
         return run(args);
     } catch (const UsageError &e) {
         std::fprintf(stderr, "romaneio-host: %s\n%s", e.what(), kUsage);
+        if (box)
+            romaneio::host::showStartupErrorBox(QString::fromUtf8(e.what()));
         return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "romaneio-host: %s\n", e.what());
+        if (box)
+            romaneio::host::showStartupErrorBox(QString::fromUtf8(e.what()));
         return 1;
     }
 }

@@ -17,6 +17,7 @@
 #include "romaneio/data/odbc.h"
 #include "romaneio/server/connection_loss.h"
 #include "romaneio/server/day_count.h"
+#include "romaneio/server/embedded_server.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -942,55 +943,6 @@ QString serverExtensionPath()
     return QDir(here).filePath(file);
 }
 
-std::vector<OdbcAttribute> odbcAttributes(const QString &connection)
-{
-    std::vector<OdbcAttribute> out;
-    const int n = int(connection.size());
-    int i = 0;
-    while (i < n) {
-        const int eq = int(connection.indexOf(QLatin1Char('='), i));
-        const int semi = int(connection.indexOf(QLatin1Char(';'), i));
-        if (eq < 0 || (semi >= 0 && semi < eq)) {
-            // A piece without "=": a data source name alone, or nothing.
-            const QString word = connection.mid(i, (semi < 0 ? n : semi) - i).trimmed();
-            if (!word.isEmpty())
-                out.push_back({QStringLiteral("DSN"), word});
-            i = semi < 0 ? n : semi + 1;
-            continue;
-        }
-        OdbcAttribute a;
-        a.keyword = connection.mid(i, eq - i).trimmed().toUpper();
-        int j = eq + 1;
-        while (j < n && connection.at(j).isSpace())
-            ++j;
-        if (j < n && connection.at(j) == QLatin1Char('{')) {
-            // "}}" stands for one "}" inside braces.
-            ++j;
-            while (j < n) {
-                if (connection.at(j) == QLatin1Char('}')) {
-                    if (j + 1 < n && connection.at(j + 1) == QLatin1Char('}')) {
-                        a.value += QLatin1Char('}');
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                a.value += connection.at(j++);
-            }
-            const int end = int(connection.indexOf(QLatin1Char(';'), j));
-            i = end < 0 ? n : end + 1;
-        } else {
-            const int end = int(connection.indexOf(QLatin1Char(';'), j));
-            a.value = connection.mid(j, (end < 0 ? n : end) - j).trimmed();
-            i = end < 0 ? n : end + 1;
-        }
-        if (!a.keyword.isEmpty())
-            out.push_back(a);
-    }
-    return out;
-}
-
 QString embeddedOdbcConnectionString(const QString &folder, const QString &driver)
 {
     const QString database = QDir(folder).absoluteFilePath(QStringLiteral("dual.db"));
@@ -1019,6 +971,33 @@ void keepDriverManagerLoaded()
         return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
     }();
     Q_UNUSED(kept);
+}
+
+} // namespace
+
+namespace {
+
+// What keeps Romaneio's folder behind an SQLite ODBC connection string from
+// serving a session: another connection's lock held past the wait, or a
+// missing, foreign or damaged file; nothing when the folder is sound.
+std::optional<QString> embeddedFolderTrouble(const std::vector<OdbcAttribute> &attributes)
+{
+    QString database;
+    for (const OdbcAttribute &a : attributes) {
+        if (a.keyword == QLatin1String("DATABASE"))
+            database = a.value;
+    }
+    if (database.isEmpty())
+        return std::nullopt;
+    const QString dir = QFileInfo(database).absolutePath();
+    try {
+        const QString defect = server::databaseFolderDefect(dir);
+        if (!defect.isEmpty())
+            return defect;
+    } catch (const server::BusyError &) {
+        return QStringLiteral("ORA-00054: %1").arg(server::busyMessage(QDir::toNativeSeparators(dir)));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -1079,6 +1058,12 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
         rc = SQLConnectW(c.dbc, wide(d), SQLSMALLINT(d.size()), wide(u), SQLSMALLINT(u.size()), wide(p),
                          SQLSMALLINT(p.size()));
     }
+    if (!SQL_SUCCEEDED(rc) && embedded) {
+        // The SQLite driver says only "connect failed" for a folder whose
+        // files are missing or damaged: the folder names the file.
+        if (const auto why = embeddedFolderTrouble(attributes))
+            throw DatabaseError(*why, why->startsWith(QLatin1String("ORA-00054")) ? 54 : 0);
+    }
     check(rc, SQL_HANDLE_DBC, c.dbc, embedded ? Dialect::Sqlite : Dialect::Oracle);
     c.connected = true;
     const Dialect dialect = dialectOf(c.dbc);
@@ -1086,8 +1071,18 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
     c.connected = false;
     c.env = SQL_NULL_HENV;
     c.dbc = SQL_NULL_HDBC;
-    if (dialect == Dialect::Sqlite)
-        backend->login(user, password);
+    if (dialect == Dialect::Sqlite) {
+        try {
+            backend->login(user, password);
+        } catch (const DatabaseError &e) {
+            // The driver takes a failing extension in silence, so a missing
+            // login function may mean a folder that is locked or damaged
+            // rather than an extension left out: the folder says which.
+            if (const auto why = embedded ? embeddedFolderTrouble(attributes) : std::nullopt)
+                throw DatabaseError(*why, why->startsWith(QLatin1String("ORA-00054")) ? 54 : 0);
+            throw;
+        }
+    }
     return backend;
 }
 

@@ -1,11 +1,15 @@
 #include "romaneio/data/settings.h"
 
+#include <romaneio/common/ini_file.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace romaneio::data {
@@ -53,6 +57,29 @@ void checkNotWritableByOthers(const QFileInfo &file)
                                 .arg(file.absoluteFilePath()));
 }
 
+// The library reads [connection]; [host] is the host program's, which warns
+// about it itself.
+const common::IniReaders kReaders{
+    {{QStringLiteral("connection"),
+      {QStringLiteral("driver"), QStringLiteral("server_name"), QStringLiteral("user_name"), QStringLiteral("password"),
+       QStringLiteral("role_password"), QStringLiteral("sql_trace")}}},
+    {QStringLiteral("host")}};
+
+// The settings are read on every connect: each warning is said once a
+// process, on stderr, where whoever runs the program looks.
+void warnOnce(const QStringList &warnings)
+{
+    static QMutex mutex;
+    static QSet<QString> said;
+    const QMutexLocker lock(&mutex);
+    for (const QString &w : warnings) {
+        if (!said.contains(w)) {
+            said.insert(w);
+            std::fprintf(stderr, "romaneio: warning: %s\n", w.toLocal8Bit().constData());
+        }
+    }
+}
+
 } // namespace
 
 ConnectionSettings readConnectionSettings()
@@ -64,17 +91,17 @@ ConnectionSettings readConnectionSettings()
         if (!info.isFile() || !info.isReadable())
             throw SettingsError(QStringLiteral("The settings file %1 cannot be read").arg(path));
         checkNotWritableByOthers(info);
-        QSettings file(path, QSettings::IniFormat);
-        if (file.status() != QSettings::NoError)
-            throw SettingsError(QStringLiteral("The settings file %1 is not a valid INI file").arg(path));
-        file.beginGroup(QStringLiteral("connection"));
-        s.serverName = file.value(QStringLiteral("server_name")).toString();
-        s.userName = file.value(QStringLiteral("user_name")).toString();
-        s.password = file.value(QStringLiteral("password")).toString();
-        s.rolePassword = file.value(QStringLiteral("role_password")).toString();
-        s.driver = file.value(QStringLiteral("driver"), s.driver).toString();
-        s.sqlTrace = file.value(QStringLiteral("sql_trace")).toString();
-        file.endGroup();
+        const common::IniFile file = common::readIni(path, kReaders);
+        if (!file.error.isEmpty())
+            throw SettingsError(QStringLiteral("The settings file %1 cannot be read: %2").arg(path, file.error));
+        warnOnce(file.warnings);
+        const QString connection = QStringLiteral("connection");
+        s.serverName = file.value(connection, QStringLiteral("server_name"));
+        s.userName = file.value(connection, QStringLiteral("user_name"));
+        s.password = file.value(connection, QStringLiteral("password"));
+        s.rolePassword = file.value(connection, QStringLiteral("role_password"));
+        s.driver = file.value(connection, QStringLiteral("driver"), s.driver);
+        s.sqlTrace = file.value(connection, QStringLiteral("sql_trace"));
         const bool holdsSecret = !s.password.isEmpty() || !s.rolePassword.isEmpty();
         const QFileDevice::Permissions exposed = QFileDevice::ReadGroup | QFileDevice::ReadOther;
         if (holdsSecret && (info.permissions() & exposed))

@@ -6,6 +6,7 @@
 #include "romaneio/data/database.h"
 #include "romaneio/data/query.h"
 #include "romaneio/forms/guard.h"
+#include "romaneio/report/newfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +53,6 @@ TF_Erro::TF_Erro(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("F_Erro"));
-    setWindowTitle(QStringLiteral("Mensagem"));
     setModal(true);
     setFixedSize(470, 230);
     setAutoFillBackground(true);
@@ -90,7 +90,6 @@ TF_Erro::TF_Erro(QWidget *parent)
 
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("&OK"));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
@@ -104,9 +103,9 @@ TF_Erro::TF_Erro(QWidget *parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QString());
     Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
-    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Fechar1 = PopupMenu1->addAction(QString());
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
     Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Fechar1->setShortcutContext(Qt::WindowShortcut);
@@ -122,9 +121,25 @@ TF_Erro::TF_Erro(QWidget *parent)
             [this](const QPoint &pos) { PopupMenu1->exec(Memo1->viewport()->mapToGlobal(pos)); });
 
     setFocusProxy(Memo1);
+    retranslateUi();
 }
 
 TF_Erro::~TF_Erro() = default;
+
+void TF_Erro::retranslateUi()
+{
+    setWindowTitle(tr("Mensagem"));
+    SpeedButton1->setText(tr("&OK"));
+    Copiarinformaestcnicas1->setText(tr("Copiar informações técnicas"));
+    Fechar1->setText(tr("Fechar"));
+}
+
+void TF_Erro::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
 
 QString TF_Erro::messageOf(const std::exception &e)
 {
@@ -138,7 +153,9 @@ void TF_Erro::Translate(QObject *, const std::exception &e) noexcept
     if (dynamic_cast<const forms::SilentAbort *>(&e))
         return;
     const QString message = messageOf(e);
-    if (m_busy) {
+    // A file that could not be written is no database error: the server has
+    // nothing to say about it, and its own sentence already says what happened.
+    if (m_busy || dynamic_cast<const report::FileError *>(&e)) {
         showPlain(message);
         return;
     }
@@ -184,6 +201,11 @@ void TF_Erro::generalBranch(const QString &message)
     }
     Memo1->moveCursor(QTextCursor::Start);
     Memo1->setFocus();
+    // Over the form where the error happened, not at a corner of the screen.
+    if (QWidget *form = QApplication::activeWindow(); form && form != this) {
+        adjustSize();
+        move(form->frameGeometry().center() - rect().center());
+    }
     exec();
 }
 
@@ -213,7 +235,8 @@ void TF_Erro::accountingBranch()
 
 void TF_Erro::showPlain(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Erro"), message, QMessageBox::Ok);
+    // Over the form where the error happened, not at a corner of the screen.
+    QMessageBox box(QMessageBox::Critical, tr("Erro"), message, QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("F_Erro_plain"));
     box.exec();
 }

@@ -32,12 +32,14 @@ struct Column
     Qt::Alignment align;
 };
 const std::array<Column, 6> kColumns{{
-    {"Empresa", "CODIGO_EMPRESA", Qt::AlignRight | Qt::AlignVCenter},
-    {"Data", "DATA", Qt::AlignLeft | Qt::AlignVCenter},
-    {"Chave", "CHAVE", Qt::AlignRight | Qt::AlignVCenter},
-    {"Espécie", "ESPECIE", Qt::AlignLeft | Qt::AlignVCenter},
-    {"Documento", "DOCUMENTO", Qt::AlignLeft | Qt::AlignVCenter},
-    {"Descrição", "DESCRICAO", Qt::AlignLeft | Qt::AlignVCenter},
+    // The grid shows the headings in the user's language; the printed list
+    // keeps them as they are here.
+    {QT_TRANSLATE_NOOP("romaneio::errors::TF_ProcessarContabilizacaoInconsistencia", "Empresa"), "CODIGO_EMPRESA", Qt::AlignRight | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("romaneio::errors::TF_ProcessarContabilizacaoInconsistencia", "Data"), "DATA", Qt::AlignLeft | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("romaneio::errors::TF_ProcessarContabilizacaoInconsistencia", "Chave"), "CHAVE", Qt::AlignRight | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("romaneio::errors::TF_ProcessarContabilizacaoInconsistencia", "Espécie"), "ESPECIE", Qt::AlignLeft | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("romaneio::errors::TF_ProcessarContabilizacaoInconsistencia", "Documento"), "DOCUMENTO", Qt::AlignLeft | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("romaneio::errors::TF_ProcessarContabilizacaoInconsistencia", "Descrição"), "DESCRICAO", Qt::AlignLeft | Qt::AlignVCenter},
 }};
 
 
@@ -99,7 +101,7 @@ public:
         if (o != Qt::Horizontal)
             return {};
         if (role == Qt::DisplayRole)
-            return QString::fromUtf8(kColumns.at(section).heading);
+            return TF_ProcessarContabilizacaoInconsistencia::tr(kColumns.at(section).heading);
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
         return {};
@@ -113,15 +115,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     : forms::TF_Single_Form5(parent), m_model(std::make_unique<InconsistencyModel>())
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-    setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     resize(860, 440);
 
     addToolBarDivider(QStringLiteral("ToolButton1"));
     B_Imprime = addToolBarButton(QStringLiteral("B_Imprime"), QIcon(printerGlyph(24, devicePixelRatioF())));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
     QFont bold = B_Imprime->font();
     bold.setBold(true);
     B_Imprime->setFont(bold);
@@ -132,6 +131,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     buildGrid();
     buildReport();
+    retranslateUi();
 
     Q_Inconsistencia = std::make_unique<data::Query>();
     Q_Inconsistencia->setSql(inconsistenciasSql());
@@ -234,9 +234,25 @@ void TF_ProcessarContabilizacaoInconsistencia::reopen()
         rows.push_back(std::move(row));
     }
     m_model->setRows(std::move(rows));
-    footerCount->setText(QStringLiteral("Total:") + QLocale().toString(qlonglong(rowCount())));
+    footerCount->setText(tr("Total:") + QLocale().toString(qlonglong(rowCount())));
     if (rowCount() > 0)
         cxGrid1->selectRow(0);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::retranslateUi()
+{
+    setWindowTitle(tr("Inconsistências Contábeis"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    footerCount->setText(tr("Total:") + QLocale().toString(qlonglong(rowCount())));
+    cxGrid1->horizontalHeader()->viewport()->update();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::changeEvent(QEvent *event)
+{
+    forms::TF_Single_Form5::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 int TF_ProcessarContabilizacaoInconsistencia::rowCount() const

@@ -1,8 +1,13 @@
 #include "romaneio/forms/dateedit.h"
+#include "romaneio/forms/language_dispatcher.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace romaneio::forms {
 
@@ -63,8 +68,40 @@ QDate DateEdit::parseTyped(const QString &text)
 
 bool DateEdit::focusNextPrevChild(bool next)
 {
+    // A whole date that cannot be is said, not silently swapped for the old
+    // one: the field keeps the focus and the text, selected for a new try.
+    const QString typed = lineEdit()->text();
+    if (shapeOf(typed) == QValidator::Acceptable) {
+        const QDate date = parseTyped(typed);
+        if (!date.isValid() || date < minimumDate() || date > maximumDate()) {
+            const QString shown = typed.contains(QLatin1Char('/'))
+                ? typed
+                : typed.left(2) + QLatin1Char('/') + typed.mid(2, 2) + QLatin1Char('/') + typed.mid(4);
+            QMessageBox::warning(window(), messageCaption(MessageCaption::Warning),
+                                 tr("A data %1 não é válida. Por favor, verifique!").arg(shown));
+            setFocus(Qt::OtherFocusReason);
+            lineEdit()->setText(typed);
+            lineEdit()->selectAll();
+            m_freshEntry = true;
+            return true;
+        }
+    }
     // Tab leaves the field instead of walking through day, month and year.
     return QWidget::focusNextPrevChild(next);
+}
+
+void DateEdit::openCalendar()
+{
+    // QDateEdit opens its calendar only from a press on its arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPointF arrow = QRectF(style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxArrow, this)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mousePressEvent(&press);
 }
 
 void DateEdit::focusInEvent(QFocusEvent *event)
@@ -82,6 +119,14 @@ void DateEdit::focusInEvent(QFocusEvent *event)
 void DateEdit::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    // The keys of every drop-down list: F4, and Alt with an arrow.
+    if ((key == Qt::Key_F4 && mods == Qt::NoModifier)
+        || ((key == Qt::Key_Down || key == Qt::Key_Up) && mods == Qt::AltModifier)) {
+        if (calendarPopup())
+            openCalendar();
+        return;
+    }
     if (isDateCharacter(event) || key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         if (m_freshEntry && isDateCharacter(event))
             lineEdit()->selectAll();

@@ -81,7 +81,7 @@ void handleCurrentException() noexcept
         dispatch(e);
     } catch (...) {
         try {
-            showPlain(QStringLiteral("Erro desconhecido."));
+            showPlain(QCoreApplication::translate("romaneio::forms::Guard", "Erro desconhecido."));
         } catch (...) {
         }
     }

@@ -12,6 +12,27 @@ namespace {
 
 LanguageDispatcher *g_main = nullptr;
 
+// The library's own words for the buttons of Qt's message boxes, which Qt
+// looks up in its "QPlatformTheme" context, and for the standard captions
+// kept with them; listed here so that the translations carry them.
+[[maybe_unused]] const char *const kMessageBoxTexts[] = {
+    QT_TRANSLATE_NOOP("QPlatformTheme", "&Yes"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "&No"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "OK"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Abort"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Retry"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Ignore"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "N&o to All"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Yes to &All"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Help"),
+    QT_TRANSLATE_NOOP("MessageBox", "&Abort"),
+    QT_TRANSLATE_NOOP("MessageBox", "&Retry"),
+    QT_TRANSLATE_NOOP("MessageBox", "&Ignore"),
+    QT_TRANSLATE_NOOP("MessageBox", "&All"),
+    QT_TRANSLATE_NOOP("MessageBox", "&Help"),
+};
+
 // Compiled translations embedded in the library, by language number.
 QString translationFile(int language)
 {

@@ -4,6 +4,7 @@
 
 #include <romaneio/data/query.h>
 
+#include <QEvent>
 #include <QFrame>
 #include <QToolButton>
 
@@ -22,27 +23,37 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    B_Sair->setToolTip(tr("Fechar a janela"));
-
     ToolButton1 = addToolBarDivider(QStringLiteral("ToolButton1"));
 
     B_Localiza = addToolBarButton(QStringLiteral("B_Localiza"), detail::glyphIcon(detail::Glyph::Search));
-    B_Localiza->setText(tr("&Localizar"));
-    B_Localiza->setToolTip(tr("Localiza um registro"));
     connect(B_Localiza, &QToolButton::clicked, this, guarded([this] { B_LocalizaClick(B_Localiza); }));
 
     b_detalhe = addToolBarButton(QStringLiteral("b_detalhe"), detail::glyphIcon(detail::Glyph::Details));
+    b_imprime = addToolBarButton(QStringLiteral("b_imprime"), detail::glyphIcon(detail::Glyph::Print));
+    b_grafico = addToolBarButton(QStringLiteral("b_grafico"), detail::glyphIcon(detail::Glyph::Chart));
+    b_grafico->setVisible(false);
+    retranslateUi();
+}
+
+void TF_Consult_Form5::retranslateUi()
+{
+    B_Sair->setToolTip(tr("Fechar a janela"));
+    B_Localiza->setText(tr("&Localizar"));
+    B_Localiza->setToolTip(tr("Localiza um registro"));
     b_detalhe->setText(tr("&Detalhes"));
     b_detalhe->setToolTip(tr("Exibir detalhes do item selecionado"));
-
-    b_imprime = addToolBarButton(QStringLiteral("b_imprime"), detail::glyphIcon(detail::Glyph::Print));
     b_imprime->setText(tr("&Imprime"));
     b_imprime->setToolTip(tr("Imprimir os dados da consulta"));
-
-    b_grafico = addToolBarButton(QStringLiteral("b_grafico"), detail::glyphIcon(detail::Glyph::Chart));
     b_grafico->setText(tr("&Gráfico"));
     b_grafico->setToolTip(tr("Exibir o gráfico da consulta"));
-    b_grafico->setVisible(false);
+}
+
+void TF_Consult_Form5::changeEvent(QEvent *event)
+{
+    // The single form first: this one changes the exit button's hint.
+    TF_Single_Form5::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 TF_Consult_Form5::~TF_Consult_Form5() = default;

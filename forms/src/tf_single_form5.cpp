@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
@@ -22,13 +23,11 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     setSizeGripEnabled(true);
 
     B_Sair = addToolBarButton(QStringLiteral("B_Sair"), detail::glyphIcon(detail::Glyph::Exit));
-    B_Sair->setText(tr("&Sair"));
-    B_Sair->setToolTip(tr("Fechar a tela"));
     connect(B_Sair, &QToolButton::clicked, this, guarded([this] { B_SairClick(B_Sair); }));
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 = new QAction(tr("&Sair"), this);
+    Sair1 = new QAction(this);
     Sair1->setObjectName(QStringLiteral("Sair1"));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     Sair1->setShortcutContext(Qt::WindowShortcut);
@@ -42,6 +41,21 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     new detail::KeyPreview(this, [this](QWidget *receiver, QKeyEvent *key) {
         return FormKeyPress(receiver, key);
     });
+    retranslateUi();
+}
+
+void TF_Single_Form5::retranslateUi()
+{
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a tela"));
+    Sair1->setText(tr("&Sair"));
+}
+
+void TF_Single_Form5::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    TF_Global_Form5::changeEvent(event);
 }
 
 TF_Single_Form5::~TF_Single_Form5() = default;

@@ -311,6 +311,41 @@ void centreOnScreen(QWidget *window)
 
 #include <QApplication>
 #include "romaneio/forms/guard.h"
+#include "romaneio/forms/open_lists.h"
+
+namespace romaneio::forms {
+
+namespace {
+
+class OpenListKeys : public QObject
+{
+public:
+    explicit OpenListKeys(QWidget *window) : QObject(window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // The desktop sends the key to the window that has the focus, not to
+        // the popup; a shortcut of that window would take it before the
+        // popup sees it. Accepting the override leaves the key to the popup.
+        if (event->type() != QEvent::ShortcutOverride || !QApplication::activePopupWidget())
+            return false;
+        if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+void keepEscForOpenLists(QWidget *window)
+{
+    if (qApp)
+        new OpenListKeys(window);
+}
+
+} // namespace romaneio::forms
 
 namespace romaneio::forms::detail {
 
@@ -318,22 +353,11 @@ KeyPreview::KeyPreview(QWidget *form, Callback callback)
     : QObject(form), m_form(form), m_callback(std::move(callback))
 {
     qApp->installEventFilter(this);
+    keepEscForOpenLists(form);
 }
 
 bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Esc in an open drop-down list or calendar of the form closes only
-        // that: the key goes to the popup, not to the form's Esc shortcut.
-        QWidget *owner = QApplication::activePopupWidget();
-        while (owner && owner != m_form)
-            owner = owner->parentWidget();
-        if (owner && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
-            event->accept();
-            return true;
-        }
-        return false;
-    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);

@@ -179,6 +179,27 @@ private:
     bool m_wasOn;
 };
 
+// The company a headless run covers must be one the user could pick on the
+// screen, whose lookup lists only the permitted ones: a code that names no
+// company, or one outside the user's, is refused before anything is printed
+// (the report would carry its name over rows the user may not see, or none).
+void checkCompany(double empresa)
+{
+    if (empresa <= 0)
+        return;   // 0: all the user's companies
+    data::Query q;
+    q.setSqlText(QStringLiteral("SELECT E.CODIGO_EMPRESA, (SELECT COUNT(*) FROM VELOR.EMPRESAS_PERMITIDAS P "
+                                "WHERE P.CODIGO_EMPRESA = E.CODIGO_EMPRESA) PERMITIDA "
+                                "FROM VELOR_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :codigo_empresa"));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    q.open();
+    const QString codigo = QString::number(qlonglong(empresa));
+    if (q.eof())
+        badRequest(QStringLiteral("A empresa %1 não existe.").arg(codigo));
+    if (q.fieldByName(QStringLiteral("PERMITIDA")).asInteger() == 0)
+        badRequest(QStringLiteral("A empresa %1 não está entre as empresas permitidas ao usuário.").arg(codigo));
+}
+
 } // namespace
 
 void runReport(const RomaneioReportRequest &request, ReportOutput kind)
@@ -205,6 +226,7 @@ void runReport(const RomaneioReportRequest &request, ReportOutput kind)
 
     Library &library = Library::instance();
     library.ensureStarted();
+    checkCompany(request.empresa >= 0 ? request.empresa : data::GetEmpresaAtual().toDouble());
     UnattendedModals modals(library.recorder());
 
     // The form as a user meets it, minus the screen: its show handler fills

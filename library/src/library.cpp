@@ -282,7 +282,8 @@ void Library::abreFormulario(std::unique_ptr<QWidget> form, bool modal)
     }
     if (clocksTooFarApart(server, local)) {
         QMessageBox box(QMessageBox::Warning, forms::messageCaption(forms::MessageCaption::Warning),
-                        QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                        QCoreApplication::translate("romaneio::library::Library",
+                                                    "Data/hora do servidor é muito diferente do computador local."),
                         QMessageBox::Ok, applicationWindow());
         box.exec();
         return;

@@ -4,6 +4,7 @@
 #include "romaneio/data/query.h"
 #include "romaneio/forms/guard.h"
 #include "romaneio/forms/language_dispatcher.h"
+#include "romaneio/forms/open_lists.h"
 #include "romaneio/lookup/grid_sort.h"
 #include "romaneio/lookup/query_model.h"
 
@@ -171,12 +172,11 @@ ModoCaixa RadiosCaixa::modo() const
     return ModoCaixa::Identico;
 }
 
-void RadiosCaixa::traduz(const QObject *form) const
+void RadiosCaixa::traduz() const
 {
-    const char *contexto = form->metaObject()->className();
-    RadioMaiuscula->setText(QCoreApplication::translate(contexto, "&Maiúsculas"));
-    RadioMinuscula->setText(QCoreApplication::translate(contexto, "Mi&núsculas"));
-    RadioIdentico->setText(QCoreApplication::translate(contexto, "&Idêntico"));
+    RadioMaiuscula->setText(QCoreApplication::translate("Pesquisa", "&Maiúsculas"));
+    RadioMinuscula->setText(QCoreApplication::translate("Pesquisa", "Mi&núsculas"));
+    RadioIdentico->setText(QCoreApplication::translate("Pesquisa", "&Idêntico"));
 }
 
 RadiosCaixa criaRadiosCaixa(QWidget *parent)
@@ -203,7 +203,11 @@ PainelBusca criaPainelBusca(QWidget *form, const QStringList &predicados, int co
     p.ComboBox1->setMinimumContentsLength(12);
     p.ComboBox2 = new QComboBox(p.Panel1);
     p.ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    p.ComboBox2->addItems(predicados);
+    // The predicate itself rides as the item's data: the search is composed
+    // on it, whatever the language shows.
+    for (const QString &predicado : predicados)
+        p.ComboBox2->addItem(predicado, predicado);
+    traduzListas(p.ComboBox1, p.ComboBox2);
     p.Word_Search = new QLineEdit(p.Panel1);
     p.Word_Search->setObjectName(QStringLiteral("Word_Search"));
     p.Word_Search->setMaxLength(32767);
@@ -269,6 +273,8 @@ void ligaConfirmacao(QDialog *form, QToolButton *ok, QAction *ok1, QToolButton *
         QObject::connect(grade, &QAbstractItemView::doubleClicked, form, guarded([form] { form->accept(); }));
     QObject::connect(cancela, &QToolButton::clicked, form, guarded([form] { form->reject(); }));
     QObject::connect(cancela1, &QAction::triggered, form, guarded([form] { form->reject(); }));
+    // Esc in the open list of columns or predicates closes the list only.
+    forms::keepEscForOpenLists(form);
 }
 
 void ligaPrimeiraLinha(QDialog *form, QTableView *grade, QueryModel *modelo)
@@ -289,18 +295,77 @@ void ligaOrdenacaoPorTitulo(QDialog *form, QTableView *grade, QueryModel *modelo
 
 void traduzComuns(QDialog *form, QToolButton *ok, QToolButton *cancela, QAction *ok1, QAction *cancela1)
 {
-    const char *contexto = form->metaObject()->className();
-    form->setWindowTitle(QCoreApplication::translate(contexto, "Pesquisa "));
-    ok->setText(QCoreApplication::translate(contexto, "&OK"));
-    cancela->setText(QCoreApplication::translate(contexto, "&Cancela"));
-    ok1->setText(QCoreApplication::translate(contexto, "OK"));
-    cancela1->setText(QCoreApplication::translate(contexto, "Cancela"));
+    form->setWindowTitle(QCoreApplication::translate("Pesquisa", "Pesquisa "));
+    ok->setText(QCoreApplication::translate("Pesquisa", "&OK"));
+    cancela->setText(QCoreApplication::translate("Pesquisa", "&Cancela"));
+    ok1->setText(QCoreApplication::translate("Pesquisa", "OK"));
+    cancela1->setText(QCoreApplication::translate("Pesquisa", "Cancela"));
+}
+
+namespace {
+
+// The words of the three text predicates; the comparison signs read alike
+// in every language.
+QString nomePredicado(const QString &predicado)
+{
+    if (predicado == PredIniciado)
+        return QCoreApplication::translate("Pesquisa", "Iniciado");
+    if (predicado == PredFinalizado)
+        return QCoreApplication::translate("Pesquisa", "Finalizado");
+    if (predicado == PredContendo)
+        return QCoreApplication::translate("Pesquisa", "Contendo");
+    return predicado;
+}
+
+// The item's own name (its data), or its text for an item put in without one.
+QString nomeDoItem(const QComboBox *lista)
+{
+    const QVariant nome = lista->currentData();
+    return nome.isValid() ? nome.toString() : lista->currentText();
+}
+
+} // namespace
+
+void preencheColunas(QComboBox *colunas, const QStringList &nomes)
+{
+    colunas->clear();
+    for (const QString &nome : nomes)
+        colunas->addItem(QueryModel::tituloColuna(nome), nome);
+}
+
+void traduzListas(QComboBox *colunas, QComboBox *predicados)
+{
+    for (int i = 0; i < colunas->count(); ++i)
+        colunas->setItemText(i, QueryModel::tituloColuna(colunas->itemData(i).toString()));
+    for (int i = 0; i < predicados->count(); ++i)
+        predicados->setItemText(i, nomePredicado(predicados->itemData(i).toString()));
+}
+
+QString colunaEscolhida(const QComboBox *colunas)
+{
+    return nomeDoItem(colunas);
+}
+
+QString predicadoEscolhido(const QComboBox *predicados)
+{
+    return nomeDoItem(predicados);
 }
 
 void filtraTeclas(QDialog *form, std::initializer_list<QWidget *> widgets)
 {
     for (QWidget *w : widgets)
         w->installEventFilter(form);
+}
+
+void focoAposBusca(QLineEdit *busca, QTableView *grade)
+{
+    const QAbstractItemModel *linhas = grade->model();
+    if (linhas && linhas->rowCount(grade->rootIndex()) > 0) {
+        grade->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    busca->setFocus(Qt::OtherFocusReason);
+    busca->selectAll();
 }
 
 void contaEConfirma(QueryModel &modelo, QTableView *grade, QDialog *dialogo)
@@ -360,7 +425,7 @@ void recusaTextoQueNaoENumero(QWidget *form, const QueryModel &listagem, const Q
     QMessageBox::warning(form, forms::messageCaption(forms::MessageCaption::Warning),
                          QCoreApplication::translate("TF_PesquisaGlobal5",
                                                      "A coluna \"%1\" é numérica: \"%2\" não é um número.")
-                             .arg(coluna, texto.trimmed()),
+                             .arg(QueryModel::tituloColuna(coluna), texto.trimmed()),
                          QMessageBox::Ok);
     forms::abortSilently();
 }

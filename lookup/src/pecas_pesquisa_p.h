@@ -71,8 +71,8 @@ struct RadiosCaixa
     QRadioButton *RadioMinuscula = nullptr;
     QRadioButton *RadioIdentico = nullptr;
     ModoCaixa modo() const;
-    // The captions, in the translation context of form.
-    void traduz(const QObject *form) const;
+    // The captions, in the language of the moment.
+    void traduz() const;
 };
 RadiosCaixa criaRadiosCaixa(QWidget *parent);
 
@@ -125,6 +125,15 @@ void ligaOrdenacaoPorTitulo(QDialog *form, QTableView *grade, QueryModel *modelo
 // context.
 void traduzComuns(QDialog *form, QToolButton *ok, QToolButton *cancela, QAction *ok1, QAction *cancela1);
 
+// The column list: each column's title in the language of the moment, its
+// name as the item's data.
+void preencheColunas(QComboBox *colunas, const QStringList &nomes);
+// The column titles and the predicate words again, after a change of language.
+void traduzListas(QComboBox *colunas, QComboBox *predicados);
+// The chosen column's name and the chosen predicate as the search composes
+// them, whatever the lists show.
+QString colunaEscolhida(const QComboBox *colunas);
+QString predicadoEscolhido(const QComboBox *predicados);
 // The dialog filters the keys of each of widgets.
 void filtraTeclas(QDialog *form, std::initializer_list<QWidget *> widgets);
 
@@ -144,6 +153,12 @@ bool roteiaTecla(const QKeyEvent *tecla, bool naBusca, QAction *pesquisar, QActi
 // The end of a search: with two or more rows the first becomes current and
 // the user action ends silently; with exactly one the dialog confirms it.
 void contaEConfirma(QueryModel &modelo, QTableView *grade, QDialog *dialogo);
+
+// After a search run by Enter in the search box: the grid takes the focus,
+// unless it lists nothing; then the box keeps it, its text selected, so that
+// what the user types next is a new search and not keys lost on an empty
+// grid (whose Enter would confirm nothing).
+void focoAposBusca(QLineEdit *busca, QTableView *grade);
 
 // An exact ("Idêntico") comparison of a numeric column with a text that is
 // no number is refused by the server (ORA-01722): the user is told so in

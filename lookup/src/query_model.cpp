@@ -3,6 +3,7 @@
 #include "romaneio/data/query.h"
 #include "romaneio/forms/guard.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <vector>
@@ -133,12 +134,18 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QString QueryModel::tituloColuna(const QString &nome)
+{
+    const QByteArray chave = nome.toUtf8();
+    return QCoreApplication::translate("romaneio::lookup::Coluna", chave.constData());
+}
+
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < d->nomes.size() ? QVariant(d->nomes.at(section)) : QVariant();
+        return section >= 0 && section < d->nomes.size() ? QVariant(tituloColuna(d->nomes.at(section))) : QVariant();
     return section == d->atual ? QVariant(QStringLiteral("\u25B6")) : QVariant(QString());
 }
 

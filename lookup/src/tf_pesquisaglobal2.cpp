@@ -9,8 +9,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -48,11 +49,13 @@ struct TF_PesquisaGlobal2::Private
 
     void B_PesquisaClick()
     {
-        detail::recusaTextoQueNaoENumero(q, *DataSource1, ComboBox1->currentText(), ComboBox2->currentText(),
+        detail::recusaTextoQueNaoENumero(q, *DataSource1, detail::colunaEscolhida(ComboBox1),
+                                         detail::predicadoEscolhido(ComboBox2),
                                          Word_Search->text(), caixa.modo());
         forms::WaitCursor ampulheta;
         QStringList linhas = Query.sql();
-        TrocaFiltro(linhas, MontaWhere(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
+        TrocaFiltro(linhas, MontaWhere(detail::colunaEscolhida(ComboBox1), detail::predicadoEscolhido(ComboBox2),
+                                       Word_Search->text(),
                                        caixa.modo()));
         Query.setSql(linhas);
         DataSource1->open();
@@ -60,7 +63,7 @@ struct TF_PesquisaGlobal2::Private
     void Localizar1Click()
     {
         B_PesquisaClick();
-        DBGrid1->setFocus(Qt::OtherFocusReason);
+        detail::focoAposBusca(Word_Search, DBGrid1);
     }
 };
 
@@ -125,7 +128,9 @@ void TF_PesquisaGlobal2::retraduz()
 {
     detail::traduzComuns(this, d->B_OK, d->B_Cancela, d->OK1, d->Cancela1);
     d->B_Pesquisa->setText(tr("&Pesquisar"));
-    d->caixa.traduz(this);
+    d->caixa.traduz();
+    detail::traduzListas(d->ComboBox1, d->ComboBox2);
+    d->DBGrid1->horizontalHeader()->viewport()->update();
     d->Pesquisar1->setText(tr("&Pesquisar"));
     d->Localizar1->setText(tr("&Localizar"));
 }
@@ -149,8 +154,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
     d->Panel1->setVisible(d->comBusca);
     d->Pesquisar1->setEnabled(d->comBusca);
     if (d->comBusca) {
-        d->ComboBox1->clear();
-        d->ComboBox1->addItems(d->DataSource1->fieldNames());
+        detail::preencheColunas(d->ComboBox1, d->DataSource1->fieldNames());
         d->ComboBox1->setCurrentIndex(DefaultField - 1 < d->ComboBox1->count() ? DefaultField - 1 : -1);
         d->ComboBox2->setCurrentIndex(DefaultOperator - 1 < d->ComboBox2->count() ? DefaultOperator - 1 : -1);
     }

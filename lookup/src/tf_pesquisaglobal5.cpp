@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -146,12 +147,12 @@ void TF_PesquisaGlobal5::Private::ligaEventos()
 
 void TF_PesquisaGlobal5::Private::B_LocalizaClick()
 {
-    detail::recusaTextoQueNaoENumero(q, *DataSource1, ComboBox1->currentText(), ComboBox2->currentText(),
+    detail::recusaTextoQueNaoENumero(q, *DataSource1, detail::colunaEscolhida(ComboBox1), detail::predicadoEscolhido(ComboBox2),
                                      Word_Search->text(), modoCaixa());
     {
         forms::WaitCursor ampulheta;
         QStringList linhas = Query.sql();
-        TrocaFiltro(linhas, MontaWhere(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
+        TrocaFiltro(linhas, MontaWhere(detail::colunaEscolhida(ComboBox1), detail::predicadoEscolhido(ComboBox2), Word_Search->text(),
                                        modoCaixa()));
         Query.setSql(linhas);
         DataSource1->open();
@@ -173,7 +174,7 @@ void TF_PesquisaGlobal5::Private::B_LocalizaClick()
 void TF_PesquisaGlobal5::Private::Localizar1Click()
 {
     B_LocalizaClick();
-    DBGrid1->setFocus(Qt::OtherFocusReason);
+    detail::focoAposBusca(Word_Search, DBGrid1);
 }
 
 // After every opening: ROWID columns are hidden, the first row is current.
@@ -222,7 +223,9 @@ void TF_PesquisaGlobal5::retraduz()
     detail::traduzComuns(this, d->B_OK, d->B_Cancela, d->OK1, d->Cancela1);
     d->B_Localiza->setText(tr("&Localizar"));
     d->B_Localiza->setToolTip(tr("Localiza um registro"));
-    detail::RadiosCaixa{d->RadioMaiuscula, d->RadioMinuscula, d->RadioIdentico}.traduz(this);
+    detail::RadiosCaixa{d->RadioMaiuscula, d->RadioMinuscula, d->RadioIdentico}.traduz();
+    detail::traduzListas(d->ComboBox1, d->ComboBox2);
+    d->DBGrid1->horizontalHeader()->viewport()->update();
     d->Pesquisar1->setText(tr("&Localizar"));
     d->Localizar1->setText(tr("Localizar"));
 }
@@ -240,8 +243,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
         d->Panel1->setVisible(true);
         d->Pesquisar1->setEnabled(true);
         const QStringList nomes = d->DataSource1->fieldNames();
-        d->ComboBox1->clear();
-        d->ComboBox1->addItems(nomes);
+        detail::preencheColunas(d->ComboBox1, nomes);
         int rowid = -1;
         for (int c = 0; c < nomes.size(); ++c) {
             if (nomes.at(c).toUpper() == QLatin1String("ROWID"))

@@ -164,17 +164,19 @@ struct TF_PesquisaGlobal5Report::Private
     {
         if (usaAtivo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
             QMessageBox::information(q, forms::messageCaption(forms::MessageCaption::Information),
-                                     QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
+                                     TF_PesquisaGlobal5Report::tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
                                      QMessageBox::Ok);
             return;
         }
-        detail::recusaTextoQueNaoENumero(q, *linhas, ComboBox1->currentText(), ComboBox2->currentText(),
+        detail::recusaTextoQueNaoENumero(q, *linhas, detail::colunaEscolhida(ComboBox1),
+                                         detail::predicadoEscolhido(ComboBox2),
                                          Word_Search->text(), caixa.modo());
         {
             forms::WaitCursor ampulheta;
             // Afresh from the caller's statement: the filter and every tick go.
             QStringList texto = MontaSQLPesquisa(q->parametrosPesquisa.Sql, FormaPesquisa::ComAlias);
-            TrocaFiltro(texto, MontaWhere(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
+            TrocaFiltro(texto, MontaWhere(detail::colunaEscolhida(ComboBox1), detail::predicadoEscolhido(ComboBox2),
+                                          Word_Search->text(),
                                           caixa.modo()));
             if (usaAtivo) {
                 // After the ORDER BY marker, whose region stays empty here, so
@@ -299,7 +301,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     connect(d->Pesquisar1, &QAction::triggered, this, guarded([this] { d->B_LocalizaClick(); }));
     connect(d->Localizar1, &QAction::triggered, this, guarded([this] {
                 d->B_LocalizaClick();
-                d->cxGrid1->setFocus(Qt::OtherFocusReason);
+                detail::focoAposBusca(d->Word_Search, d->cxGrid1);
             }));
     connect(d->chkAtivos, &QCheckBox::clicked, this, guarded([this] { d->B_LocalizaClick(); }));
     connect(d->chkInativos, &QCheckBox::clicked, this, guarded([this] { d->B_LocalizaClick(); }));
@@ -327,7 +329,9 @@ void TF_PesquisaGlobal5Report::retraduz()
     detail::traduzComuns(this, d->B_OK, d->B_Cancela, d->OK1, d->Cancela1);
     d->B_Localiza->setText(tr("&Localizar"));
     d->B_Localiza->setToolTip(tr("Localiza um registro"));
-    d->caixa.traduz(this);
+    d->caixa.traduz();
+    detail::traduzListas(d->ComboBox1, d->ComboBox2);
+    d->cxGrid1->horizontalHeader()->viewport()->update();
     d->chkAtivos->setText(tr("Ativos"));
     d->chkInativos->setText(tr("Inativos"));
     d->b_SelecionarTodos->setToolTip(tr("Selecionar Todos"));
@@ -394,8 +398,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         for (int i = 0; i < nomes.size(); ++i)
             if (i != ativo && i != sel)
                 entradas << nomes.at(i);
-        d->ComboBox1->clear();
-        d->ComboBox1->addItems(entradas);
+        detail::preencheColunas(d->ComboBox1, entradas);
         const int campo = p.DefaultField.toInt() - 1, operador = p.DefaultOperator.toInt() - 1;
         d->ComboBox1->setCurrentIndex(campo < d->ComboBox1->count() ? campo : -1);
         d->ComboBox2->setCurrentIndex(operador < d->ComboBox2->count() ? operador : -1);

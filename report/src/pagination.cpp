@@ -142,6 +142,12 @@ struct Generator::Private : ResolveContext
     // Per group: the copy of its header to repeat on the next pages while
     // the group goes on (none: not repeating or not running).
     std::vector<std::optional<PlacedBand>> repeated;
+    // Per group: the copy it repeated until its end on this page, for a
+    // footer that moves on to the next page to bring it back.
+    std::vector<std::optional<PlacedBand>> ended;
+    // The report's lines are its innermost group's footers (a layout that
+    // prints one line per group of rows and hides its detail band).
+    bool linesAreFooters = false;
     QDateTime startTime;
 
     enum Phase { Start, Rows, End, Done } phase = Start;
@@ -228,6 +234,8 @@ struct Generator::Private : ResolveContext
         }
         calcValues.assign(calcs.size(), 0.0);
         repeated.resize(groups.size());
+        ended.resize(groups.size());
+        linesAreFooters = !groups.empty() && !report.detail().visible();
         row.assign(size_t(slotNames.size()), QVariant());
         nextRow = row;
         breakValues.assign(groups.size(), QVariant());
@@ -457,17 +465,26 @@ struct Generator::Private : ResolveContext
 
     BandKind kindOf(const PlacedBand &pb) const { return bands[size_t(pb.band)]->kind(); }
 
-    // Whether the page holds more than its header and the given number of
-    // its last bands.
-    bool keepsBodyWithout(const PagePlan &page, size_t last) const
+    // Whether the page holds more than headers (its own, and group headers
+    // fresh or repeated), leaving out its given number of last bands. A page
+    // that holds no more never closes: what the headers head follows them.
+    bool holdsMoreThanHeaders(const PagePlan &page, size_t last = 0) const
     {
         for (size_t i = 0; i + last < page.bands.size(); ++i) {
-            const PlacedBand &pb = page.bands[i];
-            const BandKind k = kindOf(pb);
-            if (k != BandKind::PageHeader && !(k == BandKind::GroupHeader && pb.continued))
+            const BandKind k = kindOf(page.bands[i]);
+            if (k != BandKind::PageHeader && k != BandKind::GroupHeader)
                 return true;
         }
         return false;
+    }
+
+    // A line of the body: what a group's headers head.
+    bool isLine(const PlacedBand &pb) const
+    {
+        const Band *band = bands[size_t(pb.band)];
+        if (band->kind() == BandKind::Detail)
+            return true;
+        return linesAreFooters && band == &groups.back()->footer();
     }
 
     // Takes the page's last band off it, back to the front of the queue
@@ -480,11 +497,21 @@ struct Generator::Private : ResolveContext
         it.height = it.occ.height;
         y = it.occ.top;
         // A repeating group's header comes back as the group's start: the
-        // group no longer runs on this page.
+        // group no longer runs on this page. Its footer comes back with the
+        // group's end: the group runs on, so the next page repeats its header.
         for (size_t g = 0; g < groups.size(); ++g) {
-            if (groups[g]->repeatHeader() && bands[size_t(it.occ.band)] == &groups[g]->header()) {
+            if (!groups[g]->repeatHeader())
+                continue;
+            if (bands[size_t(it.occ.band)] == &groups[g]->header()) {
                 it.group = int(g);
                 repeated[g].reset();
+            } else if (bands[size_t(it.occ.band)] == &groups[g]->footer() && ended[g]) {
+                repeated[g] = std::move(ended[g]);
+                ended[g].reset();
+                Item end;
+                end.kind = Item::GroupEnd;
+                end.group = int(g);
+                queue.push_front(std::move(end));
             }
         }
         const int n = placedMarks.back();
@@ -494,12 +521,10 @@ struct Generator::Private : ResolveContext
         queue.push_front(std::move(it));
     }
 
-    // Moves the last memo line of the page's last band to the front of the
-    // queue, as the start of the band's rest. False when the band has no
-    // memo of two lines or more at its bottom.
-    bool pullBackLastLine(PagePlan &page)
+    // The stretching memo at the bottom of a band, when its last line can
+    // move on alone (two lines or more, nothing of the band below it).
+    Piece *movableMemoLine(PlacedBand &pb) const
     {
-        PlacedBand &pb = page.bands.back();
         const Band &band = *bands[size_t(pb.band)];
         Piece *memoPiece = nullptr;
         double memoBottom = 0, othersBottom = 0;
@@ -515,11 +540,23 @@ struct Generator::Private : ResolveContext
             }
         }
         if (!memoPiece)
+            return nullptr;
+        const auto &memo = static_cast<const Memo &>(*band.elements()[size_t(memoPiece->element)]);
+        return memoBottom - memo.lineHeight() < othersBottom - kEps ? nullptr : memoPiece;
+    }
+
+    // Moves the last memo line of the page's last band to the front of the
+    // queue, as the start of the band's rest. False when the band has no
+    // memo of two lines or more at its bottom.
+    bool pullBackLastLine(PagePlan &page)
+    {
+        PlacedBand &pb = page.bands.back();
+        const Band &band = *bands[size_t(pb.band)];
+        Piece *memoPiece = movableMemoLine(pb);
+        if (!memoPiece)
             return false;
         const auto &memo = static_cast<const Memo &>(*band.elements()[size_t(memoPiece->element)]);
         const double lh = memo.lineHeight();
-        if (memoBottom - lh < othersBottom - kEps)
-            return false;
         Item rest;
         rest.occ.band = pb.band;
         rest.occ.continued = true;
@@ -539,18 +576,30 @@ struct Generator::Private : ResolveContext
         return true;
     }
 
-    // Before the page closes: a group header never ends a page without the
-    // first line of its body, and a footer (next on the queue) does not
-    // start the next page alone when the last line before it can go along.
+    // Before the page closes, the one rule of headers: no page holds group
+    // headers, fresh or repeated, without a line of what they head. So a
+    // fresh header never ends a page, and footers next on the queue do not
+    // open the next page under its repeated headers alone: the footers of
+    // this page's end and the last line before them go along.
     void unstrand(PagePlan &page)
     {
         const bool footerNext = !queue.empty() && queue.front().kind == Item::Occurrence
-            && kindOf(queue.front().occ) == BandKind::GroupFooter;
-        if (footerNext && !page.bands.empty()) {
-            const PlacedBand &last = page.bands.back();
-            if (kindOf(last) == BandKind::Detail) {
-                if (!pullBackLastLine(page) && !last.continued && keepsBodyWithout(page, 1))
-                    pullBack(page);
+            && kindOf(queue.front().occ) == BandKind::GroupFooter && !isLine(queue.front().occ);
+        if (footerNext) {
+            const size_t size = page.bands.size();
+            size_t footers = 0;
+            while (footers < size && kindOf(page.bands[size - 1 - footers]) == BandKind::GroupFooter
+                   && !isLine(page.bands[size - 1 - footers]))
+                ++footers;
+            if (footers < size && isLine(page.bands[size - 1 - footers])) {
+                PlacedBand &line = page.bands[size - 1 - footers];
+                const bool lastMemoLine = movableMemoLine(line) != nullptr;
+                if (lastMemoLine || holdsMoreThanHeaders(page, footers + 1)) {
+                    for (size_t i = 0; i < footers; ++i)
+                        pullBack(page);
+                    if (!lastMemoLine || !pullBackLastLine(page))
+                        pullBack(page);
+                }
             }
         }
         size_t headers = 0;
@@ -558,7 +607,7 @@ struct Generator::Private : ResolveContext
                && kindOf(page.bands[page.bands.size() - 1 - headers]) == BandKind::GroupHeader
                && !page.bands[page.bands.size() - 1 - headers].continued)
             ++headers;
-        if (headers == 0 || !keepsBodyWithout(page, headers))
+        if (headers == 0 || !holdsMoreThanHeaders(page, headers))
             return;
         for (size_t i = 0; i < headers; ++i)
             pullBack(page);
@@ -585,8 +634,11 @@ struct Generator::Private : ResolveContext
     // Pops a marker off the queue, ending its group.
     void popMarker()
     {
-        if (queue.front().kind == Item::GroupEnd)
-            repeated[size_t(queue.front().group)].reset();
+        if (queue.front().kind == Item::GroupEnd) {
+            const auto g = size_t(queue.front().group);
+            ended[g] = std::move(repeated[g]);
+            repeated[g].reset();
+        }
         queue.pop_front();
     }
 
@@ -604,6 +656,8 @@ struct Generator::Private : ResolveContext
     {
         page.bands.clear();
         placedMarks.clear();
+        for (std::optional<PlacedBand> &e : ended)
+            e.reset();
         page.pageNo = ++currentPage;
         const QMarginsF m = report.margins();
         const QSizeF size = report.pageSize();
@@ -790,7 +844,9 @@ bool Generator::nextPage(PagePlan &page)
         if (it.kind == Item::KeepStart) {
             const double h = it.height;
             s.queue.pop_front();
-            if (s.pageHasBody && h > s.remaining() + kEps && h <= s.bodyHeight() + kEps) {
+            // Under headers alone the block starts here and splits: the next
+            // page would open with the same headers, repeated or pulled back.
+            if (s.holdsMoreThanHeaders(page) && h > s.remaining() + kEps && h <= s.bodyHeight() + kEps) {
                 s.unstrand(page);
                 s.closePage(page);
                 return true;
@@ -805,7 +861,7 @@ bool Generator::nextPage(PagePlan &page)
             s.queue.pop_front();
             continue;
         }
-        if (s.pageHasBody && h <= s.bodyHeight() + kEps) {
+        if (s.holdsMoreThanHeaders(page) && h <= s.bodyHeight() + kEps) {
             s.unstrand(page);
             s.closePage(page);
             return true;
@@ -818,9 +874,9 @@ bool Generator::nextPage(PagePlan &page)
             s.closePage(page);
             return true;
         }
-        if (!s.pageHasBody) {
-            // Nothing of it can be split and it is taller than a page: print
-            // what the page holds.
+        if (!s.holdsMoreThanHeaders(page)) {
+            // Nothing of it can be split and it is taller than what the page
+            // has left under its headers: print what the page holds.
             it.occ.height = s.remaining();
             s.takeMarks(it);
             s.place(page, std::move(it.occ));

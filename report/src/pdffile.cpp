@@ -1,5 +1,6 @@
 #include "pdffile.h"
 
+#include "romaneio/report/newfile.h"
 #include "romaneio/report/report.h"
 
 #include <QFileInfo>
@@ -13,20 +14,10 @@ namespace romaneio::report {
 
 namespace {
 
-// A write error as the user reads it: a full disk said plainly, anything else
-// as the system words it.
+// A write error as the user reads it.
 QString describe(int error, const QString &fallback)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return QStringLiteral("não há espaço suficiente no disco.");
-    default:
-        break;
-    }
-    const QString system = error ? QString::fromLocal8Bit(std::strerror(error)) : QString();
-    return !system.isEmpty() ? system : fallback;
+    return fileErrorReason(error, fallback);
 }
 
 // Passes QPdfWriter's output to the save file, remembering a failed write
@@ -156,6 +147,7 @@ struct OutlineNode
 struct PdfFile::Private
 {
     QString target;
+    bool replaces = false;   // a file is there already: it keeps its permissions
     QSaveFile file;
     std::unique_ptr<Sink> sink;
     QByteArray update;
@@ -170,7 +162,7 @@ struct PdfFile::Private
     [[noreturn]] void fail(const QString &why)
     {
         file.cancelWriting();
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(target, why));
+        throw FileError(cannotWriteFile(target, why));
     }
 };
 
@@ -188,8 +180,10 @@ PdfFile::~PdfFile()
 
 void PdfFile::open()
 {
+    d->replaces = QFileInfo::exists(d->target);
+    errno = 0;
     if (!d->file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(d->target, d->file.errorString()));
+        throw FileError(cannotWriteFile(d->target, describe(errno, d->file.errorString())));
     d->sink = std::make_unique<Sink>(d->file);
     d->sink->open(QIODevice::WriteOnly);
 }
@@ -294,10 +288,11 @@ void PdfFile::finish(const PdfInfo &info, const Outline &outline)
         + QByteArray::number(xref) + "\n%%EOF\n";
     if (!s.sink->put(s.update) || s.sink->failed())
         s.fail(s.sink->why());
+    if (!s.replaces)
+        s.file.setPermissions(newFilePermissions());
     errno = 0;
     if (!s.file.commit())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                              .arg(s.target, describe(errno, s.file.errorString())));
+        throw FileError(cannotWriteFile(s.target, describe(errno, s.file.errorString())));
 }
 
 } // namespace romaneio::report

@@ -4,6 +4,7 @@
 #include "romaneio/report/report.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScrollArea>
@@ -247,6 +248,14 @@ bool Viewer::pageCountKnown() const
 QString Viewer::status() const
 {
     return d->status;
+}
+
+void Viewer::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    // The page line in the new language; other states wait for the next page.
+    if (e->type() == QEvent::LanguageChange)
+        updateStatus();
 }
 
 void Viewer::setStatus(const QString &s)

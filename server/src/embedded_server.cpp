@@ -8,7 +8,12 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace romaneio::server {
 
@@ -54,13 +59,24 @@ QString filePath(const QString &dir, const QString &file)
     return QDir(dir).filePath(file);
 }
 
-// A file counts as ours when SQLite can read it and it carries our stamp. A
-// file that stays locked while we wait is not judged: that is BusyError.
-bool isStampedFile(const QString &path)
+// What is wrong with one file of a database folder, as a phrase naming it;
+// empty when SQLite can read it, it carries our stamp and it is as long as
+// its header says. A file that stays locked while we wait is not judged:
+// that is BusyError.
+QString fileDefect(const QString &path)
 {
+    const QString name = QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path));
     const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("falta o arquivo %1").arg(name);
     if (!info.isFile())
-        return false;
+        return QStringLiteral("%1 não é um arquivo").arg(name);
+    if (info.size() == 0)
+        return QStringLiteral("o arquivo %1 está vazio").arg(name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("o arquivo %1 não pode ser lido (%2)").arg(name, file.errorString());
+    file.close();
     // Read-write where we may write: a journal left by a writer that died
     // mid-commit is then rolled back here instead of making the file
     // unreadable.
@@ -68,8 +84,11 @@ bool isStampedFile(const QString &path)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
                                    info.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
     OwnedDb db(raw);
+    const auto damaged = [&] {
+        return QStringLiteral("o arquivo %1 está danificado (%2)").arg(name, QString::fromUtf8(sqlite3_errmsg(raw)));
+    };
     if (rc != SQLITE_OK)
-        return false;
+        return damaged();
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     sqlite3_stmt *s = nullptr;
     const int prc = sqlite3_prepare_v2(raw, "PRAGMA application_id", -1, &s, nullptr);
@@ -77,11 +96,36 @@ bool isStampedFile(const QString &path)
     if (isBusy(prc))
         throw BusyError(busyMessage().toStdString());
     if (prc != SQLITE_OK)
-        return false;
+        return damaged();
     const int src = sqlite3_step(s);
     if (isBusy(src))
         throw BusyError(busyMessage().toStdString());
-    return src == SQLITE_ROW && sqlite3_column_int(s, 0) == kApplicationId;
+    if (src != SQLITE_ROW)
+        return damaged();
+    if (sqlite3_column_int(s, 0) != kApplicationId)
+        return QStringLiteral("o arquivo %1 não é de um banco do Romaneio").arg(name);
+    // A file cut short keeps its header, and SQLite finds the missing pages
+    // only when a statement reaches them: the header's page count (valid when
+    // its version stamp matches the change counter) times the page size must
+    // fit in the file. A journal still beside it (a folder we may not write)
+    // means the file is mid-transaction: not judged.
+    if (QFileInfo::exists(path + QStringLiteral("-journal")) || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray h = file.read(100);
+    const auto be32 = [&h](int at) {
+        return quint32(uchar(h[at])) << 24 | quint32(uchar(h[at + 1])) << 16 | quint32(uchar(h[at + 2])) << 8
+               | quint32(uchar(h[at + 3]));
+    };
+    if (h.size() == 100 && be32(24) == be32(92)) {
+        const quint32 pageSize = quint32(uchar(h[16])) << 8 | quint32(uchar(h[17]));
+        const qint64 expected = qint64(be32(28)) * (pageSize == 1 ? 65536 : pageSize);
+        if (expected > info.size())
+            return QStringLiteral("o arquivo %1 está cortado (tem %2 bytes, o banco registra %3)")
+                .arg(name)
+                .arg(info.size())
+                .arg(expected);
+    }
+    return QString();
 }
 
 // Runs work and reports a lock held past the wait with the folder's name.
@@ -95,11 +139,40 @@ auto namingFolderWhenBusy(const QString &dir, Work &&work)
     }
 }
 
+// Refuses, naming the file, a folder that is not a whole Romaneio database.
+void checkDatabaseFolder(const QString &dir)
+{
+    if (const QString defect = databaseFolderDefect(dir); !defect.isEmpty())
+        fail(defect);
+}
+
+// Every session writes (its hand-off rows, at least), and SQLite creates
+// each transaction's journal beside the files: a folder or a file that may
+// not be written is refused at once, by name, rather than at the first write
+// with SQLite's bare "attempt to write a readonly database". access() also
+// says so for root on a read-only file system.
+void checkWritable(const QString &dir)
+{
+    const QString folder = QStringLiteral("O banco do Romaneio em \"%1\" não aceita gravação: ").arg(QDir::toNativeSeparators(dir));
+    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) != 0)
+        fail(folder + QStringLiteral("a pasta é somente leitura (%1).").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    for (const QString &file : QStringList{mainFileName()} + [] {
+             QStringList l;
+             for (const QString &schema : schemaNames())
+                 l << schemaFileName(schema);
+             return l;
+         }()) {
+        const QString path = filePath(dir, file);
+        if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            fail(folder + QStringLiteral("o arquivo \"%1\" é somente leitura (%2).")
+                              .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
 OwnedDb openVelorFile(const QString &dir)
 {
     return namingFolderWhenBusy(dir, [&] {
-        if (!isDatabaseFolder(dir))
-            fail(QStringLiteral("A pasta \"%1\" não é um banco do Romaneio.").arg(QDir::toNativeSeparators(dir)));
+        checkDatabaseFolder(dir);
         sqlite3 *raw = nullptr;
         const int rc = sqlite3_open_v2(filePath(dir, schemaFileName(QStringLiteral("VELOR"))).toUtf8().constData(),
                                        &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -187,9 +260,11 @@ void serveForeignConnection(sqlite3 *db)
 {
     const char *file = sqlite3_db_filename(db, "main");
     const QString dir = file && *file ? QFileInfo(QString::fromUtf8(file)).absolutePath() : QString();
-    if (!file || QFileInfo(QString::fromUtf8(file)).fileName() != mainFileName() || !isDatabaseFolder(dir))
+    if (!file || QFileInfo(QString::fromUtf8(file)).fileName() != mainFileName())
         fail(QStringLiteral("O arquivo \"%1\" não é o %2 de um banco do Romaneio.")
                  .arg(QString::fromUtf8(file ? file : ""), mainFileName()));
+    checkDatabaseFolder(dir);
+    checkWritable(dir);
     setUpConnection(db, dir);
     Session *session = initConnection(db, QString());
     session->loggedIn = false;
@@ -226,26 +301,35 @@ QString mainFileName()
     return QStringLiteral("dual.db");
 }
 
+QString databaseFolderDefect(const QString &dir)
+{
+    const QString native = QDir::toNativeSeparators(dir);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return QStringLiteral("A pasta \"%1\" não existe.").arg(native);
+    return namingFolderWhenBusy(dir, [&] {
+        // Without our dual.db the folder is someone else's; with it, a
+        // missing or bad schema file is damage to one of ours.
+        const QString main = fileDefect(filePath(dir, mainFileName()));
+        if (!main.isEmpty())
+            return QStringLiteral("A pasta \"%1\" não é um banco do Romaneio: %2.").arg(native, main);
+        for (const QString &schema : schemaNames()) {
+            const QString defect = fileDefect(filePath(dir, schemaFileName(schema)));
+            if (!defect.isEmpty())
+                return QStringLiteral("O banco do Romaneio em \"%1\" está danificado: %2.").arg(native, defect);
+        }
+        return QString();
+    });
+}
+
 bool isDatabaseFolder(const QString &dir)
 {
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        return false;
-    return namingFolderWhenBusy(dir, [&] {
-        if (!isStampedFile(filePath(dir, mainFileName())))
-            return false;
-        for (const QString &schema : schemaNames())
-            if (!isStampedFile(filePath(dir, schemaFileName(schema))))
-                return false;
-        return true;
-    });
+    return databaseFolderDefect(dir).isEmpty();
 }
 
 sqlite3 *open(const QString &dir, const Login &login)
 {
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        fail(QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(dir)));
-    if (!isDatabaseFolder(dir))
-        fail(QStringLiteral("A pasta \"%1\" não é um banco do Romaneio.").arg(QDir::toNativeSeparators(dir)));
+    checkDatabaseFolder(dir);
+    checkWritable(dir);
 
     return namingFolderWhenBusy(dir, [&] {
         sqlite3 *raw = nullptr;

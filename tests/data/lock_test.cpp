@@ -2,6 +2,7 @@
 // for, a lock held past the wait is called busy (never "not a database"),
 // and a long read does not keep a sign-in out.
 #include "plant_connection.h"
+#include "romaneio/data/odbc.h"
 #include "romaneio/data/u_velor.h"
 
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <chrono>
 #include <thread>
@@ -76,6 +78,40 @@ TEST(DatabaseLocks, AShortLockIsWaitedFor)
     writer.join();
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_GE(clock.elapsed(), 300) << "the sign-in did not meet the lock";
+}
+
+// The same sign-in through the SQLite ODBC driver: the driver takes the
+// server extension's failure in silence, and the missing login function
+// must not be reported as an extension left out of the connection string.
+TEST(DatabaseLocks, ALockHeldPastTheWaitIsCalledBusyOnTheOdbcPathToo)
+{
+    test::WritableCopy copy;
+    ExclusiveLock lock(copy);
+    const QString signIn = errorOf([&] {
+        data::OdbcConnection(data::embeddedOdbcConnectionString(copy.folder(), test::sqliteOdbcDriver()),
+                             test::Fixture::instance().login().user, test::Fixture::instance().login().password);
+    });
+    expectBusyMessage(signIn, "ODBC sign-in");
+    EXPECT_TRUE(signIn.startsWith(QLatin1String("ORA-00054"))) << signIn.toStdString();
+    EXPECT_TRUE(signIn.contains(QDir::toNativeSeparators(copy.folder()))) << signIn.toStdString();
+    EXPECT_FALSE(signIn.contains(QLatin1String("has not loaded"))) << signIn.toStdString();
+}
+
+// A folder with a file missing, reached through the SQLite ODBC driver,
+// which says only "connect failed": the message names the file.
+TEST(DatabaseLocks, AMissingFileIsNamedOnTheOdbcPath)
+{
+    for (const char *file : {"dual.db", "velor_pcp.db"}) {
+        test::WritableCopy copy;
+        ASSERT_TRUE(QFile::remove(QDir(copy.folder()).filePath(QLatin1String(file))));
+        const QString signIn = errorOf([&] {
+            data::OdbcConnection(data::embeddedOdbcConnectionString(copy.folder(), test::sqliteOdbcDriver()),
+                                 test::Fixture::instance().login().user, test::Fixture::instance().login().password);
+        });
+        EXPECT_TRUE(signIn.contains(QDir::toNativeSeparators(QDir(copy.folder()).filePath(QLatin1String(file)))))
+            << file << ": " << signIn.toStdString();
+        EXPECT_FALSE(signIn.contains(QLatin1String("connect failed"))) << file << ": " << signIn.toStdString();
+    }
 }
 
 TEST(DatabaseLocks, ALockHeldPastTheWaitIsCalledBusy)

@@ -140,7 +140,7 @@ TEST_F(OdbcDriver, BadConnectionsFailClearlyAndChangeNothing)
          QStringLiteral("DRIVER=") + test::sqliteOdbcDriver() + QStringLiteral(";Database=") + plainFile,
          login.password, "LoadExt="},
         {"a folder that is not a Romaneio database", throughOdbc(notOurs.path()), login.password, "Romaneio"},
-        {"a missing folder", throughOdbc(copy.folder() + QStringLiteral("-nao-existe")), login.password, "SQLSTATE"},
+        {"a missing folder", throughOdbc(copy.folder() + QStringLiteral("-nao-existe")), login.password, "não existe"},
         // The server's own accented words, whole, through the wide diagnostics.
         {"a wrong password", throughOdbc(copy.folder()), QStringLiteral("errada"),
          "ORA-01017: invalid username/password; logon denied\nUsuário ou senha inválidos. (1)\n(SQLSTATE"},

@@ -3,6 +3,8 @@
 #include "romaneio/data/connection_module.h"
 #include "romaneio/data/settings.h"
 
+#include <romaneio/common/ini_file.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -170,4 +172,89 @@ TEST_F(DeploymentSettings, RefusedFileStopsTheOwnConnectWithItsReason)
         EXPECT_FALSE(e.message().contains(QLatin1String("s3nha")));
     }
     EXPECT_FALSE(module.Database1().connected());
+}
+
+// Values come back as they were written: what QSettings would split at ","
+// or cut at ";" included, and blanks at the ends kept when quoted.
+TEST_F(DeploymentSettings, ValuesWrittenByTheWriterReadBackUnchanged)
+{
+    using romaneio::common::iniValue;
+    const QString values[] = {
+        QStringLiteral("s3nha"),
+        QStringLiteral("a,b,c"),
+        QStringLiteral("antes;depois"),
+        QStringLiteral("chave=valor=mais"),
+        QStringLiteral("meio\"aspas"),
+        QStringLiteral("\"entre aspas\""),
+        QStringLiteral("  brancos nas pontas  "),
+        QStringLiteral("barra\\invertida\\"),
+        QStringLiteral("\\\""),
+        QStringLiteral("# não é comentário"),
+        QStringLiteral("; nem este"),
+        QStringLiteral("@Variant(x)"),
+        QStringLiteral("DSN=planta; UID = {a;b}}c}"),
+        QStringLiteral("tab\tno meio"),
+    };
+    for (const QString &v : values) {
+        SCOPED_TRACE(v.toStdString());
+        writeConfig(QStringLiteral("[connection]\nserver_name=%1\npassword=%1\nrole_password = %1 \n")
+                        .arg(iniValue(v))
+                        .toUtf8(),
+                    kOwnerOnly);
+        const ConnectionSettings s = readConnectionSettings();
+        EXPECT_EQ(s.serverName, v);
+        EXPECT_EQ(s.password, v);
+        EXPECT_EQ(s.rolePassword, v);
+    }
+    // As a user types it, unquoted: whole after the first "=", ends trimmed.
+    writeConfig("[connection]\npassword = a,b;c=d \"e\" \n", kOwnerOnly);
+    EXPECT_EQ(readConnectionSettings().password, QStringLiteral("a,b;c=d \"e\""));
+}
+
+TEST_F(DeploymentSettings, AQuoteNotClosedIsRefusedNamingTheKeyAndLine)
+{
+    for (const QByteArray &value : {QByteArray("\"s3nha"), QByteArray("\"s3nha\" resto"), QByteArray("\"s3nha\\\"")}) {
+        SCOPED_TRACE(value.constData());
+        writeConfig("[connection]\nuser_name=velor\npassword=" + value + "\n", kOwnerOnly);
+        try {
+            readConnectionSettings();
+            ADD_FAILURE() << "must be refused";
+        } catch (const SettingsError &e) {
+            EXPECT_TRUE(e.message().contains(path + QStringLiteral(":3: the value of password"))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QLatin1String("s3nha"))) << "the secret is never shown";
+        }
+    }
+}
+
+// What a reader would pass over in silence is a warning naming the file and
+// the line; the sections of the file's other reader are left to it.
+TEST(IniFile, WarnsOfRepeatedAndUnknownKeysWithTheirLine)
+{
+    const romaneio::common::IniReaders readers{{{QStringLiteral("connection"), {QStringLiteral("password")}}},
+                                               {QStringLiteral("host")}};
+    const QByteArray text = "; deployment\n"            // 1
+                            "solto=1\n"                  // 2
+                            "[connection]\n"             // 3
+                            "password=primeira\n"        // 4
+                            "pasword=erro\n"             // 5
+                            "password=segunda\n"         // 6
+                            "linha sem igual\n"          // 7
+                            "[host]\n"                   // 8
+                            "company=1\n"                // 9
+                            "company=2\n"                // 10
+                            "[conexao]\n"                // 11
+                            "password=x\n";              // 12
+    const romaneio::common::IniFile f = romaneio::common::parseIni(text, QStringLiteral("/etc/r.conf"), readers);
+    EXPECT_TRUE(f.error.isEmpty());
+    EXPECT_EQ(f.warnings, (QStringList{
+                              QStringLiteral("/etc/r.conf:2: solto outside any section: ignored"),
+                              QStringLiteral("/etc/r.conf:5: unknown key pasword in [connection]: ignored"),
+                              QStringLiteral("/etc/r.conf:6: password in [connection] given again (first on line 4): "
+                                             "this value counts"),
+                              QStringLiteral("/etc/r.conf:7: not a section, a key=value or a comment: ignored"),
+                              QStringLiteral("/etc/r.conf:11: unknown section [conexao]: its keys are not read"),
+                          }));
+    EXPECT_EQ(f.value(QStringLiteral("connection"), QStringLiteral("password")), QStringLiteral("segunda"));
+    EXPECT_EQ(f.line(QStringLiteral("connection"), QStringLiteral("password")), 6);
+    EXPECT_EQ(f.value(QStringLiteral("host"), QStringLiteral("company")), QStringLiteral("2"));
 }

@@ -318,6 +318,36 @@ TEST_F(ErrorHandlerTest, LongDescriptionIsCutInTheGridAndPrintedWhole)
     EXPECT_TRUE(text.contains(QStringLiteral("Emissão:")));
 }
 
+// A PDF that cannot be written (a folder nobody may write into, not even
+// root) is a file problem: said as one, in the user's words, with the path,
+// over the form the export ran from; never sent to the server to be worded
+// as a database error.
+TEST_F(ErrorHandlerTest, AFileThatCannotBeWrittenIsSaidAsAFileProblemOverItsForm)
+{
+    forms::TF_Print_Form5 form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    report::Report relatorio;
+    relatorio.title().setHeight(12);
+    const QString alvo = QStringLiteral("/sys/romaneio.pdf");
+    QString texto;
+    QWidget *sobre = nullptr;
+    const QStringList modals = whileModals([&] { forms::runGuarded([&] { form.exportar_pdf(&relatorio, alvo); }); },
+                                           [&](QWidget *w) {
+                                               if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                                                   texto = box->text();
+                                                   sobre = box->parentWidget();
+                                               }
+                                               closeWindow(w);
+                                           });
+    EXPECT_EQ(modals, QStringList{QStringLiteral("F_Erro_plain")});
+    EXPECT_EQ(texto, QStringLiteral("Não foi possível gravar o arquivo \"/sys/romaneio.pdf\": não há permissão para "
+                                    "gravar nesta pasta."));
+    EXPECT_EQ(sobre, &form);
+    EXPECT_FALSE(QFile::exists(alvo));
+}
+
 TEST_F(ErrorHandlerTest, SilentAbortShowsNothing)
 {
     const QStringList modals = whileModals(

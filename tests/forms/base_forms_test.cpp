@@ -4,7 +4,9 @@
 #include <romaneio/forms/tf_single_form5.h>
 #include <romaneio/forms/tnumedit.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -156,6 +158,25 @@ TEST_F(SingleFormTest, EscClosesThroughSair)
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(form.exits, 1);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST(SingleForm, EscInAnOpenListClosesTheListOnly)
+{
+    TF_Single_Form5 form;
+    auto *list = new QComboBox(form.clientArea());
+    list->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->view()->isVisible(); }, 2000));
+    // As a desktop delivers it: to the window that has the keyboard's focus,
+    // the form (a drop-down list never takes it).
+    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->view()->isVisible(); }, 2000));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(list->currentText(), QStringLiteral("Excel"));
 }
 
 TEST(SingleForm, FormShowRunsAtEachShowAndIsGuarded)

@@ -4,8 +4,10 @@
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
 #include <romaneio/forms/guard.h>
+#include <romaneio/forms/planilha_relatorio.h>
 #include <romaneio/forms/tf_print_form5.h>
 #include <romaneio/forms/tf_relatorioexportar.h>
+#include <romaneio/report/newfile.h>
 #include <romaneio/report/report.h>
 #include <romaneio/server/day_count.h>
 
@@ -29,6 +31,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace romaneio;
 using romaneio::test::readWorkbook;
@@ -361,6 +370,157 @@ TEST_F(Export, FailedWorkbookKeepsThePreviousFileAndSaysWhy)
     EXPECT_TRUE(erros.isEmpty()) << "the workbook export reports its own errors";
 }
 
+namespace {
+
+// The workbook written in a child process whose files may not grow beyond
+// `limite` bytes, with SIGXFSZ ignored so that the writes fail as on a full
+// disk instead of ending the process. Returns the exception's text (empty
+// when the write succeeded) and what the child wrote on stderr.
+struct GravacaoLimitada
+{
+    bool gravou = false;
+    QString mensagem;
+    QByteArray saidaDeErro;
+};
+
+QByteArray leTudo(int fd)
+{
+    QByteArray lido;
+    char bloco[4096];
+    for (ssize_t n; (n = ::read(fd, bloco, sizeof bloco)) > 0;)
+        lido.append(bloco, int(n));
+    ::close(fd);
+    return lido;
+}
+
+GravacaoLimitada gravaComLimite(data::Query &consulta, const QString &alvo, rlim_t limite)
+{
+    int mensagem[2], saida[2];
+    if (::pipe(mensagem) != 0 || ::pipe(saida) != 0)
+        throw std::runtime_error("pipe");
+    std::fflush(nullptr);
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(mensagem[0]);
+        ::close(saida[0]);
+        ::dup2(saida[1], STDERR_FILENO);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limite, limite};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        int status = 0;
+        try {
+            forms::GravaPlanilhaRelatorio(consulta, alvo);
+        } catch (const std::exception &e) {
+            const size_t n = std::strlen(e.what());
+            status = ::write(mensagem[1], e.what(), n) == ssize_t(n) ? 1 : 2;
+        }
+        ::_exit(status);
+    }
+    ::close(mensagem[1]);
+    ::close(saida[1]);
+    GravacaoLimitada g;
+    g.mensagem = QString::fromUtf8(leTudo(mensagem[0]));
+    g.saidaDeErro = leTudo(saida[0]);
+    int status = -1;
+    ::waitpid(filho, &status, 0);
+    g.gravou = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return g;
+}
+
+} // namespace
+
+// A workbook that does not fit: the writer keeps each part in a file of its
+// own before it zips them, and never checks those writes. The rows of the
+// cross join below make a sheet of several hundred KiB that zips to a few
+// tens, so the two limits fail at different places: 2 KiB stops the zip
+// itself, 160 KiB lets the zip through with its sheet cut short, which only
+// reading the package back reveals.
+TEST_F(Export, WorkbookThatDoesNotFitKeepsThePreviousFileAndSaysWhichOne)
+{
+    const QString alvo = path("romaneio.xlsx");
+    const QByteArray anterior = "planilha da semana passada";
+    const QString linhas = QStringLiteral(
+        "SELECT A.PESO, A.CAIXAS, A.DIA, A.MOMENTO, B.PRODUTO FROM VELOR.EXPORTA_TESTE A, VELOR.EXPORTA_TESTE B, "
+        "VELOR.EXPORTA_TESTE C, VELOR.EXPORTA_TESTE D, VELOR.EXPORTA_TESTE E, VELOR.EXPORTA_TESTE F, "
+        "VELOR.EXPORTA_TESTE G, VELOR.EXPORTA_TESTE H");
+    consulta.close();
+    consulta.setSqlText(linhas);
+
+    // Without a limit the workbook fits between the two.
+    forms::GravaPlanilhaRelatorio(consulta, alvo);
+    const qint64 inteiro = QFileInfo(alvo).size();
+    ASSERT_GT(inteiro, 2 * 1024);
+    ASSERT_LT(inteiro, 160 * 1024);
+
+    const struct
+    {
+        const char *nome;
+        rlim_t limite;
+        const char *motivo;
+    } casos[] = {
+        // Every part is cut to 2 KiB, and the dozen of them still zip to
+        // more than that: the writer's own zip write fails and says so.
+        {"the zip itself does not fit", 2 * 1024, "a gravação foi interrompida ("},
+        {"the zip fits, its sheet was cut", 160 * 1024, "a parte xl/worksheets/sheet1.xml ficou incompleta"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(anterior);
+        f.close();
+        consulta.close();
+        const GravacaoLimitada g = gravaComLimite(consulta, alvo, caso.limite);
+        EXPECT_FALSE(g.gravou);
+        EXPECT_TRUE(g.mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(alvo)))
+            << g.mensagem.toStdString();
+        EXPECT_TRUE(g.mensagem.contains(QString::fromUtf8(caso.motivo))) << g.mensagem.toStdString();
+        EXPECT_TRUE(g.saidaDeErro.isEmpty()) << "the writer's own lines: " << g.saidaDeErro.toStdString();
+        EXPECT_EQ(conteudo(alvo), anterior);
+        EXPECT_EQ(arquivos(), QStringList{QStringLiteral("romaneio.xlsx")}) << "no temporary file is left behind";
+    }
+}
+
+// The temporaries of a run that was killed are removed by the next run into
+// the same folder, once their process is gone; a live run's one and the
+// user's own files stay.
+TEST_F(Export, NextWorkbookRemovesTheTemporariesOfKilledRuns)
+{
+    const pid_t morto = ::fork();
+    if (morto == 0)
+        ::_exit(0);
+    ::waitpid(morto, nullptr, 0);
+    const QString abandonado = QStringLiteral(".romaneio-%1-Ab12Cd").arg(morto);
+    const QString vivo = QStringLiteral(".romaneio-%1-Ef34Gh").arg(::getppid());
+    const QString doUsuario = QStringLiteral(".romaneio-notas");
+    for (const QString &nome : {abandonado, vivo, doUsuario}) {
+        QFile f(dir.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK");
+    }
+    forms::GravaPlanilhaRelatorio(consulta, path("romaneio.xlsx"));
+    QStringList esperados{doUsuario, vivo, QStringLiteral("romaneio.xlsx")};
+    esperados.sort();
+    QStringList vistos = arquivos();
+    vistos.sort();
+    EXPECT_EQ(vistos, esperados);
+}
+
+// A name as long as the system allows (255 bytes) still has room for the
+// temporary beside it: the temporary's name is short and fixed.
+TEST_F(Export, WorkbookTakesTheLongestNameTheFolderAllows)
+{
+    for (const int tamanho : {250, 255}) {
+        SCOPED_TRACE(tamanho);
+        const QString nome = QString(tamanho - 5, QLatin1Char('r')) + QStringLiteral(".xlsx");
+        forms::GravaPlanilhaRelatorio(consulta, dir.filePath(nome));
+        EXPECT_EQ(readWorkbook(dir.filePath(nome)).value(QStringLiteral("sheets")).toArray(),
+                  (QJsonArray{kRelatorio, QStringLiteral("Sheet2")}));
+        EXPECT_TRUE(QFile::remove(dir.filePath(nome)));
+        EXPECT_TRUE(arquivos().isEmpty()) << arquivos().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_F(Export, FailedPdfKeepsThePreviousFile)
 {
     report::Report relatorio;
@@ -479,4 +639,53 @@ TEST_F(Export, DialogFitsItsContents)
     dialogo.show();
     dialogo.caminho->setText(path("romaneio.xlsx"));
     test::expectFitsItsContents(&dialogo, QStringLiteral("F_RelatorioExportar"));
+}
+
+// A new workbook or PDF is created as an editor creates a file: read and
+// write for all, less what the user's umask takes away.
+TEST_F(Export, NewFilesFollowTheUsersUmask)
+{
+    report::Report relatorio;
+    relatorio.title().setHeight(12);
+    relatorio.title().addLabel(QStringLiteral("Titulo"), QStringLiteral("Romaneio exportado"), 0, 0, 120);
+    for (const mode_t mascara : {mode_t(027), mode_t(002)}) {
+        SCOPED_TRACE(QStringLiteral("umask %1").arg(mascara, 3, 8, QLatin1Char('0')).toStdString());
+        const mode_t anterior = ::umask(mascara);
+        const QString sufixo = QString::number(mascara, 8);
+        const QString planilha = path("planilha") + sufixo + QStringLiteral(".xlsx");
+        const QString pdf = path("romaneio") + sufixo + QStringLiteral(".pdf");
+        respondendo([&] { form.exportar_excel2(&consulta, planilha); }, QMessageBox::No);
+        respondendo([&] { form.exportar_pdf(&relatorio, pdf); }, QMessageBox::Ok);
+        ::umask(anterior);
+        for (const QString &arquivo : {planilha, pdf}) {
+            struct stat st{};
+            ASSERT_EQ(::stat(QFile::encodeName(arquivo).constData(), &st), 0) << arquivo.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mascara) << arquivo.toStdString();
+        }
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
+// Into a folder nobody may write into (not even root): the file problem in
+// the user's words, with the path, and no text of the system's own language.
+TEST_F(Export, AFolderThatCannotBeWrittenIsSaidInTheUsersWords)
+{
+    const QString motivo = QStringLiteral("não há permissão para gravar nesta pasta.");
+    const QString planilha = QStringLiteral("/sys/romaneio.xlsx");
+    const QStringList mensagens = respondendo([&] { form.exportar_excel2(&consulta, planilha); }, QMessageBox::Ok);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens.constFirst().endsWith(
+        QStringLiteral("\nNão foi possível gravar o arquivo \"%1\": ").arg(planilha) + motivo))
+        << mensagens.constFirst().toStdString();
+
+    report::Report relatorio;
+    relatorio.title().setHeight(12);
+    const QString pdf = QStringLiteral("/sys/romaneio.pdf");
+    try {
+        respondendo([&] { form.exportar_pdf(&relatorio, pdf); }, QMessageBox::Ok);
+        ADD_FAILURE() << "the PDF export did not fail";
+    } catch (const report::FileError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(pdf) + motivo);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }

@@ -202,12 +202,31 @@ TEST_F(PesquisaGlobal5, NenhumaLinhaMostraAGradeVaziaESemMensagem)
         ASSERT_TRUE(dlg->isVisible());
         EXPECT_EQ(dlg->modelo()->rowCount(), 0);
         EXPECT_EQ(QApplication::activeModalWidget(), dlg.get());
-        // With no row found the focus still moves to the grid.
-        EXPECT_EQ(dlg->focusWidget(), grade());
+        // Nothing to pick in the grid: the focus stays in the search box.
+        EXPECT_EQ(dlg->focusWidget(), busca());
         filho<QToolButton>(dlg.get(), "B_OK")->click();
     });
     EXPECT_TRUE(r.isNull());
     EXPECT_TRUE(erros.isEmpty());
+}
+
+// What is typed after a search that found nothing is the next search: the
+// keys go where the focus is, and it never left the box.
+TEST_F(PesquisaGlobal5, DepoisDeUmaBuscaVaziaODigitadoEANovaBusca)
+{
+    QString textoDepois;
+    const QVariant r = abre(Produtos, [&] {
+        pesquisa(QStringLiteral("zzz"));
+        ASSERT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->modelo()->rowCount(), 0);
+        digita(dlg->focusWidget(), QStringLiteral("maturada"));
+        textoDepois = busca()->text();
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dlg->isVisible());
+    });
+    EXPECT_EQ(textoDepois, QStringLiteral("maturada")) << "the box's text was selected, so typing replaced it";
+    EXPECT_EQ(r.toInt(), 1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 struct CasoFecha

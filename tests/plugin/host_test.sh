@@ -55,6 +55,10 @@ grep -q "no display to show the packing list on.*--pdf" <<<"$err" && ok || fail 
 run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --db "$work/no-such-db" \
   && { grep -q "the database folder $work/no-such-db does not exist" <<<"$err" && ok || fail "missing --db: $err"; }
 [ ! -e "$work/no-such-db" ] && ok || fail "a missing --db folder was created"
+# The screen's start fails the same way where windows go to memory: stderr
+# says it and no message box waits for an answer there.
+QT_QPA_PLATFORM=offscreen DISPLAY=:0 run 1 --db "$work/no-such-db" \
+  && { grep -q "the database folder $work/no-such-db does not exist" <<<"$err" && ok || fail "screen, missing --db: $err"; }
 [ ! -e "$settings" ] && ok || fail "a refused --db wrote settings"
 
 # A settings file named by ROMANEIO_CONFIG must exist: no passwords are made
@@ -131,11 +135,64 @@ if run 0 --pdf "$work/settings-odbc.pdf" --layout data --from "$weekago" --to "$
 fi
 cp "$work/settings.keep" "$settings"
 chmod 600 "$settings"
+
+# Settings are read as written. A database folder whose name holds what an
+# INI reader might split or cut at, quoted with its quotes and backslashes
+# escaped, is found.
+odd="$work/db ,;=\"x\" \\ y"
+cp -r "$db" "$odd"
+escaped=${odd//\\/\\\\}
+escaped=${escaped//\"/\\\"}
+line="server_name=\"$escaped\"" awk '/^server_name=/ {print ENVIRON["line"]; next} {print}' \
+  "$work/settings.keep" >"$settings"
+run 0 --pdf "$work/odd.pdf" --layout data --from "$weekago" --to "$today"
+# A company that is no company code is refused, as --empresa is, naming the
+# key and its line.
+line=$(grep -n '^company=' "$work/settings.keep" | cut -d: -f1)
+for company in abc 2x -5; do
+  sed "s/^company=.*/company=$company/" "$work/settings.keep" >"$settings"
+  run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" \
+    && { grep -qF "$settings:$line: company in [host] needs a whole number of 0 or more, not \"$company\"" <<<"$err" \
+           && ok || fail "company=$company: $err"; }
+done
+# A key given twice, or unknown, is a warning naming the file and line; the
+# run goes on with the last value.
+# [connection] is the library's to read and to warn about, once a run.
+{ sed '1a user_name=romaneio' "$work/settings.keep"; printf 'company=1\nempresa=2\n'; } >"$settings"
+last=$(wc -l <"$settings")
+user=$(grep -n '^user_name=' "$settings" | tail -1 | cut -d: -f1)
+if run 0 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today"; then
+  grep -qF "romaneio-host: warning: $settings:$((last - 1)): company in [host] given again (first on line $((line + 1)))" <<<"$err" \
+    && ok || fail "a repeated key was not warned: $err"
+  grep -qF "romaneio-host: warning: $settings:$last: unknown key empresa in [host]" <<<"$err" \
+    && ok || fail "an unknown key was not warned: $err"
+  [ "$(grep -cF "romaneio: warning: $settings:$user: user_name in [connection] given again (first on line 2)" <<<"$err")" -eq 1 ] \
+    && ok || fail "a repeated [connection] key was not warned once: $err"
+fi
+rm -f "$work/x.pdf"
+cp "$work/settings.keep" "$settings"
+chmod 600 "$settings"
 # Bad ODBC input: one message, non-zero exit, no report.
 run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "DSN=romaneio_nao_existe" \
   && { grep -q "IM002" <<<"$err" && ok || fail "missing DSN: $err"; }
-run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "DSN=x;UID=a;PWD=b" \
-  && { grep -q "settings file" <<<"$err" && ok || fail "login on the command line: $err"; }
+# The login never comes from the command line, however the driver would
+# read it: any case, blanks around "=" and ";", a value in braces.
+while IFS= read -r connection; do
+  run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "$connection" \
+    && { grep -q "the login comes from the settings file" <<<"$err" && ok || fail "login in \"$connection\": $err"; }
+done <<'EOT'
+DSN=x;UID=a;PWD=b
+DSN=x; Pwd = injected;uid =other
+ uid=a ;DSN=x
+DSN=x;PWD={a;b}}c}
+romaneio_nao_existe;pWd={}
+EOT
+# A data source alone, or "UID=" inside a value in braces, is no login: the
+# driver manager is reached, and says the source does not exist.
+for connection in "romaneio_nao_existe" "DSN=romaneio_nao_existe;APP={UID=a;PWD=b}"; do
+  run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "$connection" \
+    && { grep -q "IM002" <<<"$err" && ok || fail "\"$connection\": $err"; }
+done
 run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "DSN=x" --db "$db" \
   && { grep -q -- "--odbc does not go with --db" <<<"$err" && ok || fail "--odbc with --db: $err"; }
 
@@ -187,6 +244,18 @@ run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --grupo 
   && { grep -q "É necessário informar a família!" <<<"$err" && ok || fail "grupo without família: $err"; }
 run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --linha-producao 9999 \
   && { grep -q "9999" <<<"$err" && ok || fail "unknown line: $err"; }
+# A company outside the user's (the demo's last one is hidden from the demo
+# user) or that does not exist: refused with its code, in both outputs.
+while IFS='|' read -r company expected; do
+  for out in "$work/x.pdf" "$work/x.xlsx"; do
+    run 1 "--${out##*.}" "$out" --layout data --from "$weekago" --to "$today" --empresa "$company" \
+      && { grep -q "^romaneio-host: $expected$" <<<"$err" && ok || fail "--empresa $company: $err"; }
+    [ ! -e "$out" ] && ok || fail "--empresa $company wrote $out"
+  done
+done <<EOT
+3|A empresa 3 não está entre as empresas permitidas ao usuário.
+999|A empresa 999 não existe.
+EOT
 ROMANEIO_PASSWORD=wrong run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" \
   && { [ -n "$err" ] && ok || fail "wrong password gave no message"; }
 [ ! -e "$work/x.pdf" ] && ok || fail "a refused run wrote its PDF"

@@ -7,6 +7,7 @@
 #include "romaneio/report/report.h"
 #include "romaneio/report/viewer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "modal_windows.h"
@@ -281,6 +283,33 @@ TEST_F(Preview, CtrlGAndCtrlZMoveTheFocus)
         EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
         EXPECT_EQ(window.ppViewer1->zoomSetting(), report::zsPageWidth);
     });
+}
+
+TEST_F(Preview, EscInTheOpenZoomListClosesOnlyTheList)
+{
+    bool listOpened = false, listClosed = false, windowStayed = false;
+    run([&] {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), window.cbZoom);
+        key(Qt::Key_Down, Qt::AltModifier);
+        listOpened = QTest::qWaitFor([&] { return window.cbZoom->view()->isVisible(); }, 2000);
+        // As a desktop delivers it: to the window that has the keyboard's
+        // focus, the preview (a drop-down list never takes it).
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        listClosed = QTest::qWaitFor([&] { return !window.cbZoom->view()->isVisible(); }, 2000);
+        windowStayed = window.isVisible();
+        // The offscreen platform does not hand the activation back by itself.
+        window.windowHandle()->requestActivate();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000));
+        EXPECT_EQ(QApplication::focusWidget(), window.cbZoom);
+        EXPECT_EQ(window.cbZoom->currentText(), QStringLiteral("Largura da Página"));
+        // With the list closed, Esc closes the window again.
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    });
+    EXPECT_TRUE(listOpened);
+    EXPECT_TRUE(listClosed);
+    EXPECT_TRUE(windowStayed);
 }
 
 TEST_F(Preview, CtrlPPrintsThePagesWithoutRunningTheReportAgain)

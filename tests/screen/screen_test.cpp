@@ -435,14 +435,29 @@ TEST_F(ScreenTest, ADigitOfADateCanBeCorrectedInPlace)
     EXPECT_EQ(form->edtDataInicial->date(), QDate(2026, 3, 15));
 }
 
-TEST_F(ScreenTest, ADateThatCannotBeIsNotTaken)
+TEST_F(ScreenTest, ADateThatCannotBeIsNotTakenAndTabSaysSo)
 {
     form->edtDataInicial->setDate(QDate(2025, 3, 15));
     form->edtDataInicial->setFocus(Qt::TabFocusReason);
     typeIntoFocus(QStringLiteral("31022026"));
-    pressOnFocus(Qt::Key_Tab);
+    const QStringList shown = whileModals([&] { pressOnFocus(Qt::Key_Tab); }, closeWindow);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("A data 31/02/2026 não é válida. Por favor, verifique!")});
+    EXPECT_EQ(form->focusWidget(), form->edtDataInicial);
     EXPECT_EQ(form->edtDataInicial->date(), QDate(2025, 3, 15));
-    EXPECT_EQ(form->edtDataInicial->text(), QStringLiteral("15/03/2025"));
+    EXPECT_EQ(form->edtDataInicial->text(), QStringLiteral("31022026"));
+}
+
+TEST_F(ScreenTest, APeriodThatEndsBeforeItStartsIsRefused)
+{
+    form->edtDataInicial->setDate(QDate(2026, 3, 10));
+    form->edtDataFinal->setDate(QDate(2026, 3, 2));
+    form->NumEdit1->setFocus();
+    const QStringList shown =
+        whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("A data inicial é posterior à data final. Por favor, verifique!")});
+    EXPECT_EQ(form->focusWidget(), form->edtDataInicial);
+    EXPECT_FALSE(form->Q_Relatorio->active());
+    EXPECT_FALSE(form->actionRunning());
 }
 
 TEST_F(ScreenTest, CtrlAInACodeFieldThenADigitReplacesTheCode)

@@ -10,7 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace romaneio;
 using romaneio::test::Fixture;
@@ -128,6 +134,156 @@ TEST(ServerDatabaseFolder, TellsOurFoldersFromOthers)
     EXPECT_FALSE(server::isDatabaseFolder(garbled.folder()));
 
     EXPECT_FALSE(server::isDatabaseFolder(QString()));
+}
+
+namespace {
+
+// Serves `dir`'s dual.db as it is served to a connection that another
+// program opened (the SQLite ODBC driver); the error, or empty.
+QString foreignConnectionError(const QString &dir)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QDir(dir).filePath(server::mainFileName()).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    const auto closing = qScopeGuard([db] { sqlite3_close_v2(db); });
+    try {
+        server::serveForeignConnection(db);
+        return QString();
+    } catch (const server::ServerError &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+bool cut(const QString &path, qint64 size)
+{
+    return QFile::resize(path, size);
+}
+
+} // namespace
+
+// A folder of ours with one file lost, emptied, cut short or overwritten:
+// the message names that file, on both ways in, and a file cut past its
+// first page (whose header, and stamp, survive) is caught before a statement
+// reaches the missing pages.
+TEST(ServerDatabaseFolder, NamesTheFileThatIsMissingDamagedOrCut)
+{
+    struct Case
+    {
+        const char *name;
+        QString file;
+        std::function<bool(const QString &)> damage;
+        const char *says;   // %1: the file's path
+    };
+    const auto schema = [](const char *name) { return server::schemaFileName(QString::fromLatin1(name)); };
+    const Case cases[] = {
+        {"a schema file cut in half", schema("VELOR_PCP"),
+         [](const QString &p) { return cut(p, QFileInfo(p).size() / 2); },
+         "O banco do Romaneio em \"%2\" está danificado: o arquivo \"%1\" está danificado ("},
+        // SQLite itself reads on happily: its schema is whole.
+        {"a schema file cut by its last page", schema("VELOR_PCP"),
+         [](const QString &p) { return cut(p, QFileInfo(p).size() - 4096); },
+         "O banco do Romaneio em \"%2\" está danificado: o arquivo \"%1\" está cortado"},
+        {"a schema file cut inside its first page", schema("VELOR_PCP"), [](const QString &p) { return cut(p, 1000); },
+         "O banco do Romaneio em \"%2\" está danificado: o arquivo \"%1\""},
+        {"a schema file emptied", schema("VELOR_FIS"), [](const QString &p) { return cut(p, 0); },
+         "está danificado: o arquivo \"%1\" está vazio"},
+        {"a schema file lost", schema("VELOR_PEC"), [](const QString &p) { return QFile::remove(p); },
+         "está danificado: falta o arquivo \"%1\""},
+        {"a schema file overwritten with text", schema("VELOR_MAT"),
+         [](const QString &p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write("not a database") > 0;
+         },
+         "está danificado: o arquivo \"%1\" está danificado ("},
+        {"dual.db lost", server::mainFileName(), [](const QString &p) { return QFile::remove(p); },
+         "A pasta \"%2\" não é um banco do Romaneio: falta o arquivo \"%1\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WritableCopy copy;
+        const QString path = QDir(copy.folder()).filePath(c.file);
+        ASSERT_TRUE(c.damage(path));
+        const QString expected = QString::fromUtf8(c.says).replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), copy.folder());
+        EXPECT_FALSE(server::isDatabaseFolder(copy.folder()));
+        const QString opened = openError(copy.folder(), Fixture::instance().login());
+        EXPECT_TRUE(opened.contains(expected)) << opened.toStdString();
+        if (c.file != server::mainFileName()) {
+            const QString served = foreignConnectionError(copy.folder());
+            EXPECT_TRUE(served.contains(expected)) << served.toStdString();
+        }
+    }
+}
+
+// A folder, or a file, that may not be written is named when the database is
+// opened, not left to the first write's bare "attempt to write a readonly
+// database". Root writes whatever the modes say, so as root the open runs in
+// a child that has become nobody.
+TEST(ServerOpen, AFolderOrFileThatCannotBeWrittenIsNamed)
+{
+    const QFileDevice::Permissions readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions enter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    struct Case
+    {
+        const char *name;
+        bool folderReadOnly;
+        const char *says;   // %1: the folder, %2: velor_pcp.db
+    };
+    const Case cases[] = {
+        {"read-only folder", true, "O banco do Romaneio em \"%1\" não aceita gravação: a pasta é somente leitura"},
+        {"read-only file", false, "O banco do Romaneio em \"%1\" não aceita gravação: o arquivo \"%2\" é somente leitura"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WritableCopy copy;
+        const QString dir = copy.folder();
+        // Only velor_pcp.db is read-only: the others anyone may write, the
+        // child that is nobody included.
+        const QString velor = QDir(dir).filePath(server::schemaFileName(QStringLiteral("VELOR_PCP")));
+        for (const QString &file : QDir(dir).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::setPermissions(QDir(dir).filePath(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                            | QFileDevice::ReadOther | QFileDevice::WriteOther));
+        ASSERT_TRUE(QFile::setPermissions(velor, readOnly));
+        ASSERT_TRUE(QFile::setPermissions(dir, readOnly | enter | (c.folderReadOnly ? QFileDevice::Permissions()
+                                                                                       : QFileDevice::WriteOwner
+                                                                                             | QFileDevice::WriteGroup
+                                                                                             | QFileDevice::WriteOther)));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(dir, readOnly | enter | QFileDevice::WriteOwner);
+            QFile::setPermissions(velor, readOnly | QFileDevice::WriteOwner);
+        });
+        QString error;
+        if (::geteuid() != 0) {
+            error = openError(dir, Fixture::instance().login());
+        } else {
+            const QString parent = QFileInfo(dir).absolutePath();
+            ASSERT_TRUE(QFile::setPermissions(parent, QFile::permissions(parent) | readOnly | enter));
+            int pipe[2];
+            ASSERT_EQ(::pipe(pipe), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(pipe[0]);
+                int status = 1;
+                if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                    const QByteArray text = openError(dir, Fixture::instance().login()).toUtf8();
+                    status = ::write(pipe[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1;
+                }
+                ::_exit(status);
+            }
+            ::close(pipe[1]);
+            QByteArray text;
+            char block[1024];
+            for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
+                text.append(block, int(n));
+            ::close(pipe[0]);
+            int status = -1;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not become nobody";
+            error = QString::fromUtf8(text);
+        }
+        const QString expected = QString::fromUtf8(c.says).replace(QLatin1String("%1"), dir).replace(QLatin1String("%2"), velor);
+        EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+    }
 }
 
 TEST(ServerSession, CurrentCompanyIsPerConnection)

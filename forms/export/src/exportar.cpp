@@ -27,9 +27,6 @@ namespace {
 
 using data::FieldType;
 
-const QString kConcluido = QStringLiteral(".:: Processo Concluído ::.");
-const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
-
 void informa(QWidget *pai, const QString &texto)
 {
     QMessageBox::information(pai, messageCaption(MessageCaption::Information), texto, QMessageBox::Ok);
@@ -41,8 +38,8 @@ bool podeSobrescrever(QWidget *pai, const QString &caminho)
     if (!QFileInfo::exists(caminho))
         return true;
     return QMessageBox::warning(pai, messageCaption(MessageCaption::Warning),
-                                QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo "
-                                               "existente?"),
+                                TF_Print_Form5::tr("O Arquivo informado já existe. \nDeseja sobrescrever o "
+                                                   "arquivo existente?"),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
@@ -119,7 +116,7 @@ QDateTime comoData(const QString &texto)
 void GravaPlanilhaRelatorio(data::Query &query, const QString &caminho)
 {
     detail::ArquivoInteiro arquivo(caminho);
-    detail::PastaDeTrabalho pasta(arquivo.temporario());
+    detail::PastaDeTrabalho pasta(arquivo);
     lxw_worksheet *relatorio = pasta.adicionaPlanilha(QStringLiteral("Relatório"));
     pasta.adicionaPlanilha();
 
@@ -167,7 +164,7 @@ void TF_Print_Form5::exportar_excel2(data::Query *Q_Registro, const QString &cam
             GravaPlanilhaRelatorio(*Q_Registro, caminho);
         }
         const auto resposta = QMessageBox::question(
-            this, kConcluido, QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+            this, tr(".:: Processo Concluído ::."), tr("Exportação concluída! \nDeseja visualizar a planilha?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (resposta == QMessageBox::Yes)
             abrir_planilha(caminho);
@@ -175,8 +172,8 @@ void TF_Print_Form5::exportar_excel2(data::Query *Q_Registro, const QString &cam
         throw;
     } catch (const std::exception &e) {
         // The message says what happened and, below, why.
-        informa(this, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
-                                     "Office ou OpenOffice.\n")
+        informa(this, tr("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
+                         "Office ou OpenOffice.\n")
                           + QString::fromUtf8(e.what()));
     }
 }
@@ -212,13 +209,13 @@ void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &ca
         // A cancelled run wrote part of the report: the temporary file goes,
         // the earlier file stays.
         if (ppRelatorio->cancelled()) {
-            informa(this, QStringLiteral("Exportação cancelada: o arquivo %1 não foi alterado.")
+            informa(this, tr("Exportação cancelada: o arquivo %1 não foi alterado.")
                               .arg(QDir::toNativeSeparators(caminho)));
             return;
         }
         arquivo.confirma();
     }
-    informa(this, QStringLiteral("Relatório exportado com sucesso"));
+    informa(this, tr("Relatório exportado com sucesso"));
 }
 
 void TF_Print_Form5::exportar_excel(data::Query *Q_Registro, const QString &caminho, int NumeroTotalColunas)
@@ -228,7 +225,7 @@ void TF_Print_Form5::exportar_excel(data::Query *Q_Registro, const QString &cami
     {
         WaitCursor ampulheta;
         detail::ArquivoInteiro arquivo(caminho);
-        detail::PastaDeTrabalho pasta(arquivo.temporario());
+        detail::PastaDeTrabalho pasta(arquivo);
         lxw_worksheet *planilha = pasta.adicionaPlanilha();
 
         primeiroRegistro(Q_Registro);
@@ -236,7 +233,7 @@ void TF_Print_Form5::exportar_excel(data::Query *Q_Registro, const QString &cami
         const int colunas = NumeroTotalColunas != 0 ? NumeroTotalColunas : campos;
         if (colunas < 0 || colunas > campos)
             throw std::out_of_range(
-                QStringLiteral("Índice de campo fora dos limites (%1 colunas, %2 campos).").arg(colunas).arg(campos)
+                tr("Índice de campo fora dos limites (%1 colunas, %2 campos).").arg(colunas).arg(campos)
                     .toStdString());
         // A new worksheet's columns are 8.43 characters wide.
         std::vector<double> larguras(size_t(colunas), 8.43);
@@ -277,7 +274,7 @@ void TF_Print_Form5::exportar_excel(data::Query *Q_Registro, const QString &cami
         pasta.salva();
         arquivo.confirma();
     }
-    informa(this, QStringLiteral("Relatório exportado com sucesso"));
+    informa(this, tr("Relatório exportado com sucesso"));
 }
 
 void TF_Print_Form5::abrir_planilha(const QString &arquivo)
@@ -288,9 +285,9 @@ void TF_Print_Form5::abrir_planilha(const QString &arquivo)
         return;
     if (QProcess::startDetached(QStringLiteral("libreoffice"), {QStringLiteral("--calc"), arquivo}))
         return;
-    QMessageBox::warning(this, kAdvertencia,
-                         QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\nVerifique se "
-                                        "algum destes softwares estão instalado!"),
+    QMessageBox::warning(this, tr(".:: Advertência ::."),
+                         tr("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\nVerifique se "
+                            "algum destes softwares estão instalado!"),
                          QMessageBox::Ok);
 }
 

@@ -88,9 +88,10 @@ void TF_RelatorioExportar::retraduz()
 
 void TF_RelatorioExportar::changeEvent(QEvent *event)
 {
+    // After the base, whose search button this dialog renames.
+    TF_Consult_Form5::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retraduz();
-    TF_Consult_Form5::changeEvent(event);
 }
 
 void TF_RelatorioExportar::FormShow(QObject *sender)
@@ -115,8 +116,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
     const QString alvo = caminho->text();
     if (alvo.isEmpty()) {
         QMessageBox::information(this, messageCaption(MessageCaption::Information),
-                                 QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, "
-                                                "verifique!"),
+                                 tr("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
                                  QMessageBox::Ok);
         caminho->setFocus(Qt::OtherFocusReason);
         return;

@@ -1,6 +1,7 @@
 #include "romaneio/forms/tf_preview.h"
 
 #include "romaneio/forms/guard.h"
+#include "romaneio/forms/open_lists.h"
 #include "romaneio/forms/tf_print_form5.h"
 #include "romaneio/forms/tnumedit.h"
 #include "romaneio/report/report.h"
@@ -26,6 +27,7 @@
 #include <numeric>
 #include <QSettings>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -133,9 +135,9 @@ struct TF_Preview::Search
 TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("F_Preview"));
-    setWindowTitle(tr("Visualização"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
+    keepEscForOpenLists(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,9 +148,9 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto *bar = new QHBoxLayout(ToolBar1);
     bar->setContentsMargins(4, 2, 4, 2);
-    B_Sair = toolButton(ToolBar1, QStringLiteral("B_Sair"), tr("&Sair"), tr("Fechar a janela"),
+    B_Sair = toolButton(ToolBar1, QStringLiteral("B_Sair"), {}, {},
                         QStyle::SP_DialogCloseButton, false);
-    B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), tr("&Imprime"), tr("Imprimir o relatório"),
+    B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), {}, {},
                            QStyle::SP_FileDialogDetailedView, false);
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
@@ -163,37 +165,36 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     auto *groups = new QHBoxLayout(Panel4);
     groups->setContentsMargins(0, 0, 0, 0);
 
-    Panel2 = new QGroupBox(tr("Paginação"), Panel4);
+    Panel2 = new QGroupBox(Panel4);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto *paging = new QHBoxLayout(Panel2);
     paging->setContentsMargins(4, 2, 4, 2);
-    SpeedButton3 = toolButton(Panel2, QStringLiteral("SpeedButton3"), {}, tr("Primeira página"), QStyle::SP_MediaSkipBackward, true);
-    SpeedButton4 = toolButton(Panel2, QStringLiteral("SpeedButton4"), {}, tr("Página anterior"), QStyle::SP_MediaSeekBackward, true);
+    SpeedButton3 = toolButton(Panel2, QStringLiteral("SpeedButton3"), {}, {}, QStyle::SP_MediaSkipBackward, true);
+    SpeedButton4 = toolButton(Panel2, QStringLiteral("SpeedButton4"), {}, {}, QStyle::SP_MediaSeekBackward, true);
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setToolTip(tr("Ir para a página ..."));
     NumEdit1->setAlignment(Qt::AlignCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(1);
     NumEdit1->setFixedWidth(70);
-    SpeedButton5 = toolButton(Panel2, QStringLiteral("SpeedButton5"), {}, tr("Próxima página"), QStyle::SP_MediaSeekForward, true);
-    SpeedButton6 = toolButton(Panel2, QStringLiteral("SpeedButton6"), {}, tr("Última página"), QStyle::SP_MediaSkipForward, true);
+    SpeedButton5 = toolButton(Panel2, QStringLiteral("SpeedButton5"), {}, {}, QStyle::SP_MediaSeekForward, true);
+    SpeedButton6 = toolButton(Panel2, QStringLiteral("SpeedButton6"), {}, {}, QStyle::SP_MediaSkipForward, true);
     paging->addWidget(SpeedButton3);
     paging->addWidget(SpeedButton4);
     paging->addWidget(NumEdit1);
     paging->addWidget(SpeedButton5);
     paging->addWidget(SpeedButton6);
 
-    Panel3 = new QGroupBox(tr("Zoom"), Panel4);
+    Panel3 = new QGroupBox(Panel4);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto *zoom = new QHBoxLayout(Panel3);
     zoom->setContentsMargins(4, 2, 4, 2);
     cbZoom = new QComboBox(Panel3);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
     cbZoom->setEditable(false);
-    cbZoom->setToolTip(tr("Zoom"));
-    cbZoom->addItems({tr("Largura da Página"), tr("Página Inteira"), tr("Tamanho Normal"), QStringLiteral("10%"),
+    // The first three entries are named in retranslateUi.
+    cbZoom->addItems({QString(), QString(), QString(), QStringLiteral("10%"),
                       QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                       QStringLiteral("150%")});
     zoom->addWidget(cbZoom);
@@ -201,7 +202,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     groups->addWidget(Panel2);
     groups->addWidget(Panel3);
     bar->addWidget(Panel4);
-    B_Indice = toolButton(ToolBar1, QStringLiteral("B_Indice"), tr("Í&ndice"), tr("Mostrar o índice do relatório"),
+    B_Indice = toolButton(ToolBar1, QStringLiteral("B_Indice"), {}, {},
                           QStyle::SP_FileDialogListView, false);
     B_Indice->setCheckable(true);
     bar->addWidget(B_Indice);
@@ -234,18 +235,20 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     Panel5->setFrameShape(QFrame::StyledPanel);
     auto *find = new QHBoxLayout(Panel5);
     find->setContentsMargins(6, 2, 6, 2);
-    find->addWidget(new QLabel(tr("Localizar:"), Panel5));
+    Label5 = new QLabel(Panel5);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    find->addWidget(Label5);
     E_Busca = new QLineEdit(Panel5);
     E_Busca->setObjectName(QStringLiteral("E_Busca"));
     E_Busca->setMinimumWidth(240);
     find->addWidget(E_Busca);
-    B_BuscaAnterior = toolButton(Panel5, QStringLiteral("B_BuscaAnterior"), {}, tr("Ocorrência anterior (Shift+F3)"),
+    B_BuscaAnterior = toolButton(Panel5, QStringLiteral("B_BuscaAnterior"), {}, {},
                                  QStyle::SP_ArrowUp, true);
-    B_BuscaProxima = toolButton(Panel5, QStringLiteral("B_BuscaProxima"), {}, tr("Próxima ocorrência (F3)"),
+    B_BuscaProxima = toolButton(Panel5, QStringLiteral("B_BuscaProxima"), {}, {},
                                 QStyle::SP_ArrowDown, true);
     find->addWidget(B_BuscaAnterior);
     find->addWidget(B_BuscaProxima);
-    cbSemAcentos = new QCheckBox(tr("Ignorar acentos e maiúsculas"), Panel5);
+    cbSemAcentos = new QCheckBox(Panel5);
     cbSemAcentos->setObjectName(QStringLiteral("cbSemAcentos"));
     cbSemAcentos->setChecked(true);
     find->addWidget(cbSemAcentos);
@@ -272,20 +275,20 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Imprime1 = menuAction(this, PopupMenu1, QStringLiteral("Imprime1"), tr("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Imprime1 = menuAction(this, PopupMenu1, QStringLiteral("Imprime1"), {}, QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    Irparapgina1 = menuAction(this, PopupMenu1, QStringLiteral("Irparapgina1"), tr("Ir para página ..."),
+    Irparapgina1 = menuAction(this, PopupMenu1, QStringLiteral("Irparapgina1"), {},
                               QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = menuAction(this, PopupMenu1, QStringLiteral("Zoom1"), tr("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Zoom1 = menuAction(this, PopupMenu1, QStringLiteral("Zoom1"), {}, QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    Localizar1 = menuAction(this, PopupMenu1, QStringLiteral("Localizar1"), tr("Localizar ..."),
+    Localizar1 = menuAction(this, PopupMenu1, QStringLiteral("Localizar1"), {},
                             QKeySequence(Qt::CTRL | Qt::Key_F));
-    LocalizarProxima1 = menuAction(this, PopupMenu1, QStringLiteral("LocalizarProxima1"), tr("Localizar próxima"),
+    LocalizarProxima1 = menuAction(this, PopupMenu1, QStringLiteral("LocalizarProxima1"), {},
                                    QKeySequence(Qt::Key_F3));
-    LocalizarAnterior1 = menuAction(this, PopupMenu1, QStringLiteral("LocalizarAnterior1"), tr("Localizar anterior"),
+    LocalizarAnterior1 = menuAction(this, PopupMenu1, QStringLiteral("LocalizarAnterior1"), {},
                                     QKeySequence(Qt::SHIFT | Qt::Key_F3));
     PopupMenu1->addSeparator();
-    Sair1 = menuAction(this, PopupMenu1, QStringLiteral("Sair1"), tr("Sair"), QKeySequence(Qt::Key_Escape));
+    Sair1 = menuAction(this, PopupMenu1, QStringLiteral("Sair1"), {}, QKeySequence(Qt::Key_Escape));
     setContextMenuPolicy(Qt::CustomContextMenu);
     ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup = [this] { PopupMenu1->popup(QCursor::pos()); };
@@ -293,6 +296,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     connect(ppViewer1, &QWidget::customContextMenuRequested, this, popup);
 
     setTabOrder(NumEdit1, cbZoom);
+    retranslateUi();
 
     connect(B_Sair, &QToolButton::clicked, this, guarded([this] { B_SairClick(); }));
     connect(B_Imprime, &QToolButton::clicked, this, guarded([this] { B_ImprimeClick(); }));
@@ -493,12 +497,14 @@ void TF_Preview::SpeedButton6Click() { ppViewer1->lastPage(); }
 
 void TF_Preview::cbZoomChange()
 {
+    // The named entries by place: their words follow the language.
     const QString t = cbZoom->currentText();
-    if (t == tr("Largura da Página")) {
+    const int entry = cbZoom->currentIndex();
+    if (entry == 0) {
         ppViewer1->setZoomSetting(report::zsPageWidth);
-    } else if (t == tr("Página Inteira")) {
+    } else if (entry == 1) {
         ppViewer1->setZoomSetting(report::zsWholePage);
-    } else if (t == tr("Tamanho Normal")) {
+    } else if (entry == 2) {
         ppViewer1->setZoomPercentage(100);
     } else if (t.endsWith(u'%')) {
         bool ok = false;
@@ -712,9 +718,48 @@ void TF_Preview::showSearchState()
     }
 }
 
+void TF_Preview::retranslateUi()
+{
+    setWindowTitle(tr("Visualização"));
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a janela"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    Panel2->setTitle(tr("Paginação"));
+    SpeedButton3->setToolTip(tr("Primeira página"));
+    SpeedButton4->setToolTip(tr("Página anterior"));
+    NumEdit1->setToolTip(tr("Ir para a página ..."));
+    SpeedButton5->setToolTip(tr("Próxima página"));
+    SpeedButton6->setToolTip(tr("Última página"));
+    Panel3->setTitle(tr("Zoom"));
+    cbZoom->setToolTip(tr("Zoom"));
+    cbZoom->setItemText(0, tr("Largura da Página"));
+    cbZoom->setItemText(1, tr("Página Inteira"));
+    cbZoom->setItemText(2, tr("Tamanho Normal"));
+    B_Indice->setText(tr("Í&ndice"));
+    B_Indice->setToolTip(tr("Mostrar o índice do relatório"));
+    Label5->setText(tr("Localizar:"));
+    B_BuscaAnterior->setToolTip(tr("Ocorrência anterior (Shift+F3)"));
+    B_BuscaProxima->setToolTip(tr("Próxima ocorrência (F3)"));
+    cbSemAcentos->setText(tr("Ignorar acentos e maiúsculas"));
+    Imprime1->setText(tr("Imprime"));
+    Irparapgina1->setText(tr("Ir para página ..."));
+    Zoom1->setText(tr("Zoom"));
+    Localizar1->setText(tr("Localizar ..."));
+    LocalizarProxima1->setText(tr("Localizar próxima"));
+    LocalizarAnterior1->setText(tr("Localizar anterior"));
+    Sair1->setText(tr("Sair"));
+    for (QTreeWidgetItemIterator it(TV_Indice); *it; ++it)
+        (*it)->setToolTip(0, tr("Página %1").arg((*it)->data(0, Qt::UserRole).toInt()));
+    if (m_search)
+        showSearchState();
+}
+
 void TF_Preview::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
     // The page box takes the focus before the window is active; once it is,
     // the page number is selected so that typing replaces it.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_selectOnActivation) {

@@ -7,6 +7,17 @@ QString number(qint64 v)
 {
     return QString::number(v);
 }
+// The column titles of these statements, as the lookup dialog shows them in
+// the user's language; the statements keep the names, on which the dialog
+// composes its search.
+[[maybe_unused]] const char *const kColumnTitles[] = {
+    QT_TRANSLATE_NOOP("romaneio::lookup::Coluna", "Código"),
+    QT_TRANSLATE_NOOP("romaneio::lookup::Coluna", "Razão Social"),
+    QT_TRANSLATE_NOOP("romaneio::lookup::Coluna", "Lote"),
+    QT_TRANSLATE_NOOP("romaneio::lookup::Coluna", "Descrição"),
+    QT_TRANSLATE_NOOP("romaneio::lookup::Coluna", "Nome"),
+    QT_TRANSLATE_NOOP("romaneio::lookup::Coluna", "Número"),
+};
 QString dateLiteral(const QDate &d)
 {
     return QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY')").arg(d.toString(QStringLiteral("dd/MM/yyyy")));

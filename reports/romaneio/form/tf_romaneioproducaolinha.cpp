@@ -37,9 +37,14 @@ namespace romaneio::packinglist {
 
 namespace {
 
-const QString kTodos = QStringLiteral("<Todos>");
-const QString kTodas = QStringLiteral("<Todas>");
-const QString kInformeFamilia = QStringLiteral("É necessário informar a família! ");
+// The printed header repeats the name labels, and the report stays in
+// Portuguese: a label at 0 shows these in the user's language, and the
+// report reads them as they are here.
+const char *const kTodos = QT_TRANSLATE_NOOP("romaneio::packinglist::TF_RomaneioProducaoLinha", "<Todos>");
+const char *const kTodas = QT_TRANSLATE_NOOP("romaneio::packinglist::TF_RomaneioProducaoLinha", "<Todas>");
+const char *const kInformeFamilia = QT_TRANSLATE_NOOP("romaneio::packinglist::TF_RomaneioProducaoLinha", "É necessário informar a família! ");
+const char *const kPeriodoInvertido = QT_TRANSLATE_NOOP("romaneio::packinglist::TF_RomaneioProducaoLinha",
+                                                        "A data inicial é posterior à data final. Por favor, verifique!");
 
 // ORA-00942 (table or view does not exist) and ORA-00904 (invalid
 // identifier), as the server's code or, through ODBC, in its text.
@@ -73,7 +78,6 @@ TF_RomaneioProducaoLinha::TF_RomaneioProducaoLinha(QWidget *parent)
       Q_Linha(std::make_unique<data::Query>())
 {
     setObjectName(QStringLiteral("F_RomaneioProducaoLinha"));
-    setWindowTitle(QStringLiteral("Romaneio de Produção"));
 
     Q_RelData->setSqlText(relDataSql());
     Q_RelPeriodo->setSqlText(relPeriodoSql());
@@ -89,6 +93,7 @@ TF_RomaneioProducaoLinha::TF_RomaneioProducaoLinha(QWidget *parent)
 
     buildPanel();
     wire();
+    retranslateUi();
 }
 
 TF_RomaneioProducaoLinha::~TF_RomaneioProducaoLinha()
@@ -121,9 +126,10 @@ void TF_RomaneioProducaoLinha::buildPanel()
         grid->setColumnStretch(3, 1);
         return grid;
     };
-    auto caption = [&](QWidget *panel, const QString &text) {
-        auto *l = new QLabel(text, panel);
+    auto caption = [&](QWidget *panel, const char *text) {
+        auto *l = new QLabel(panel);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_captions.push_back({l, text});
         return l;
     };
     auto numEdit = [&](QWidget *panel, const QString &name) {
@@ -142,11 +148,10 @@ void TF_RomaneioProducaoLinha::buildPanel()
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setIcon(lookupIcon(this));
-        b->setToolTip(QStringLiteral("Pesquisar (F3)"));
         return b;
     };
-    auto nameLabel = [&](QWidget *panel, const QString &name, const QString &text) {
-        auto *l = new QLabel(text, panel);
+    auto nameLabel = [&](QWidget *panel, const QString &name) {
+        auto *l = new QLabel(panel);
         l->setObjectName(name);
         l->setFont(nameFont);
         l->setPalette(navy);
@@ -158,7 +163,7 @@ void TF_RomaneioProducaoLinha::buildPanel()
     panel1->setObjectName(QStringLiteral("Panel1"));
     QGridLayout *g = makeGrid(panel1);
     int row = 0;
-    auto codeRow = [&](const QString &text, QWidget *edit, QToolButton *b, QLabel *l) {
+    auto codeRow = [&](const char *text, QWidget *edit, QToolButton *b, QLabel *l) {
         g->addWidget(caption(panel1, text), row, 0);
         g->addWidget(edit, row, 1);
         g->addWidget(b, row, 2);
@@ -168,8 +173,8 @@ void TF_RomaneioProducaoLinha::buildPanel()
 
     edtEmpresa = numEdit(panel1, QStringLiteral("edtEmpresa"));
     btnEmpresa = button(panel1, QStringLiteral("btnEmpresa"));
-    lblNomeEmpresa = nameLabel(panel1, QStringLiteral("lblNomeEmpresa"), kTodas);
-    codeRow(QStringLiteral("Empresa"), edtEmpresa, btnEmpresa, lblNomeEmpresa);
+    lblNomeEmpresa = nameLabel(panel1, QStringLiteral("lblNomeEmpresa"));
+    codeRow(QT_TR_NOOP("Empresa"), edtEmpresa, btnEmpresa, lblNomeEmpresa);
 
     auto *dates = new QWidget(panel1);
     auto *datesBox = new QHBoxLayout(dates);
@@ -183,10 +188,12 @@ void TF_RomaneioProducaoLinha::buildPanel()
     edtDataInicial = dateEdit(QStringLiteral("edtDataInicial"));
     edtDataFinal = dateEdit(QStringLiteral("edtDataFinal"));
     datesBox->addWidget(edtDataInicial);
-    datesBox->addWidget(new QLabel(QStringLiteral("a"), dates));
+    auto *ate = new QLabel(dates);
+    m_captions.push_back({ate, QT_TR_NOOP("a")});
+    datesBox->addWidget(ate);
     datesBox->addWidget(edtDataFinal);
     datesBox->addStretch(1);
-    g->addWidget(caption(panel1, QStringLiteral("Data de Produção")), row, 0);
+    g->addWidget(caption(panel1, QT_TR_NOOP("Data de Produção")), row, 0);
     g->addWidget(dates, row, 1, 1, 3);
     ++row;
 
@@ -194,24 +201,24 @@ void TF_RomaneioProducaoLinha::buildPanel()
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setMinimumContentsLength(40);
     DBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    g->addWidget(caption(panel1, QStringLiteral("Linha de Produção")), row, 0);
+    g->addWidget(caption(panel1, QT_TR_NOOP("Linha de Produção")), row, 0);
     g->addWidget(DBLookupComboBox1, row, 1, 1, 3);
     ++row;
 
     NumEdit1 = numEdit(panel1, QStringLiteral("NumEdit1"));
     SpeedButton1 = button(panel1, QStringLiteral("SpeedButton1"));
-    Label3 = nameLabel(panel1, QStringLiteral("Label3"), kTodos);
-    codeRow(QStringLiteral("Lote"), NumEdit1, SpeedButton1, Label3);
+    Label3 = nameLabel(panel1, QStringLiteral("Label3"));
+    codeRow(QT_TR_NOOP("Lote"), NumEdit1, SpeedButton1, Label3);
 
     NumEdit3 = numEdit(panel1, QStringLiteral("NumEdit3"));
     SpeedButton3 = button(panel1, QStringLiteral("SpeedButton3"));
-    Label9 = nameLabel(panel1, QStringLiteral("Label9"), kTodas);
-    codeRow(QStringLiteral("Família"), NumEdit3, SpeedButton3, Label9);
+    Label9 = nameLabel(panel1, QStringLiteral("Label9"));
+    codeRow(QT_TR_NOOP("Família"), NumEdit3, SpeedButton3, Label9);
 
     NumEdit4 = numEdit(panel1, QStringLiteral("NumEdit4"));
     SpeedButton4 = button(panel1, QStringLiteral("SpeedButton4"));
-    Label10 = nameLabel(panel1, QStringLiteral("Label10"), kTodos);
-    codeRow(QStringLiteral("Grupo"), NumEdit4, SpeedButton4, Label10);
+    Label10 = nameLabel(panel1, QStringLiteral("Label10"));
+    codeRow(QT_TR_NOOP("Grupo"), NumEdit4, SpeedButton4, Label10);
 
     NumEdit6 = new QLineEdit(QStringLiteral("0"), panel1);
     NumEdit6->setObjectName(QStringLiteral("NumEdit6"));
@@ -219,18 +226,18 @@ void TF_RomaneioProducaoLinha::buildPanel()
     NumEdit6->setFixedWidth(editWidth);
     NumEdit6->setMaxLength(10);
     SpeedButton6 = button(panel1, QStringLiteral("SpeedButton6"));
-    Label14 = nameLabel(panel1, QStringLiteral("Label14"), kTodas);
-    codeRow(QStringLiteral("Linha"), NumEdit6, SpeedButton6, Label14);
+    Label14 = nameLabel(panel1, QStringLiteral("Label14"));
+    codeRow(QT_TR_NOOP("Linha"), NumEdit6, SpeedButton6, Label14);
 
     NumEdit2 = numEdit(panel1, QStringLiteral("NumEdit2"));
     SpeedButton2 = button(panel1, QStringLiteral("SpeedButton2"));
-    Label8 = nameLabel(panel1, QStringLiteral("Label8"), kTodos);
-    codeRow(QStringLiteral("Produto"), NumEdit2, SpeedButton2, Label8);
+    Label8 = nameLabel(panel1, QStringLiteral("Label8"));
+    codeRow(QT_TR_NOOP("Produto"), NumEdit2, SpeedButton2, Label8);
 
     NumEdit5 = numEdit(panel1, QStringLiteral("NumEdit5"));
     SpeedButton5 = button(panel1, QStringLiteral("SpeedButton5"));
-    Label12 = nameLabel(panel1, QStringLiteral("Label12"), kTodas);
-    codeRow(QStringLiteral("Ordem Produção"), NumEdit5, SpeedButton5, Label12);
+    Label12 = nameLabel(panel1, QStringLiteral("Label12"));
+    codeRow(QT_TR_NOOP("Ordem Produção"), NumEdit5, SpeedButton5, Label12);
     outer->addWidget(panel1);
 
     pnlLocalProducao = new QWidget(clientArea());
@@ -238,8 +245,8 @@ void TF_RomaneioProducaoLinha::buildPanel()
     QGridLayout *lg = makeGrid(pnlLocalProducao);
     edtLocalProducao = numEdit(pnlLocalProducao, QStringLiteral("edtLocalProducao"));
     btnLocalProducao = button(pnlLocalProducao, QStringLiteral("btnLocalProducao"));
-    lblLocalProducao = nameLabel(pnlLocalProducao, QStringLiteral("lblLocalProducao"), kTodos);
-    lg->addWidget(caption(pnlLocalProducao, QStringLiteral("Local de Produção")), 0, 0);
+    lblLocalProducao = nameLabel(pnlLocalProducao, QStringLiteral("lblLocalProducao"));
+    lg->addWidget(caption(pnlLocalProducao, QT_TR_NOOP("Local de Produção")), 0, 0);
     lg->addWidget(edtLocalProducao, 0, 1);
     lg->addWidget(btnLocalProducao, 0, 2);
     lg->addWidget(lblLocalProducao, 0, 3);
@@ -250,18 +257,16 @@ void TF_RomaneioProducaoLinha::buildPanel()
     auto *p2 = new QHBoxLayout(panel2);
     p2->setContentsMargins(0, 4, 0, 0);
     p2->setSpacing(16);
-    cbListaCaixa = new QCheckBox(QStringLiteral("Listar caixas estornadas pela requisição de produtos"), panel2);
+    cbListaCaixa = new QCheckBox(panel2);
     cbListaCaixa->setObjectName(QStringLiteral("cbListaCaixa"));
     cbListaCaixa->setChecked(true);
     p2->addWidget(cbListaCaixa, 0, Qt::AlignTop);
-    RadioGroup1 = new QGroupBox(QStringLiteral("Opções de Impressão"), panel2);
+    RadioGroup1 = new QGroupBox(panel2);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     auto *radios = new QVBoxLayout(RadioGroup1);
     m_layoutChoice = new QButtonGroup(this);
-    const QString items[] = {QStringLiteral("Analítico"), QStringLiteral("Sintético por Data"),
-                             QStringLiteral("Sintético por Período")};
     for (int i = 0; i < 3; ++i) {
-        auto *r = new QRadioButton(items[i], RadioGroup1);
+        auto *r = new QRadioButton(RadioGroup1);
         r->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
         m_layoutChoice->addButton(r, i);
         radios->addWidget(r);
@@ -311,7 +316,7 @@ void TF_RomaneioProducaoLinha::wire()
          [this] { return QStringLiteral("codigo_familia = ") + codeText(NumEdit3->value()); },
          [this] {
              if (NumEdit3->value() == 0) {
-                 QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."), kInformeFamilia);
+                 QMessageBox::warning(this, tr(".:: Advertência ::."), tr(kInformeFamilia));
                  NumEdit3->setFocus();
                  forms::abortSilently();
              }
@@ -351,6 +356,32 @@ void TF_RomaneioProducaoLinha::wire()
     // The packing list is also wanted in a spreadsheet.
     B_Exportar->setVisible(true);
     connect(B_Exportar, &QToolButton::clicked, this, forms::guarded([this] { B_ExportarClick(B_Exportar); }));
+    for (const CodeField &f : m_codeFields)
+        mostraTodos(f);
+}
+
+void TF_RomaneioProducaoLinha::retranslateUi()
+{
+    setWindowTitle(tr("Romaneio de Produção"));
+    for (const auto &[label, text] : m_captions)
+        label->setText(tr(text));
+    for (const CodeField &f : m_codeFields) {
+        f.button->setToolTip(tr("Pesquisar (F3)"));
+        if (m_mostraTodos.contains(f.name))
+            f.name->setText(tr(f.todos));
+    }
+    cbListaCaixa->setText(tr("Listar caixas estornadas pela requisição de produtos"));
+    RadioGroup1->setTitle(tr("Opções de Impressão"));
+    const char *const layouts[] = {QT_TR_NOOP("Analítico"), QT_TR_NOOP("Sintético por Data"),
+                                   QT_TR_NOOP("Sintético por Período")};
+    for (int i = 0; i < 3; ++i)
+        m_layoutChoice->button(i)->setText(tr(layouts[i]));
+}
+
+void TF_RomaneioProducaoLinha::mostraTodos(const CodeField &f)
+{
+    f.name->setText(tr(f.todos));
+    m_mostraTodos.insert(f.name);
 }
 
 const TF_RomaneioProducaoLinha::CodeField &TF_RomaneioProducaoLinha::codeField(const QObject *edit) const
@@ -383,9 +414,9 @@ bool TF_RomaneioProducaoLinha::eventFilter(QObject *watched, QEvent *event)
 void TF_RomaneioProducaoLinha::changeEvent(QEvent *event)
 {
     forms::TF_Print_Form5::changeEvent(event);
-    // The base retitles itself in the new language; this screen keeps its name.
+    // After the base, which gives the window its own title.
     if (event->type() == QEvent::LanguageChange)
-        setWindowTitle(QStringLiteral("Romaneio de Produção"));
+        retranslateUi();
 }
 
 int TF_RomaneioProducaoLinha::radioIndex() const
@@ -490,6 +521,7 @@ void TF_RomaneioProducaoLinha::mostraNome(const CodeField &f, const QString &cod
 {
     const QVariant nome = data::BuscaValor(f.nome.tabela, f.nome.campo, f.nome.chave, f.filtro(), codigo);
     f.name->setText(nome.isNull() ? QString() : nome.toString());
+    m_mostraTodos.remove(f.name);
 }
 
 void TF_RomaneioProducaoLinha::CodigoExit(QLineEdit *edit)
@@ -499,11 +531,12 @@ void TF_RomaneioProducaoLinha::CodigoExit(QLineEdit *edit)
     // The Linha field is text: left empty it names nothing.
     const QString codigo = number ? codeText(number->value()) : edit->text();
     const bool lookedUp = !codigo.isEmpty() && codigo != QLatin1String("0");
-    if (codigo.isEmpty())
+    if (codigo.isEmpty()) {
         f.name->clear();
-    else if (!lookedUp)
-        f.name->setText(f.todos);
-    else {
+        m_mostraTodos.remove(f.name);
+    } else if (!lookedUp) {
+        mostraTodos(f);
+    } else {
         if (f.antes)
             f.antes();
         mostraNome(f, codigo);
@@ -576,9 +609,18 @@ void TF_RomaneioProducaoLinha::run(Output output)
     if (NumEdit3->value() == 0 && NumEdit4->value() != 0) {
         // Nobody is there to answer a message box in a scheduled run.
         if (output == Output::PdfFile || output == Output::WorkbookFile)
-            throw std::runtime_error(kInformeFamilia.trimmed().toStdString());
-        QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."), kInformeFamilia);
+            throw std::runtime_error(QString::fromUtf8(kInformeFamilia).trimmed().toStdString());
+        QMessageBox::warning(this, tr(".:: Advertência ::."), tr(kInformeFamilia));
         NumEdit3->setFocus();
+        forms::abortSilently();
+    }
+    // A period that ends before it starts holds no production: a report of
+    // headers alone would read as a period without any.
+    if (edtDataInicial->date() > edtDataFinal->date()) {
+        if (output == Output::PdfFile || output == Output::WorkbookFile)
+            throw std::runtime_error(tr(kPeriodoInvertido).toStdString());
+        QMessageBox::warning(this, tr(".:: Advertência ::."), tr(kPeriodoInvertido));
+        edtDataInicial->setFocus();
         forms::abortSilently();
     }
 
@@ -657,17 +699,17 @@ QString TF_RomaneioProducaoLinha::nameLabelText(NameLabel label) const
 {
     switch (label) {
     case NameLabel::Lote:
-        return Label3->text();
+        return printedName(Label3);
     case NameLabel::Familia:
-        return Label9->text();
+        return printedName(Label9);
     case NameLabel::Grupo:
-        return Label10->text();
+        return printedName(Label10);
     case NameLabel::Linha:
-        return Label14->text();
+        return printedName(Label14);
     case NameLabel::Produto:
-        return Label8->text();
+        return printedName(Label8);
     case NameLabel::Ordem:
-        return Label12->text();
+        return printedName(Label12);
     }
     return {};
 }
@@ -679,7 +721,16 @@ QString TF_RomaneioProducaoLinha::empresaText() const
 
 QString TF_RomaneioProducaoLinha::empresaNameText() const
 {
-    return lblNomeEmpresa->text();
+    return printedName(lblNomeEmpresa);
+}
+
+QString TF_RomaneioProducaoLinha::printedName(const QLabel *label) const
+{
+    if (m_mostraTodos.contains(label))
+        for (const CodeField &f : m_codeFields)
+            if (f.name == label)
+                return QString::fromUtf8(f.todos);
+    return label->text();
 }
 
 QString TF_RomaneioProducaoLinha::linhaProducaoDescricao() const

@@ -16,9 +16,11 @@
 #include <romaneio/layouts/filter_panel.h>
 #include <romaneio/statements.h>
 
+#include <QSet>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QButtonGroup;
@@ -153,7 +155,7 @@ private:
         QToolButton *button;
         QLabel *name;
         lookups::NameLookup nome;
-        QString todos;
+        const char *todos;   // in Portuguese, as the report prints it
         std::function<QString()> pesquisa;   // the lookup dialog's statement
         std::function<QString()> filtro;     // the extra condition of the name lookup
         // The field's own rules: before the name lookup (a refusal aborts),
@@ -163,6 +165,12 @@ private:
         QWidget *focoNaPesquisa;   // the field the lookup focuses, when not the edit
     };
     const CodeField &codeField(const QObject *edit) const;
+    void retranslateUi();
+    // The label of a code at 0: "<Todos>" or "<Todas>" in the user's language.
+    void mostraTodos(const CodeField &f);
+    // A name label as the report prints it: the Portuguese "<Todos>" of a code
+    // at 0, else the name shown.
+    QString printedName(const QLabel *label) const;
     // Looks a code up and writes the name found (or nothing) into the label.
     void mostraNome(const CodeField &f, const QString &codigo);
     // Runs a lookup; null when the user cancelled.
@@ -176,6 +184,8 @@ private:
     };
     std::vector<LinhaProducao> m_linhas;
     std::vector<CodeField> m_codeFields;   // in tab order
+    std::vector<std::pair<QLabel *, const char *>> m_captions;   // the field captions' source texts
+    QSet<const QLabel *> m_mostraTodos;   // name labels showing "<Todos>"/"<Todas>"
     QButtonGroup *m_layoutChoice = nullptr;
     std::unique_ptr<PackingListLayouts> m_layouts;
     std::unique_ptr<forms::QueryCursor> m_cursor;

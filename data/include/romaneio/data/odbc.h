@@ -3,6 +3,8 @@
 // (Debian's SQLite3 driver) instead of the embedded backend: the same data,
 // the same statements, the ODBC path.
 
+#include <romaneio/common/odbc_keywords.h>
+
 #include <QString>
 
 #include <memory>
@@ -32,14 +34,9 @@ private:
 };
 
 // The keywords of an ODBC connection string as a driver manager reads
-// them: upper case, blanks around keywords and values dropped, a value in
-// braces taken whole ("PWD={a;b}" is one attribute). In order.
-struct OdbcAttribute
-{
-    QString keyword;
-    QString value;
-};
-std::vector<OdbcAttribute> odbcAttributes(const QString &connection);
+// them; the host program's checks read them with the same parser.
+using common::OdbcAttribute;
+using common::odbcAttributes;
 
 // The server extension (libromaneio_server_ext.so) that the SQLite ODBC
 // driver loads to speak the embedded server's Oracle SQL: beside this

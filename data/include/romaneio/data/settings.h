@@ -13,6 +13,10 @@
 //   role_password=...       ROMANEIO_ROLE_PASSWORD
 //   sql_trace=FILE          ROMANEIO_SQL_TRACE    (the statement trace; none when not given)
 //
+// Values are read as written (romaneio/common/ini_file.h): "," and ";" are
+// part of a value, and double quotes keep its blanks. A [connection] key given
+// twice or unknown is a warning on stderr, once a process, naming the line.
+//
 // A config file that holds a password and can be read by group or others is
 // refused, and so is any config file that group or others can write, or that
 // lies in a folder they can write. Nothing is compiled in; the values are

@@ -59,7 +59,11 @@ public:
     static QString gravaInconsistenciaSql();
     static QString zeraInconsistenciaSql();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
     void generalBranch(const QString &message);
     void accountingBranch();
     void showPlain(const QString &message);

@@ -55,7 +55,11 @@ public:
     void B_ImprimeClick(QObject *sender);
     void RelatorioBeforePrint();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
     void FormCreate();
     void buildGrid();
     void buildReport();

@@ -4,8 +4,10 @@
 // field. Entering it by the mouse, Tab or Enter starts a fresh entry: the
 // first digit typed replaces the whole date, and the date can be typed as
 // the digits alone ("01122026") or with slashes and without leading zeros
-// ("1/12/2026"). A date that cannot be (31/02) or is typed only in part is
-// not taken: leaving the field brings back the date it had.
+// ("1/12/2026"). A date that cannot be (31/02) is not taken: Tab says so and
+// keeps the focus in the field. A date typed only in part is not taken
+// either: leaving the field brings back the date it had. F4 and Alt+Down
+// open the calendar.
 
 #include <QDateEdit>
 
@@ -30,6 +32,7 @@ protected:
     QDateTime dateTimeFromText(const QString &text) const override;
 
 private:
+    void openCalendar();
     bool m_freshEntry = false;
 };
 

@@ -34,6 +34,13 @@ public:
     // reopened under the hourglass. Errors of the reopening propagate, with
     // the new lines kept.
     void CliqueTitulo(data::Query &query, const QString &fieldName);
+
+protected:
+    // Descendants retranslate their own texts after this.
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslateUi();
 };
 
 } // namespace romaneio::forms

@@ -37,6 +37,10 @@ public:
 
     // Column names as the query reports them.
     QStringList fieldNames() const;
+    // A column's title as the grid shows it: its name in the translation
+    // context "romaneio::lookup::Coluna" (a caller lists the titles of its
+    // statements there), else the name itself.
+    static QString tituloColuna(const QString &nome);
     // The value of a read row as a variant; null for SQL NULL.
     QVariant value(int row, int column) const;
     // Rows read so far.

@@ -101,6 +101,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     friend class ViewerPage;

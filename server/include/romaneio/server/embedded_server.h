@@ -130,10 +130,14 @@ void setUser(const QString &dir, const Login &login, const QList<int> &companies
 // Sets the password of an application role (VELOR_USER), stored hashed.
 void setRolePassword(const QString &dir, const QString &role, const QString &password);
 
-// True when `dir` holds a Romaneio database (all schema files present and
-// stamped as ours). A file that another connection keeps locked past the
-// wait is neither ours nor foreign: that throws BusyError.
+// True when `dir` holds a Romaneio database (all schema files present,
+// stamped as ours and as long as their headers say). A file that another
+// connection keeps locked past the wait is neither ours nor foreign: that
+// throws BusyError.
 bool isDatabaseFolder(const QString &dir);
+// Why `dir` is not one, as a sentence for the user naming the missing,
+// foreign, damaged or cut file; empty when it is.
+QString databaseFolderDefect(const QString &dir);
 
 // Shifts SYSDATE of one connection by `seconds`, as the session's own
 // setting (SELECT ROMANEIO__SET_CLOCK_OFFSET(seconds) on the connection does

@@ -80,6 +80,7 @@ public:
     // stops a search under way, then closes the bar. The count of matches
     // shows once every page has been looked at.
     QFrame *Panel5 = nullptr;
+    QLabel *Label5 = nullptr;   // "Localizar:"
     QLineEdit *E_Busca = nullptr;
     QCheckBox *cbSemAcentos = nullptr;   // ignore accents and case
     QToolButton *B_BuscaAnterior = nullptr;
@@ -123,6 +124,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void retranslateUi();
     void showOutline(bool shown);
     void searchStep();
     void countStep();

@@ -1,0 +1,32 @@
+#pragma once
+// The permissions of a file the user asks for (a PDF, a workbook): those any
+// editor gives a new file, read and write for everyone less what the
+// process's umask takes away. A file written under a temporary name
+// (QSaveFile, mkstemp: 0600) takes them before it is renamed into place; a
+// file that replaces another keeps the other's.
+
+#include "romaneio/report/report.h"
+
+#include <QFileDevice>
+
+namespace romaneio::report {
+
+QFileDevice::Permissions newFilePermissions();
+
+// A file that could not be written: a problem of the disk or the folder, told
+// to the user as such, never taken for a database error.
+class FileError : public ReportError
+{
+public:
+    using ReportError::ReportError;
+};
+
+// Why a file could not be written, in the user's words, from the system's
+// error number; `fallback` when the number says nothing.
+QString fileErrorReason(int error, const QString &fallback);
+
+// "Não foi possível gravar o arquivo "PATH": REASON.", the path as the
+// system writes it.
+QString cannotWriteFile(const QString &path, const QString &reason);
+
+} // namespace romaneio::report

@@ -1,0 +1,105 @@
+#include "romaneio/report/newfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace romaneio::report {
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// Read where the kernel shows it, so that the mask is never changed, not
+// even for a moment while another thread creates a file.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+#endif
+
+const char *const kContext = "romaneio::report::FileError";
+
+} // namespace
+
+QString fileErrorReason(int error, const QString &fallback)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QCoreApplication::translate(kContext, "não há permissão para gravar nesta pasta");
+    case EROFS:
+        return QCoreApplication::translate(kContext, "a pasta está num disco somente de leitura");
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+        return QCoreApplication::translate(kContext, "não há espaço suficiente no disco");
+    case ENOENT:
+    case ENOTDIR:
+        return QCoreApplication::translate(kContext, "a pasta não existe");
+    case EISDIR:
+        return QCoreApplication::translate(kContext, "é uma pasta");
+    case ENAMETOOLONG:
+        return QCoreApplication::translate(kContext, "o nome do arquivo é longo demais");
+    case 0:
+        return fallback;
+    default:
+        // The system's own sentence is in its language, not the user's: its
+        // number is what a technician needs.
+        return QCoreApplication::translate(kContext, "erro %1 do sistema").arg(error);
+    }
+}
+
+QString cannotWriteFile(const QString &path, const QString &reason)
+{
+    QString text = QCoreApplication::translate(kContext, "Não foi possível gravar o arquivo \"%1\"")
+                       .arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + QLatin1Char('.');
+}
+
+QFileDevice::Permissions newFilePermissions()
+{
+    using P = QFileDevice;
+    QFileDevice::Permissions all = P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup
+        | P::WriteGroup | P::ReadOther | P::WriteOther;
+#ifdef Q_OS_UNIX
+    const mode_t mask = currentUmask();
+    if (mask & S_IRUSR)
+        all &= ~(P::ReadOwner | P::ReadUser);
+    if (mask & S_IWUSR)
+        all &= ~(P::WriteOwner | P::WriteUser);
+    if (mask & S_IRGRP)
+        all &= ~P::ReadGroup;
+    if (mask & S_IWGRP)
+        all &= ~P::WriteGroup;
+    if (mask & S_IROTH)
+        all &= ~P::ReadOther;
+    if (mask & S_IWOTH)
+        all &= ~P::WriteOther;
+#endif
+    return all;
+}
+
+} // namespace romaneio::report
