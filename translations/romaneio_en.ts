@@ -800,6 +800,41 @@ Please check that one of them is installed!</translation>
     </message>
 </context>
 <context>
+    <name>romaneio::report::FileError</name>
+    <message>
+        <source>não há permissão para gravar nesta pasta</source>
+        <translation>there is no permission to write in this folder</translation>
+    </message>
+    <message>
+        <source>a pasta está num disco somente de leitura</source>
+        <translation>the folder is on a read-only disk</translation>
+    </message>
+    <message>
+        <source>não há espaço suficiente no disco</source>
+        <translation>there is not enough space on the disk</translation>
+    </message>
+    <message>
+        <source>a pasta não existe</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>é uma pasta</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>o nome do arquivo é longo demais</source>
+        <translation>the file name is too long</translation>
+    </message>
+    <message>
+        <source>erro %1 do sistema</source>
+        <translation>system error %1</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo &quot;%1&quot;</source>
+        <translation>Could not write the file &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
     <name>romaneio::report::Viewer</name>
     <message>
         <source>Gerando página %1 ...</source>

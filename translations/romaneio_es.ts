@@ -800,6 +800,41 @@ Verifique se algum destes softwares estão instalado!</source>
     </message>
 </context>
 <context>
+    <name>romaneio::report::FileError</name>
+    <message>
+        <source>não há permissão para gravar nesta pasta</source>
+        <translation>no hay permiso para grabar en esta carpeta</translation>
+    </message>
+    <message>
+        <source>a pasta está num disco somente de leitura</source>
+        <translation>la carpeta está en un disco de solo lectura</translation>
+    </message>
+    <message>
+        <source>não há espaço suficiente no disco</source>
+        <translation>no hay espacio suficiente en el disco</translation>
+    </message>
+    <message>
+        <source>a pasta não existe</source>
+        <translation>la carpeta no existe</translation>
+    </message>
+    <message>
+        <source>é uma pasta</source>
+        <translation>es una carpeta</translation>
+    </message>
+    <message>
+        <source>o nome do arquivo é longo demais</source>
+        <translation>el nombre del archivo es demasiado largo</translation>
+    </message>
+    <message>
+        <source>erro %1 do sistema</source>
+        <translation>error %1 del sistema</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo &quot;%1&quot;</source>
+        <translation>No fue posible grabar el archivo &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
     <name>romaneio::report::Viewer</name>
     <message>
         <source>Gerando página %1 ...</source>

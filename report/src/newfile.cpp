@@ -36,8 +36,6 @@ mode_t currentUmask()
 }
 #endif
 
-const char *const kContext = "romaneio::report::FileError";
-
 } // namespace
 
 QString fileErrorReason(int error, const QString &fallback)
@@ -45,34 +43,34 @@ QString fileErrorReason(int error, const QString &fallback)
     switch (error) {
     case EACCES:
     case EPERM:
-        return QCoreApplication::translate(kContext, "não há permissão para gravar nesta pasta");
+        return QCoreApplication::translate("romaneio::report::FileError", "não há permissão para gravar nesta pasta");
     case EROFS:
-        return QCoreApplication::translate(kContext, "a pasta está num disco somente de leitura");
+        return QCoreApplication::translate("romaneio::report::FileError", "a pasta está num disco somente de leitura");
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
     case EFBIG:
-        return QCoreApplication::translate(kContext, "não há espaço suficiente no disco");
+        return QCoreApplication::translate("romaneio::report::FileError", "não há espaço suficiente no disco");
     case ENOENT:
     case ENOTDIR:
-        return QCoreApplication::translate(kContext, "a pasta não existe");
+        return QCoreApplication::translate("romaneio::report::FileError", "a pasta não existe");
     case EISDIR:
-        return QCoreApplication::translate(kContext, "é uma pasta");
+        return QCoreApplication::translate("romaneio::report::FileError", "é uma pasta");
     case ENAMETOOLONG:
-        return QCoreApplication::translate(kContext, "o nome do arquivo é longo demais");
+        return QCoreApplication::translate("romaneio::report::FileError", "o nome do arquivo é longo demais");
     case 0:
         return fallback;
     default:
         // The system's own sentence is in its language, not the user's: its
         // number is what a technician needs.
-        return QCoreApplication::translate(kContext, "erro %1 do sistema").arg(error);
+        return QCoreApplication::translate("romaneio::report::FileError", "erro %1 do sistema").arg(error);
     }
 }
 
 QString cannotWriteFile(const QString &path, const QString &reason)
 {
-    QString text = QCoreApplication::translate(kContext, "Não foi possível gravar o arquivo \"%1\"")
+    QString text = QCoreApplication::translate("romaneio::report::FileError", "Não foi possível gravar o arquivo \"%1\"")
                        .arg(QDir::toNativeSeparators(path));
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
