@@ -798,6 +798,14 @@ Please check that one of them is installed!</translation>
         <source>A data inicial é posterior à data final. Por favor, verifique!</source>
         <translation>The start date is after the end date. Please check!</translation>
     </message>
+    <message>
+        <source>A empresa %1 não existe.</source>
+        <translation>Company %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>A empresa %1 não está entre as empresas permitidas ao usuário.</source>
+        <translation>Company %1 is not among the companies the user may see.</translation>
+    </message>
 </context>
 <context>
     <name>romaneio::report::FileError</name>

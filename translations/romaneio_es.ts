@@ -798,6 +798,14 @@ Verifique se algum destes softwares estão instalado!</source>
         <source>A data inicial é posterior à data final. Por favor, verifique!</source>
         <translation>La fecha inicial es posterior a la fecha final. ¡Por favor, verifique!</translation>
     </message>
+    <message>
+        <source>A empresa %1 não existe.</source>
+        <translation>La empresa %1 no existe.</translation>
+    </message>
+    <message>
+        <source>A empresa %1 não está entre as empresas permitidas ao usuário.</source>
+        <translation>La empresa %1 no está entre las empresas permitidas al usuario.</translation>
+    </message>
 </context>
 <context>
     <name>romaneio::report::FileError</name>

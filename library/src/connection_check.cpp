@@ -97,6 +97,7 @@ std::vector<Statement> statements()
         nameLookup(QStringLiteral("local de producao"), lookups::nomeLocalProducao()),
         nameLookup(QStringLiteral("linha (sequencial)"), lookups::sequencialLinha()),
         text(QStringLiteral("UsaProducaoPorLocal"), lookups::producaoPorLocal()),
+        text(QStringLiteral("company check"), lookups::empresaPermitida()),
         text(QStringLiteral("hand-off insert"), data::GravaParametroSessaoSql()),
         text(QStringLiteral("hand-off select"), data::LeParametrosSessaoSql()),
         text(QStringLiteral("hand-off delete"), data::ApagaParametrosSessaoSql()),

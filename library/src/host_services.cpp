@@ -16,6 +16,7 @@
 #include <romaneio/server/demo_data.h>
 #include <romaneio/server/embedded_server.h>
 #include <romaneio/form/tf_romaneioproducaolinha.h>
+#include <romaneio/form/lookup_statements.h>
 #include <romaneio/forms/tnumedit.h>
 
 #include <QAtomicInt>
@@ -185,19 +186,9 @@ private:
 // (the report would carry its name over rows the user may not see, or none).
 void checkCompany(double empresa)
 {
-    if (empresa <= 0)
-        return;   // 0: all the user's companies
-    data::Query q;
-    q.setSqlText(QStringLiteral("SELECT E.CODIGO_EMPRESA, (SELECT COUNT(*) FROM VELOR.EMPRESAS_PERMITIDAS P "
-                                "WHERE P.CODIGO_EMPRESA = E.CODIGO_EMPRESA) PERMITIDA "
-                                "FROM VELOR_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :codigo_empresa"));
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
-    q.open();
-    const QString codigo = QString::number(qlonglong(empresa));
-    if (q.eof())
-        badRequest(QStringLiteral("A empresa %1 não existe.").arg(codigo));
-    if (q.fieldByName(QStringLiteral("PERMITIDA")).asInteger() == 0)
-        badRequest(QStringLiteral("A empresa %1 não está entre as empresas permitidas ao usuário.").arg(codigo));
+    const QString recusa = packinglist::lookups::empresaRecusada(empresa);
+    if (!recusa.isEmpty())
+        badRequest(recusa);
 }
 
 } // namespace

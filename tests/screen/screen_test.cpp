@@ -460,6 +460,33 @@ TEST_F(ScreenTest, APeriodThatEndsBeforeItStartsIsRefused)
     EXPECT_FALSE(form->actionRunning());
 }
 
+// A company typed by code that the user may not see, or that does not
+// exist, is refused before any report: the report would print its name (or
+// none) over no rows.
+TEST_F(ScreenTest, ACompanyTheUserMayNotSeeOrThatDoesNotExistIsRefused)
+{
+    const int forbidden = plant().companies.last().codigo;
+    ASSERT_FALSE(plant().visibleCompanies().contains(forbidden));
+    const struct
+    {
+        int codigo;
+        QString says;
+    } cases[] = {
+        {forbidden, QStringLiteral("A empresa %1 não está entre as empresas permitidas ao usuário.").arg(forbidden)},
+        {999, QStringLiteral("A empresa 999 não existe.")},
+    };
+    for (const auto &c : cases) {
+        typeAndLeave(form->edtEmpresa, QString::number(c.codigo));
+        form->NumEdit1->setFocus();
+        const QStringList shown =
+            whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
+        EXPECT_EQ(shown, QStringList{c.says}) << c.codigo;
+        EXPECT_EQ(form->focusWidget(), form->edtEmpresa) << c.codigo;
+        EXPECT_FALSE(form->Q_Relatorio->active()) << c.codigo;
+        EXPECT_FALSE(form->actionRunning()) << c.codigo;
+    }
+}
+
 TEST_F(ScreenTest, CtrlAInACodeFieldThenADigitReplacesTheCode)
 {
     form->NumEdit1->setFocus(Qt::TabFocusReason);

@@ -1,5 +1,9 @@
 #include "lookup_statements.h"
 
+#include <romaneio/data/query.h>
+
+#include <QCoreApplication>
+
 namespace romaneio::packinglist::lookups {
 
 namespace {
@@ -136,6 +140,33 @@ NameLookup nomeLocalProducao()
 NameLookup sequencialLinha()
 {
     return {QStringLiteral("VELOR_VEN.LINHA"), QStringLiteral("SEQUENCIAL_LINHA"), QStringLiteral("CODIGO_LINHA")};
+}
+
+QString empresaPermitida()
+{
+    return QStringLiteral("SELECT E.CODIGO_EMPRESA, (SELECT COUNT(*) FROM VELOR.EMPRESAS_PERMITIDAS P "
+                          "WHERE P.CODIGO_EMPRESA = E.CODIGO_EMPRESA) PERMITIDA "
+                          "FROM VELOR_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :codigo_empresa");
+}
+
+QString empresaRecusada(double codigo)
+{
+    if (codigo <= 0)
+        return QString();
+    data::Query q;
+    q.setSqlText(empresaPermitida());
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo);
+    q.open();
+    const QString texto = QString::number(qlonglong(codigo));
+    if (q.eof())
+        return QCoreApplication::translate("romaneio::packinglist::TF_RomaneioProducaoLinha",
+                                           "A empresa %1 não existe.")
+            .arg(texto);
+    if (q.fieldByName(QStringLiteral("PERMITIDA")).asInteger() == 0)
+        return QCoreApplication::translate("romaneio::packinglist::TF_RomaneioProducaoLinha",
+                                           "A empresa %1 não está entre as empresas permitidas ao usuário.")
+            .arg(texto);
+    return QString();
 }
 
 } // namespace romaneio::packinglist::lookups

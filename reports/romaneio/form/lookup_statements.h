@@ -44,4 +44,12 @@ NameLookup nomeLocalProducao();
 // The internal sequence of a commercial line code, for the product lookup.
 NameLookup sequencialLinha();
 
+// A company a report may cover is one the user could pick in the company
+// lookup: why `codigo` is not ("A empresa 3 não existe.", "… não está entre
+// as empresas permitidas ao usuário."), or empty when it is or is 0 (all
+// the user's companies). Asks the server on the connection "Data_Base".
+QString empresaRecusada(double codigo);
+// The statement behind it, for the plant's check.
+QString empresaPermitida();
+
 } // namespace romaneio::packinglist::lookups

@@ -624,6 +624,16 @@ void TF_RomaneioProducaoLinha::run(Output output)
         forms::abortSilently();
     }
 
+    // A company typed by code that the user may not see, or none at all:
+    // the report would print its name over no rows.
+    if (const QString recusa = lookups::empresaRecusada(edtEmpresa->value()); !recusa.isEmpty()) {
+        if (output == Output::PdfFile || output == Output::WorkbookFile)
+            throw std::runtime_error(recusa.toStdString());
+        QMessageBox::warning(this, tr(".:: Advertência ::."), recusa);
+        edtEmpresa->setFocus();
+        forms::abortSilently();
+    }
+
     Q_Relatorio->close();
     const Layout layout = layoutFromIndex(radioIndex());
     {
