@@ -487,8 +487,9 @@ TEST_F(StatementTrace, APreparedStatementIsRecordedAsPreparedAndNeverRun)
     EXPECT_TRUE(insert.front().value(QStringLiteral("prepared")).toBool());
     EXPECT_TRUE(insert.front().value(QStringLiteral("rows")).isNull());
     EXPECT_TRUE(insert.front().value(QStringLiteral("error")).isNull());
-    if (test::backend() == test::Backend::Embedded)
+    if (test::backend() == test::Backend::Embedded) {
         EXPECT_TRUE(insert.front().value(QStringLiteral("sent")).toString().contains(QLatin1String("?1")));
+    }
     const std::vector<QJsonObject> refused = recordsOf(QStringLiteral("SELECT * FROM VELOR_PCP.NAO_EXISTE"));
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_TRUE(refused.front().value(QStringLiteral("prepared")).toBool());
