@@ -87,6 +87,7 @@ TEST(DatabaseLocks, ALockHeldPastTheWaitIsCalledBusyOnTheOdbcPathToo)
 {
     test::WritableCopy copy;
     ExclusiveLock lock(copy);
+    const test::DriverLeaksIgnored driversOwn;
     const QString signIn = errorOf([&] {
         data::OdbcConnection(data::embeddedOdbcConnectionString(copy.folder(), test::sqliteOdbcDriver()),
                              test::Fixture::instance().login().user, test::Fixture::instance().login().password);
@@ -104,6 +105,7 @@ TEST(DatabaseLocks, AMissingFileIsNamedOnTheOdbcPath)
     for (const char *file : {"dual.db", "velor_pcp.db"}) {
         test::WritableCopy copy;
         ASSERT_TRUE(QFile::remove(QDir(copy.folder()).filePath(QLatin1String(file))));
+        const test::DriverLeaksIgnored driversOwn;
         const QString signIn = errorOf([&] {
             data::OdbcConnection(data::embeddedOdbcConnectionString(copy.folder(), test::sqliteOdbcDriver()),
                                  test::Fixture::instance().login().user, test::Fixture::instance().login().password);

@@ -6,9 +6,6 @@
 #include "plant_connection.h"
 #include "romaneio/data/odbc.h"
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -104,15 +101,6 @@ TEST_F(OdbcDriver, SideQueryReopenedReusesItsStatementWithItsNewValues)
         << "thirty openings, one prepared statement";
 }
 
-#ifdef __SANITIZE_ADDRESS__
-using DriverLeaksIgnored = __lsan::ScopedDisabler;
-#else
-struct DriverLeaksIgnored
-{
-    DriverLeaksIgnored() {}
-};
-#endif
-
 TEST_F(OdbcDriver, BadConnectionsFailClearlyAndChangeNothing)
 {
     QTemporaryDir plain;
@@ -148,7 +136,7 @@ TEST_F(OdbcDriver, BadConnectionsFailClearlyAndChangeNothing)
     for (const Case &c : cases) {
         // The SQLite ODBC driver never frees the text SQLite writes when a
         // LoadExt= extension refuses the connection: its leak, not ours.
-        const DriverLeaksIgnored driversOwn;
+        const test::DriverLeaksIgnored driversOwn;
         Database db(QStringLiteral("Data_Base"), QStringLiteral("odbc"));
         test::expectConnectFails(db, params(c.server, c.password), c.why, QString::fromUtf8(c.says),
                                  c.password);

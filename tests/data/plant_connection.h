@@ -10,7 +10,23 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace romaneio::test {
+
+// The SQLite ODBC driver never frees the text SQLite writes when a LoadExt=
+// extension refuses the connection: its leak, not ours, kept out of the
+// leak check while one is alive.
+#ifdef __SANITIZE_ADDRESS__
+using DriverLeaksIgnored = __lsan::ScopedDisabler;
+#else
+struct DriverLeaksIgnored
+{
+    DriverLeaksIgnored() {}
+};
+#endif
 
 inline QStringList plantParams(const QString &folder, const server::Login &login)
 {
