@@ -9,6 +9,7 @@
 #include "romaneio/report/report.h"
 
 #include <QAbstractTableModel>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "romaneio/report/pagination.h"
 #include "textstyle.h"
 
-#include <QPainter>
+#include "romaneio/report/canvas.h"
 #include <cmath>
 
 namespace romaneio::report {
@@ -32,11 +32,10 @@ double TextElement::textWidth(const QString &text) const
     return m_style->advance(text) / kUnitsPerMm;
 }
 
-void TextElement::drawLine(QPainter &p, const QString &text, const QRectF &box, RenderContext &ctx) const
+void TextElement::drawLine(Canvas &c, const QString &text, const QRectF &box, RenderContext &) const
 {
     if (text.isEmpty())
         return;
-    ctx.useStyle(p, *m_style, m_color);
     // A field does not grow: what does not fit in its width is cut, so that
     // a long name never runs over the column beside it.
     const QStringView shown = m_style->fit(text, box.width(), m_align);
@@ -46,7 +45,7 @@ void TextElement::drawLine(QPainter &p, const QString &text, const QRectF &box, 
         const double w = m_style->advance(fitted);
         x = m_align == Align::Right ? box.right() - w : box.left() + (box.width() - w) / 2;
     }
-    m_style->draw(p, QPointF(x, box.top() + m_style->ascent()), fitted);
+    c.text(*m_style, QPointF(x, box.top() + m_style->ascent()), fitted, m_color);
 }
 
 // ---- Label ---------------------------------------------------------------
@@ -58,9 +57,9 @@ void Label::resolve(ResolveContext &, Piece &piece) const
     piece.text = m_caption;
 }
 
-void Label::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const
+void Label::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const
 {
-    drawLine(p, piece.text, box, ctx);
+    drawLine(c, piece.text, box, ctx);
 }
 
 // ---- DBText --------------------------------------------------------------
@@ -75,9 +74,9 @@ void DBText::resolve(ResolveContext &ctx, Piece &piece) const
     piece.text = formatValue(ctx.field(m_field), m_format);
 }
 
-void DBText::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const
+void DBText::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const
 {
-    drawLine(p, piece.text, box, ctx);
+    drawLine(c, piece.text, box, ctx);
 }
 
 // ---- Memo ----------------------------------------------------------------
@@ -144,7 +143,7 @@ void Memo::resolve(ResolveContext &, Piece &piece) const
     piece.height = float(m_stretch ? std::max(geometry().height(), needed) : geometry().height());
 }
 
-void Memo::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const
+void Memo::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const
 {
     const TextStyle &st = style();
     const double lh = st.lineSpacing();
@@ -162,17 +161,15 @@ void Memo::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContex
             const int gaps = int(line.count(u' '));
             const double natural = st.advance(line);
             if (gaps > 0 && natural < width) {
-                ctx.useStyle(p, st, color());
-                st.draw(p, QPointF(box.left(), top + st.ascent()), line, (width - natural) / gaps);
+                c.text(st, QPointF(box.left(), top + st.ascent()), line, color(), (width - natural) / gaps);
                 continue;
             }
         }
         QRectF lineBox(box.left(), top, width, lh);
         if (a == Align::Justify) {
-            ctx.useStyle(p, st, color());
-            st.draw(p, QPointF(box.left(), top + st.ascent()), line);
+            c.text(st, QPointF(box.left(), top + st.ascent()), line, color());
         } else {
-            drawLine(p, line, lineBox, ctx);
+            drawLine(c, line, lineBox, ctx);
         }
     }
 }
@@ -186,7 +183,7 @@ void Image::resolve(ResolveContext &ctx, Piece &piece) const
     piece.image = m_picture.isNull() ? -1 : ctx.imageId(m_picture);
 }
 
-void Image::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const
+void Image::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const
 {
     const QImage *img = ctx.image(piece.image);
     if (!img || img->isNull())
@@ -196,36 +193,28 @@ void Image::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderConte
         const QSizeF s = QSizeF(img->size()).scaled(box.size(), Qt::KeepAspectRatio);
         target = QRectF(box.topLeft(), s);
     }
-    p.drawImage(target, *img);
+    c.image(target, *img);
 }
 
 // ---- Line ----------------------------------------------------------------
 
 Line::Line(const QString &name, Qt::Orientation o) : Element(Kind::Line, name), m_orientation(o) {}
 
-void Line::draw(QPainter &p, const Piece &, const QRectF &box, RenderContext &ctx) const
+void Line::draw(Canvas &c, const Piece &, const QRectF &box, RenderContext &) const
 {
-    ctx.usePen(p, Qt::black, m_penWidth);
-    p.setBrush(Qt::NoBrush);
     if (m_orientation == Qt::Horizontal)
-        p.drawLine(box.topLeft(), box.topRight());
+        c.line(box.topLeft(), box.topRight(), Qt::black, m_penWidth);
     else
-        p.drawLine(box.topLeft(), box.bottomLeft());
+        c.line(box.topLeft(), box.bottomLeft(), Qt::black, m_penWidth);
 }
 
 // ---- Shape ---------------------------------------------------------------
 
 Shape::Shape(const QString &name) : Element(Kind::Shape, name) {}
 
-void Shape::draw(QPainter &p, const Piece &, const QRectF &box, RenderContext &ctx) const
+void Shape::draw(Canvas &c, const Piece &, const QRectF &box, RenderContext &) const
 {
-    ctx.usePen(p, Qt::black, m_penWidth);
-    p.setBrush(m_fill.isValid() ? QBrush(m_fill) : QBrush(Qt::NoBrush));
-    if (m_radius > 0)
-        p.drawRoundedRect(box, m_radius * kUnitsPerMm, m_radius * kUnitsPerMm);
-    else
-        p.drawRect(box);
-    p.setBrush(Qt::NoBrush);
+    c.rect(box, Qt::black, m_penWidth, m_fill, m_radius > 0 ? m_radius * kUnitsPerMm : 0);
 }
 
 // ---- CheckBox ------------------------------------------------------------
@@ -241,24 +230,21 @@ void CheckBox::resolve(ResolveContext &, Piece &piece) const
     piece.text = m_caption;
 }
 
-void CheckBox::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const
+void CheckBox::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const
 {
     const double side = std::min(box.height(), 3.5 * kUnitsPerMm);
     const QRectF square(box.left(), box.top() + (box.height() - side) / 2, side, side);
-    ctx.usePen(p, Qt::black, 0.25);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(square);
+    c.rect(square, Qt::black, 0.25);
     if (piece.checked) {
         const double m = side * 0.2;
-        ctx.usePen(p, Qt::black, 0.4);
-        p.drawLine(QPointF(square.left() + m, square.center().y()),
-                   QPointF(square.left() + side * 0.42, square.bottom() - m));
-        p.drawLine(QPointF(square.left() + side * 0.42, square.bottom() - m),
-                   QPointF(square.right() - m, square.top() + m));
+        c.line(QPointF(square.left() + m, square.center().y()), QPointF(square.left() + side * 0.42, square.bottom() - m),
+               Qt::black, 0.4);
+        c.line(QPointF(square.left() + side * 0.42, square.bottom() - m), QPointF(square.right() - m, square.top() + m),
+               Qt::black, 0.4);
     }
     if (!piece.text.isEmpty()) {
         const double gap = side + 1.5 * kUnitsPerMm;
-        drawLine(p, piece.text, QRectF(box.left() + gap, box.top(), std::max(0.0, box.width() - gap), box.height()), ctx);
+        drawLine(c, piece.text, QRectF(box.left() + gap, box.top(), std::max(0.0, box.width() - gap), box.height()), ctx);
     }
 }
 
@@ -276,9 +262,9 @@ void DBCalc::resolve(ResolveContext &ctx, Piece &piece) const
                                                                      : formatFloat(v, m_format);
 }
 
-void DBCalc::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const
+void DBCalc::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const
 {
-    drawLine(p, piece.text, box, ctx);
+    drawLine(c, piece.text, box, ctx);
 }
 
 // ---- SystemVariable ------------------------------------------------------
@@ -307,12 +293,12 @@ void SystemVariable::resolve(ResolveContext &ctx, Piece &piece) const
     }
 }
 
-void SystemVariable::draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const
+void SystemVariable::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const
 {
     if (m_variable == Variable::PageNumber)
-        drawLine(p, m_text.arg(ctx.pageNo()), box, ctx);
+        drawLine(c, m_text.arg(ctx.pageNo()), box, ctx);
     else
-        drawLine(p, piece.text, box, ctx);
+        drawLine(c, piece.text, box, ctx);
 }
 
 } // namespace romaneio::report

@@ -1,12 +1,12 @@
 #include "romaneio/report/pagination.h"
 
+#include "romaneio/report/canvas.h"
 #include "romaneio/report/datacursor.h"
 #include "romaneio/report/report.h"
 #include "textstyle.h"
 
 #include <QDataStream>
 #include <QHash>
-#include <QPainter>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -64,31 +64,6 @@ const QImage *RenderContext::image(int id) const
     if (id < 0 || id >= int(m_images.size()))
         return nullptr;
     return &m_images[size_t(id)];
-}
-
-void RenderContext::useStyle(QPainter &p, const TextStyle &style, const QColor &color)
-{
-    if (m_style != &style) {
-        p.setFont(style.font());
-        m_style = &style;
-    }
-    if (m_textColor != color || m_penSet) {
-        p.setPen(color);
-        m_textColor = color;
-        m_penSet = false;
-    }
-}
-
-void RenderContext::usePen(QPainter &p, const QColor &color, double widthMm)
-{
-    if (!m_penSet || m_penColor != color || m_penWidth != widthMm) {
-        QPen pen(color);
-        pen.setWidthF(widthMm * kUnitsPerMm);
-        p.setPen(pen);
-        m_penSet = true;
-        m_penColor = color;
-        m_penWidth = widthMm;
-    }
 }
 
 // ---- generator -------------------------------------------------------------
@@ -893,6 +868,12 @@ bool Generator::nextPage(PagePlan &page)
 
 void renderPage(const Report &report, const PagePlan &page, const std::vector<QImage> &images, QPainter &p)
 {
+    PainterCanvas canvas(p);
+    renderPage(report, page, images, canvas);
+}
+
+void renderPage(const Report &report, const PagePlan &page, const std::vector<QImage> &images, Canvas &canvas)
+{
     const std::vector<Band *> bands = report.bands();
     const double left = report.margins().left();
     RenderContext ctx(images, page.pageNo);
@@ -907,7 +888,7 @@ void renderPage(const Report &report, const PagePlan &page, const std::vector<QI
             const QRectF g = e.geometry();
             const QRectF box((left + g.left()) * kUnitsPerMm, (pb.top + g.top() + pc.dy) * kUnitsPerMm,
                              g.width() * kUnitsPerMm, double(pc.height) * kUnitsPerMm);
-            e.draw(p, pc, box, ctx);
+            e.draw(canvas, pc, box, ctx);
         }
     }
 }

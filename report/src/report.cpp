@@ -2,14 +2,13 @@
 
 #include "romaneio/report/datacursor.h"
 #include "romaneio/report/pagination.h"
+#include "romaneio/report/pdfdevice.h"
 #include "romaneio/report/viewer.h"
-#include "pdffile.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -290,41 +289,22 @@ void Report::printToPdf()
 {
     if (d->textFileName.isEmpty())
         throw ReportError(QStringLiteral("Informe o nome do arquivo PDF."));
-    PdfFile file(d->textFileName);
-    file.open();
+    PdfDevice pdf(d->textFileName, pageSize());
     std::unique_ptr<Progress> progress = makeProgress();
-    // Made before the writer so that BeforePrint (which may set the author)
-    // has run when the file's description is written.
+    // Made before the document's description is written, so that BeforePrint
+    // (which may set the author) has run.
     Generator gen(*this);
-    {
-        QPdfWriter writer(file.device());
-        writer.setCreator(creator());
-        writer.setTitle(d->documentTitle);
-        writer.setPageLayout(QPageLayout(QPageSize(d->paper, QPageSize::Millimeter), d->orientation, QMarginsF()));
-        QPainter p;
-        if (!p.begin(&writer))
-            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(d->textFileName));
-        PainterGuard guard{p};
-        const double scale = writer.resolution() / 25.4 / kUnitsPerMm;
-        p.scale(scale, scale);
-        PagePlan page;
-        bool first = true;
-        for (int n = 1;; ++n) {
-            if (!progress->page(n, 0)) {
-                d->cancelled = true;
-                return;   // the file's destructor drops what was written
-            }
-            if (!gen.nextPage(page))
-                break;
-            if (!first)
-                writer.newPage();
-            first = false;
-            renderPage(*this, page, gen.images(), p);
+    PagePlan page;
+    for (int n = 1;; ++n) {
+        if (!progress->page(n, 0)) {
+            d->cancelled = true;
+            return;   // the device's destructor drops what was written
         }
-        file.markTail();
-        p.end();
+        if (!gen.nextPage(page))
+            break;
+        renderPage(*this, page, gen.images(), pdf.newPage());
     }
-    file.finish(PdfInfo{d->documentTitle, d->author, creator(), gen.startTime()}, gen.outline());
+    pdf.finish(PdfInfo{d->documentTitle, d->author, creator(), gen.startTime()}, gen.outline());
 }
 
 bool Report::printPages(const std::function<bool(int)> &makePage, const std::function<void(int, QPainter &)> &drawPage,

@@ -117,22 +117,22 @@ QStringView TextStyle::fit(QStringView text, double width, Align align) const
     return text.mid(from, to - from);
 }
 
-void TextStyle::draw(QPainter &p, QPointF origin, const QString &text, double extraPerSpace) const
+bool TextStyle::glyphs(const QString &text, double extraPerSpace, QList<quint32> &glyphs,
+                       QList<QPointF> &positions) const
 {
     const qsizetype n = text.size();
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
+    glyphs.clear();
+    positions.clear();
     glyphs.reserve(n);
     positions.reserve(n);
-    bool drawable = m_raw.isValid();
+    if (!m_raw.isValid())
+        return false;
     double x = 0;
-    for (qsizetype i = 0; drawable && i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        if (u >= m_glyphs.size() || u < 0x20) {
-            drawable = false;
-            break;
-        }
+        if (u >= m_glyphs.size() || u < 0x20)
+            return false;
         quint32 &g = m_glyphs[u];
         if (g == 0) {
             quint32 found = 0;
@@ -141,17 +141,22 @@ void TextStyle::draw(QPainter &p, QPointF origin, const QString &text, double ex
                 found = kNoGlyph;
             g = found;
         }
-        if (g == kNoGlyph) {
-            drawable = false;
-            break;
-        }
+        if (g == kNoGlyph)
+            return false;
         glyphs.append(g);
         positions.append(QPointF(x, 0));
         x += advance(QStringView(&c, 1));
         if (u == u' ')
             x += extraPerSpace;
     }
-    if (!drawable) {
+    return true;
+}
+
+void TextStyle::draw(QPainter &p, QPointF origin, const QString &text, double extraPerSpace) const
+{
+    QList<quint32> ids;
+    QList<QPointF> positions;
+    if (!glyphs(text, extraPerSpace, ids, positions)) {
         QFont f = m_font;
         if (extraPerSpace != 0)
             f.setWordSpacing(extraPerSpace);
@@ -161,11 +166,11 @@ void TextStyle::draw(QPainter &p, QPointF origin, const QString &text, double ex
         p.setFont(previous);
         return;
     }
-    if (glyphs.isEmpty())
+    if (ids.isEmpty())
         return;
     QGlyphRun run;
     run.setRawFont(m_raw);
-    run.setGlyphIndexes(glyphs);
+    run.setGlyphIndexes(ids);
     run.setPositions(positions);
     run.setUnderline(m_font.underline());
     p.drawGlyphRun(origin, run);

@@ -39,6 +39,13 @@ public:
     // centred, as a fixed-size field shows a text too long for it.
     QStringView fit(QStringView text, double width, Align align) const;
 
+    // The glyphs of text in this style's own font and their offsets from the
+    // text's start, every space widened by extraPerSpace. False when the font
+    // lacks one of its characters: the text then needs a shaper with font
+    // fallback.
+    bool glyphs(const QString &text, double extraPerSpace, QList<quint32> &glyphs, QList<QPointF> &positions) const;
+    const QRawFont &rawFont() const { return m_raw; }
+
     // Draws text with its baseline starting at origin, widening every space by
     // extraPerSpace (full justification). The painter's font need not be this
     // one; its pen gives the colour.

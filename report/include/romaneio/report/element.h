@@ -15,10 +15,9 @@
 #include <QStringList>
 #include <memory>
 
-class QPainter;
-
 namespace romaneio::report {
 
+class Canvas;
 class TextStyle;
 struct Piece;
 class ResolveContext;
@@ -64,7 +63,7 @@ public:
     // Engine side: takes a snapshot of what the element prints in this
     // occurrence (piece.height is its height in mm) and draws a snapshot.
     virtual void resolve(ResolveContext &ctx, Piece &piece) const;
-    virtual void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const = 0;
+    virtual void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const = 0;
     // Whether the element can make its band taller than designed.
     virtual bool stretches() const { return false; }
 
@@ -95,7 +94,7 @@ public:
     double textWidth(const QString &text) const;
 
 protected:
-    void drawLine(QPainter &p, const QString &text, const QRectF &box, RenderContext &ctx) const;
+    void drawLine(Canvas &c, const QString &text, const QRectF &box, RenderContext &ctx) const;
 
 private:
     Font m_font;
@@ -112,7 +111,7 @@ public:
     void setCaption(const QString &c) { m_caption = c; }
 
     void resolve(ResolveContext &ctx, Piece &piece) const override;
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     QString m_caption;
@@ -129,7 +128,7 @@ public:
     void setDisplayFormat(const QString &f) { m_format = f; }
 
     void resolve(ResolveContext &ctx, Piece &piece) const override;
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     QString m_field;
@@ -152,7 +151,7 @@ public:
     void setStretch(bool s) { m_stretch = s; }
 
     void resolve(ResolveContext &ctx, Piece &piece) const override;
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
     bool stretches() const override { return m_stretch; }
 
     // Height in mm of one printed line.
@@ -176,7 +175,7 @@ public:
     void setKeepAspectRatio(bool k) { m_keepAspect = k; }
 
     void resolve(ResolveContext &ctx, Piece &piece) const override;
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     QImage m_picture;
@@ -190,7 +189,7 @@ public:
     explicit Line(const QString &name, Qt::Orientation o = Qt::Horizontal);
     double penWidth() const { return m_penWidth; }
     void setPenWidth(double mm) { m_penWidth = mm; }
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     Qt::Orientation m_orientation;
@@ -208,7 +207,7 @@ public:
     void setFill(const QColor &c) { m_fill = c; }
     double radius() const { return m_radius; }
     void setRadius(double mm) { m_radius = mm; }
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     double m_penWidth = 0.25;
@@ -227,7 +226,7 @@ public:
     void setCaption(const QString &c) { m_caption = c; }
 
     void resolve(ResolveContext &ctx, Piece &piece) const override;
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     bool m_checked = false;
@@ -251,7 +250,7 @@ public:
     void setResetGroup(const Group *g) { m_resetGroup = g; }
 
     void resolve(ResolveContext &ctx, Piece &piece) const override;
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     QString m_field;
@@ -273,7 +272,7 @@ public:
     void setText(const QString &t) { m_text = t; }
 
     void resolve(ResolveContext &ctx, Piece &piece) const override;
-    void draw(QPainter &p, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
+    void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     Variable m_variable;

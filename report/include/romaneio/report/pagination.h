@@ -5,8 +5,8 @@
 // each element prints there, so a page can be drawn again without running
 // any event again.
 //
-// Drawing: a painter whose unit is 1/100 mm (kUnitsPerMm), origin at the
-// paper's top-left corner.
+// Drawing: a canvas (or a painter) whose unit is 1/100 mm (kUnitsPerMm),
+// origin at the paper's top-left corner.
 
 #include "romaneio/report/outline.h"
 
@@ -25,6 +25,7 @@ namespace romaneio::report {
 
 class Report;
 class Band;
+class Canvas;
 class DBCalc;
 class TextStyle;
 
@@ -73,25 +74,17 @@ public:
     virtual int imageId(const QImage &image) = 0;
 };
 
-// What elements use while drawing: the painter's current font and pen are
-// set only when they change.
+// What elements read while drawing.
 class RenderContext
 {
 public:
     RenderContext(const std::vector<QImage> &images, int pageNo) : m_images(images), m_pageNo(pageNo) {}
     int pageNo() const { return m_pageNo; }
     const QImage *image(int id) const;
-    void useStyle(QPainter &p, const TextStyle &style, const QColor &color);
-    void usePen(QPainter &p, const QColor &color, double widthMm);
 
 private:
     const std::vector<QImage> &m_images;
     int m_pageNo;
-    const TextStyle *m_style = nullptr;
-    QColor m_textColor;
-    bool m_penSet = false;
-    QColor m_penColor;
-    double m_penWidth = -1;
 };
 
 // One run of a report. Constructing it starts the run: the report's
@@ -123,6 +116,8 @@ private:
     std::unique_ptr<Private> d;
 };
 
+void renderPage(const Report &report, const PagePlan &page, const std::vector<QImage> &images, Canvas &canvas);
+// The same on a painter whose unit is 1/100 mm.
 void renderPage(const Report &report, const PagePlan &page, const std::vector<QImage> &images, QPainter &p);
 
 } // namespace romaneio::report
