@@ -1,24 +1,30 @@
 // The packing list's "Analítico" layout over a month of a large plant, written
-// to PDF by the report engine, against a floor program that writes the same
-// pages of text straight to QPdfWriter. Also the statements' own time (the
-// report statement read to its end, the box list of every row and the label
-// times of every date) and the time from the statement having opened until
-// the preview window shows its first page.
+// to PDF by the report engine and by the whole romaneio-host --pdf run,
+// against two floors: exactly the engine's own text runs drawn through the
+// same PDF device with nothing else, and level-6 deflate of the engine's own
+// content streams. Also the statements' own time (the report statement read
+// to its end, the box lists and the label times of every date), the time from
+// the statement having opened until the preview window shows its first page,
+// and the peak memory of the engine on a longer plant.
 //
 //   bench_report [--days N] [--boxes-per-day N] [--companies N] [--seed N] [--repetitions N] [--keep DIR]
+//                [--memory-days N]
 //
 // Each figure is measured in a process of its own (this program started again
 // with --measure), so that the peak memory of one does not hide in another's;
 // each reads its own image's peak (VmHWM), not the one a forked child
 // inherits from this parent.
 // Every measurement runs --repetitions times (3 by default) and its fastest
-// run counts, as a shared machine's noise only ever adds time; peak memory is
-// the largest of the runs.
+// run by processor time counts, as a shared machine's noise only ever adds
+// time; peak memory is the largest of the runs.
 // The plant is the one bench_statements writes for the same options, in the
 // same cached folder; it is written here when missing.
 //
-// Targets: engine PDF time <= 2 x floor + statements; peak memory < 300 MB;
-// first preview page < 1 s after the statement has opened.
+// Targets: the whole host run <= 3.5 ms of processor time a page; engine
+// processor time <= 1.25 x (floor + statements); peak memory <= 50 MB for the
+// month and the longer plant; the PDF at most half of its 12.3 MB before text
+// runs; first preview page < 1 s after the statement has opened. The exit
+// status is 1 when one is missed.
 
 #include <romaneio/data/connection_module.h>
 #include <romaneio/data/database.h>
@@ -28,6 +34,9 @@
 #include <romaneio/forms/tf_preview.h>
 #include <romaneio/layouts/filter_panel.h>
 #include <romaneio/layouts/packing_list_layouts.h>
+#include <romaneio/report/canvas.h>
+#include <romaneio/report/pagination.h>
+#include <romaneio/report/pdfdevice.h>
 #include <romaneio/report/report.h>
 #include <romaneio/report/viewer.h>
 #include <romaneio/server/demo_data.h>
@@ -42,11 +51,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,6 +64,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <zlib.h>
 
 #include <sys/resource.h>
 
@@ -211,44 +218,141 @@ Figures measureEngine(const Options &o, const QString &pdf, bool leftMemo)
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
-// The same pages of text, line by line at the layout's line pitch, painted
-// straight onto QPdfWriter: what writing the PDF costs without the engine.
-Figures measureFloor(const QString &textFile, const QString &pdf)
+// The engine's own text runs as it draws them on its pages: what the floor
+// writes.
+struct TextRun
 {
-    QFile in(textFile);
-    if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + textFile.toStdString());
-    const QStringList pages = QString::fromUtf8(in.readAll()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    in.close();
+    const report::TextStyle *style;
+    QPointF origin;
+    QString text;
+    QColor color;
+    double extraPerSpace;
+};
 
+class RecordingCanvas : public report::Canvas
+{
+public:
+    std::vector<std::vector<TextRun>> pages;
+    size_t runs = 0;
+
+    void text(const report::TextStyle &style, QPointF origin, const QString &text, const QColor &color,
+              double extraPerSpace) override
+    {
+        pages.back().push_back({&style, origin, text, color, extraPerSpace});
+        ++runs;
+    }
+    void line(QPointF, QPointF, const QColor &, double) override {}
+    void rect(const QRectF &, const QColor &, double, const QColor &, double) override {}
+    void image(const QRectF &, const QImage &) override {}
+};
+
+// Exactly the report's text runs (same fonts, sizes and positions, taken
+// from the engine's own pages) drawn through the same PDF device with
+// nothing else: what writing the PDF's text costs without the engine. The
+// pages are made and recorded first, outside the measured time.
+Figures measureFloor(const Options &o, const QString &pdf)
+{
+    Session s(o);
+    s.openStatement();
+    report::Report &r = s.layouts.ppReport1();
+    RecordingCanvas recorded;
+    {
+        report::Generator gen(r);
+        report::PagePlan page;
+        while (gen.nextPage(page)) {
+            recorded.pages.emplace_back();
+            report::renderPage(r, page, gen.images(), recorded);
+        }
+    }
     const double cpu0 = cpuMs();
     QElapsedTimer t;
     t.start();
-    QPdfWriter w(pdf);
-    w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(6.35, 6.35, 6.35, 6.35),
-                                QPageLayout::Millimeter));
-    w.setResolution(1200);
-    QPainter p(&w);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8);
-    p.setFont(font);
-    const double pitch = 1200 * 4.0 / 25.4;   // 4 mm a line
-    bool first = true;
-    for (const QString &page : pages) {
-        if (!first)
-            w.newPage();
-        first = false;
-        double y = pitch;
-        for (const QString &line : page.split(QLatin1Char('\n'))) {
-            if (!line.trimmed().isEmpty())
-                p.drawText(QPointF(0, y), line);
-            y += pitch;
+    {
+        report::PdfDevice device(pdf, r.pageSize());
+        for (const std::vector<TextRun> &runs : recorded.pages) {
+            report::Canvas &c = device.newPage();
+            for (const TextRun &run : runs)
+                c.text(*run.style, run.origin, run.text, run.color, run.extraPerSpace);
         }
+        device.finish({}, {});
     }
-    p.end();
     return {{QStringLiteral("floor_ms"), t.nsecsElapsed() / 1e6},
             {QStringLiteral("floor_cpu_ms"), cpuMs() - cpu0},
-            {QStringLiteral("pages"), double(pages.size())},
+            {QStringLiteral("pages"), double(recorded.pages.size())},
+            {QStringLiteral("text_runs"), double(recorded.runs)},
+            {QStringLiteral("peak_kb"), double(peakRssKb())}};
+}
+
+// The page content streams of a PDF, inflated: every compressed stream but
+// the pictures and the embedded fonts.
+std::vector<QByteArray> contentStreams(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + pdf.toStdString());
+    const QByteArray bytes = f.readAll();
+    std::vector<QByteArray> streams;
+    for (qsizetype at = bytes.indexOf("stream"); at >= 0; at = bytes.indexOf("stream", at + 6)) {
+        if (at >= 3 && bytes.mid(at - 3, 3) == "end")
+            continue;
+        const qsizetype dict = bytes.lastIndexOf("obj", at);
+        const QByteArray head = bytes.mid(dict, at - dict);
+        qsizetype start = at + 6;
+        if (bytes.mid(start, 2) == "\r\n")
+            start += 2;
+        else if (bytes.at(start) == '\n')
+            ++start;
+        const qsizetype end = bytes.indexOf("endstream", start);
+        if (dict < 0 || end < 0)
+            break;
+        if (!head.contains("/FlateDecode") || head.contains("/Image") || head.contains("/Length1")
+            || head.contains("/FontFile") || head.contains("/Subtype /CIDFontType0C") || head.contains("/CMap")) {
+            at = end;
+            continue;
+        }
+        z_stream z{};
+        inflateInit(&z);
+        QByteArray out;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + start));
+        z.avail_in = uInt(end - start);
+        char buffer[1 << 16];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            rc = inflate(&z, Z_NO_FLUSH);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        }
+        inflateEnd(&z);
+        if (!out.isEmpty())
+            streams.push_back(out);
+        at = end;
+    }
+    return streams;
+}
+
+// Level-6 deflate of the engine's own content streams: the part of writing
+// the PDF no drawing code can go below.
+Figures measureDeflate(const QString &pdf)
+{
+    const std::vector<QByteArray> streams = contentStreams(pdf);
+    double plain = 0, packed = 0;
+    std::vector<Bytef> out;
+    const double cpu0 = cpuMs();
+    QElapsedTimer t;
+    t.start();
+    for (const QByteArray &s : streams) {
+        uLongf size = compressBound(uLong(s.size()));
+        out.resize(size);
+        compress2(out.data(), &size, reinterpret_cast<const Bytef *>(s.constData()), uLong(s.size()), 6);
+        plain += double(s.size());
+        packed += double(size);
+    }
+    return {{QStringLiteral("deflate_ms"), t.nsecsElapsed() / 1e6},
+            {QStringLiteral("deflate_cpu_ms"), cpuMs() - cpu0},
+            {QStringLiteral("content_streams"), double(streams.size())},
+            {QStringLiteral("content_bytes"), plain},
+            {QStringLiteral("content_deflated_bytes"), packed},
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
@@ -339,6 +443,35 @@ Figures measureOutlineAndSearch(const Options &o)
     return f;
 }
 
+// The whole romaneio-host --pdf run of "Analítico" (start-up, sign-in,
+// statements, layout, PDF) on the plant, as a plant runs it: its processor
+// time as the kernel accounts it for the finished child. The plant's login
+// reaches the host through the config file this process uses.
+Figures measureHost(const Options &o, const QString &pdf)
+{
+    const QString host = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("romaneio-host"));
+    if (!QFileInfo(host).isExecutable())
+        throw std::runtime_error("romaneio-host is not built beside " + QCoreApplication::applicationFilePath().toStdString());
+    const QString date = QStringLiteral("dd/MM/yyyy");
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(host, {QStringLiteral("--pdf"), pdf, QStringLiteral("--layout"), QStringLiteral("analitico"),
+                   QStringLiteral("--from"), o.firstDay.toString(date), QStringLiteral("--to"),
+                   o.firstDay.addDays(o.days - 1).toString(date), QStringLiteral("--empresa"), QStringLiteral("0")});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("romaneio-host --pdf failed");
+    const double wallMs = t.nsecsElapsed() / 1e6;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto ms = [](const timeval &v) { return v.tv_sec * 1e3 + v.tv_usec / 1e3; };
+    return {{QStringLiteral("host_ms"), wallMs},
+            {QStringLiteral("host_cpu_ms"), ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime)}};
+}
+
 // Runs this program again for one measurement and reads its figures.
 Figures measureIn(const QStringList &args)
 {
@@ -371,15 +504,6 @@ Figures bestRunIn(const QStringList &args, const QString &key, int repetitions)
     return best;
 }
 
-QString pdfToText(const QString &pdf, const QString &txt)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, txt});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        throw std::runtime_error("pdftotext failed");
-    return txt;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -399,11 +523,12 @@ int main(int argc, char **argv)
         {QStringLiteral("repetitions"), QStringLiteral("Runs of each measurement; the fastest counts (3)."),
          QStringLiteral("N")},
         {QStringLiteral("keep"), QStringLiteral("Keep the PDFs and the page text in DIR."), QStringLiteral("DIR")},
-        {QStringLiteral("measure"), QStringLiteral("One measurement in this process: statements, engine, floor, preview or search."),
+        {QStringLiteral("measure"), QStringLiteral("One measurement in this process: statements, engine, floor, deflate, preview or search."),
          QStringLiteral("WHAT")},
         {QStringLiteral("left-memo"), QStringLiteral("With --measure engine: box lists aligned left, not justified.")},
         {QStringLiteral("pdf"), QStringLiteral("Internal: the PDF to write."), QStringLiteral("FILE")},
-        {QStringLiteral("text"), QStringLiteral("Internal: the page text of the floor."), QStringLiteral("FILE")},
+        {QStringLiteral("memory-days"),
+         QStringLiteral("Days of the longer plant whose peak memory is measured too (212; 0: none)."), QStringLiteral("N")},
     });
     cl.process(app);
     Options o;
@@ -430,7 +555,11 @@ int main(int argc, char **argv)
             return 0;
         }
         if (what == QLatin1String("floor")) {
-            printFigures(measureFloor(cl.value(QStringLiteral("text")), cl.value(QStringLiteral("pdf"))));
+            printFigures(measureFloor(o, cl.value(QStringLiteral("pdf"))));
+            return 0;
+        }
+        if (what == QLatin1String("deflate")) {
+            printFigures(measureDeflate(cl.value(QStringLiteral("pdf"))));
             return 0;
         }
         if (what == QLatin1String("preview")) {
@@ -444,75 +573,112 @@ int main(int argc, char **argv)
         if (!what.isEmpty())
             throw std::runtime_error("unknown measurement " + what.toStdString());
 
+        int memoryDays = 212;
+        if (cl.isSet(QStringLiteral("memory-days")))
+            memoryDays = std::max(0, cl.value(QStringLiteral("memory-days")).toInt());
+
         preparePlant(o);
         QTemporaryDir tmp;
         const QString dir = cl.isSet(QStringLiteral("keep")) ? cl.value(QStringLiteral("keep")) : tmp.path();
         QDir().mkpath(dir);
         const QString enginePdf = QDir(dir).filePath(QStringLiteral("analitico.pdf"));
-        const QString pageText = QDir(dir).filePath(QStringLiteral("analitico.txt"));
         const QString floorPdf = QDir(dir).filePath(QStringLiteral("floor.pdf"));
+        const QString hostPdf = QDir(dir).filePath(QStringLiteral("host.pdf"));
         QStringList common;
         for (const char *opt : {"days", "boxes-per-day", "companies", "seed"})
             if (cl.isSet(QLatin1String(opt)))
                 common << QStringLiteral("--") + QLatin1String(opt) << cl.value(QLatin1String(opt));
 
         const Figures st = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("statements")},
-                                     QStringLiteral("statements_ms"), repetitions);
+                                     QStringLiteral("statements_cpu_ms"), repetitions);
         const Figures en = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("engine"),
                                                           QStringLiteral("--pdf"), enginePdf},
-                                     QStringLiteral("engine_ms"), repetitions);
-        pdfToText(enginePdf, pageText);
-        const Figures fl = bestRunIn({QStringLiteral("--measure"), QStringLiteral("floor"), QStringLiteral("--text"),
-                                      pageText, QStringLiteral("--pdf"), floorPdf},
-                                     QStringLiteral("floor_ms"), repetitions);
+                                     QStringLiteral("engine_cpu_ms"), repetitions);
+        const Figures fl = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("floor"),
+                                                          QStringLiteral("--pdf"), floorPdf},
+                                     QStringLiteral("floor_cpu_ms"), repetitions);
+        const Figures df = bestRunIn({QStringLiteral("--measure"), QStringLiteral("deflate"), QStringLiteral("--pdf"),
+                                      enginePdf},
+                                     QStringLiteral("deflate_cpu_ms"), repetitions);
+        Figures ho;
+        for (int i = 0; i < repetitions; ++i) {
+            const Figures f = measureHost(o, hostPdf);
+            if (i == 0 || f.value(QStringLiteral("host_cpu_ms")) < ho.value(QStringLiteral("host_cpu_ms")))
+                ho = f;
+        }
         const Figures pv = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("preview")},
                                      QStringLiteral("first_page_ms"), repetitions);
         const Figures se = bestRunIn(common + QStringList{QStringLiteral("--measure"), QStringLiteral("search")},
                                      QStringLiteral("search_ms"), repetitions);
+        Figures longer;
+        if (memoryDays > 0) {
+            Options lo = o;
+            lo.days = memoryDays;
+            preparePlant(lo);
+            QStringList args{QStringLiteral("--days"), QString::number(memoryDays), QStringLiteral("--measure"),
+                             QStringLiteral("engine"), QStringLiteral("--pdf"),
+                             QDir(dir).filePath(QStringLiteral("analitico-longer.pdf"))};
+            for (const char *opt : {"boxes-per-day", "companies", "seed"})
+                if (cl.isSet(QLatin1String(opt)))
+                    args << QStringLiteral("--") + QLatin1String(opt) << cl.value(QLatin1String(opt));
+            longer = measureIn(args);
+            benchLogin(o);   // the month's plant again, for anything after
+        }
 
         const double pages = fl.value(QStringLiteral("pages"));
-        const double engineS = en.value(QStringLiteral("engine_ms")) / 1000;
-        const double floorS = fl.value(QStringLiteral("floor_ms")) / 1000;
-        const double statementsS = st.value(QStringLiteral("statements_ms")) / 1000;
+        const auto s = [](const Figures &f, const char *key) { return f.value(QLatin1String(key)) / 1000; };
         const auto mb = [](const Figures &f) { return f.value(QStringLiteral("peak_kb")) / 1024; };
-        std::printf("fastest of %d runs each\n", repetitions);
-        std::printf("report rows: %.0f, listed boxes: %.0f, dates: %.0f\n", st.value(QStringLiteral("rows")),
-                    st.value(QStringLiteral("listed_boxes")), st.value(QStringLiteral("dates")));
-        std::printf("%-34s %10s %10s %12s %10s\n", "", "pages", "seconds", "pages/s", "peak MB");
-        std::printf("%-34s %10.0f %10.2f %12.1f %10.1f\n", "engine, Analitico to PDF", pages, engineS,
-                    engineS > 0 ? pages / engineS : 0, mb(en));
-        std::printf("%-34s %10.0f %10.2f %12.1f %10.1f\n", "floor, same text to QPdfWriter", pages, floorS,
-                    floorS > 0 ? pages / floorS : 0, mb(fl));
-        std::printf("%-34s %10s %10.2f %12s %10.1f\n", "statements (report, boxes, times)", "", statementsS, "",
-                    mb(st));
-        std::printf("  of which the report statement opening: %.2f s\n",
-                    st.value(QStringLiteral("statement_open_ms")) / 1000);
-        std::printf("%-34s %10s %10.3f %12s %10.1f\n", "preview, first page after open", "",
-                    pv.value(QStringLiteral("first_page_ms")) / 1000, "", mb(pv));
-        std::printf("%-34s %10s %10.3f %12s %10s\n", "preview, first page from the click", "",
-                    pv.value(QStringLiteral("first_page_from_click_ms")) / 1000, "", "");
-        std::printf("%-34s %10s %10.3f %12s %10.1f\n", "outline, first entry once asked", "",
-                    se.value(QStringLiteral("outline_first_ms")) / 1000, "", mb(se));
-        std::printf("%-34s %10.0f %10.2f %12.1f %10s\n", "search through every page", se.value(QStringLiteral("searched_pages")),
-                    se.value(QStringLiteral("search_ms")) / 1000,
-                    se.value(QStringLiteral("search_ms")) > 0 ? se.value(QStringLiteral("searched_pages")) * 1000 / se.value(QStringLiteral("search_ms")) : 0,
-                    "");
+        const auto perS = [pages](double seconds) { return seconds > 0 ? pages / seconds : 0; };
+        const double pdfMb = QFileInfo(enginePdf).size() / (1024.0 * 1024.0);
+        std::printf("fastest of %d runs each, by processor time\n", repetitions);
+        std::printf("report rows: %.0f, listed boxes: %.0f, dates: %.0f, box-list statements: %.0f\n",
+                    st.value(QStringLiteral("rows")), st.value(QStringLiteral("listed_boxes")),
+                    st.value(QStringLiteral("dates")), st.value(QStringLiteral("box_statements")));
+        std::printf("%-38s %8s %10s %10s %10s %9s\n", "", "pages", "seconds", "cpu s", "pages/s", "peak MB");
+        const auto row = [&](const char *what, double n, double wall, double cpu, double peakMb) {
+            std::printf("%-38s %8.0f %10.2f %10.2f %10.1f %9.1f\n", what, n, wall, cpu, perS(cpu), peakMb);
+        };
+        row("engine, Analitico to PDF", pages, s(en, "engine_ms"), s(en, "engine_cpu_ms"), mb(en));
+        row("whole romaneio-host --pdf run", pages, s(ho, "host_ms"), s(ho, "host_cpu_ms"), 0);
+        row("floor, the engine's text runs to PDF", pages, s(fl, "floor_ms"), s(fl, "floor_cpu_ms"), mb(fl));
+        std::printf("%-38s %8s %10.2f %10.2f %10s %9s\n", "floor, level-6 deflate of the content", "",
+                    s(df, "deflate_ms"), s(df, "deflate_cpu_ms"), "", "");
+        std::printf("  text runs: %.0f; content streams: %.0f, %.1f MB, deflated to %.1f MB\n",
+                    fl.value(QStringLiteral("text_runs")), df.value(QStringLiteral("content_streams")),
+                    df.value(QStringLiteral("content_bytes")) / 1048576, df.value(QStringLiteral("content_deflated_bytes")) / 1048576);
+        std::printf("%-38s %8s %10.2f %10.2f %10s %9.1f\n", "statements (report, boxes, times)", "",
+                    s(st, "statements_ms"), s(st, "statements_cpu_ms"), "", mb(st));
+        std::printf("  of which the report statement opening: %.2f s\n", s(st, "statement_open_ms"));
+        std::printf("%-38s %8s %10.3f %10s %10s %9.1f\n", "preview, first page after open", "",
+                    s(pv, "first_page_ms"), "", "", mb(pv));
+        std::printf("%-38s %8s %10.3f\n", "preview, first page from the click", "", s(pv, "first_page_from_click_ms"));
+        std::printf("%-38s %8s %10.3f %10s %10s %9.1f\n", "outline, first entry once asked", "",
+                    s(se, "outline_first_ms"), "", "", mb(se));
+        std::printf("%-38s %8.0f %10.2f\n", "search through every page", se.value(QStringLiteral("searched_pages")),
+                    s(se, "search_ms"));
         std::printf("  outline entries: %.0f\n", se.value(QStringLiteral("outline_entries")));
-        const double budget = 2 * floorS + statementsS;
-        std::printf("target engine <= 2 x floor + statements, wall clock: %.2f s <= %.2f s: %s\n", engineS, budget,
-                    engineS <= budget ? "met" : "MISSED");
-        const double engineCpu = en.value(QStringLiteral("engine_cpu_ms")) / 1000;
-        const double cpuBudget = 2 * fl.value(QStringLiteral("floor_cpu_ms")) / 1000
-                                 + st.value(QStringLiteral("statements_cpu_ms")) / 1000;
-        std::printf("target engine <= 2 x floor + statements, processor time: %.2f s <= %.2f s (floor %.2f s, "
+        std::printf("PDF: %.2f MB, %.1f KB a page\n", pdfMb, pages > 0 ? pdfMb * 1024 / pages : 0);
+
+        const auto target = [](bool met) { return met ? "met" : "MISSED"; };
+        const double hostMsPerPage = pages > 0 ? ho.value(QStringLiteral("host_cpu_ms")) / pages : 0;
+        std::printf("target whole host run <= 3.5 ms of processor time a page: %.2f ms: %s\n", hostMsPerPage,
+                    target(hostMsPerPage > 0 && hostMsPerPage <= 3.5));
+        const double engineCpu = s(en, "engine_cpu_ms");
+        const double cpuBudget = 1.25 * (s(fl, "floor_cpu_ms") + s(st, "statements_cpu_ms"));
+        std::printf("target engine <= 1.25 x (floor + statements), processor time: %.2f s <= %.2f s (floor %.2f s, "
                     "statements %.2f s): %s\n",
-                    engineCpu, cpuBudget, fl.value(QStringLiteral("floor_cpu_ms")) / 1000,
-                    st.value(QStringLiteral("statements_cpu_ms")) / 1000, engineCpu <= cpuBudget ? "met" : "MISSED");
+                    engineCpu, cpuBudget, s(fl, "floor_cpu_ms"), s(st, "statements_cpu_ms"), target(engineCpu <= cpuBudget));
         const double peak = std::max({mb(en), mb(pv), mb(se)});
-        std::printf("target peak memory < 300 MB: %.1f MB: %s\n", peak, peak < 300 ? "met" : "MISSED");
-        const double firstS = pv.value(QStringLiteral("first_page_ms")) / 1000;
-        std::printf("target first preview page < 1 s: %.3f s: %s\n", firstS,
-                    firstS >= 0 && firstS < 1 ? "met" : "MISSED");
+        std::printf("target peak memory <= 50 MB at %d days: %.1f MB: %s\n", o.days, peak, target(peak <= 50));
+        if (memoryDays > 0)
+            std::printf("target peak memory <= 50 MB at %d days: %.1f MB: %s\n", memoryDays, mb(longer),
+                        target(mb(longer) <= 50));
+        std::printf("target PDF at most half of 12.3 MB: %.2f MB: %s\n", pdfMb, target(pdfMb <= 12.3 / 2));
+        const double firstS = s(pv, "first_page_ms");
+        std::printf("target first preview page < 1 s: %.3f s: %s\n", firstS, target(firstS >= 0 && firstS < 1));
+        const bool missed = !(hostMsPerPage > 0 && hostMsPerPage <= 3.5) || engineCpu > cpuBudget || peak > 50
+                            || (memoryDays > 0 && mb(longer) > 50) || pdfMb > 12.3 / 2 || !(firstS >= 0 && firstS < 1);
+        return missed ? 1 : 0;
     } catch (const data::DatabaseError &e) {
         std::fprintf(stderr, "bench_report: %s\n", qPrintable(e.message()));
         return 1;
