@@ -1,10 +1,9 @@
 // The shared one-question queries and the session hand-off reader, on a
 // private copy of the test plant.
+#include "bitmap_file.h"
 #include "plant_connection.h"
 #include "romaneio/data/u_velor.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -45,13 +44,7 @@ protected:
 
 QByteArray bmpBytes()
 {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
+    return test::bmpFile(4, 3, 255, 0, 0);
 }
 
 } // namespace
@@ -82,12 +75,8 @@ TEST_F(SharedQueries, LogoOnlyForAWellFormedBitmap)
     EXPECT_FALSE(data::GetLogotipoEmpresa().has_value()) << "NULL logo";
     setLogo(1, QByteArray("BM this is no bitmap at all, only text"));
     EXPECT_FALSE(data::GetLogotipoEmpresa().has_value()) << "broken picture";
-    QByteArray png;
-    {
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        QImage(2, 2, QImage::Format_RGB32).save(&b, "PNG");
-    }
+    // A PNG file's signature and header chunk.
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000020000000208020000009a");
     setLogo(1, png);
     EXPECT_FALSE(data::GetLogotipoEmpresa().has_value()) << "another picture format";
     const QByteArray bmp = bmpBytes();

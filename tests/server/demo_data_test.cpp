@@ -2,6 +2,7 @@
 // packing list's rules tell apart is present, and the written folder holds
 // exactly the plant.
 
+#include "bitmap_file.h"
 #include "fixture.h"
 #include "sql_helpers.h"
 
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
@@ -219,9 +219,7 @@ TEST(DemoPlant, CompaniesCoverTheHeaderCases)
     EXPECT_FALSE(p.companies.last().producaoPorLocal);
     EXPECT_FALSE(p.companies.last().visivel);
 
-    const QImage logo = QImage::fromData(p.companies.first().logotipo, "BMP");
-    ASSERT_FALSE(logo.isNull());
-    EXPECT_EQ(logo.size(), QSize(160, 64));
+    EXPECT_EQ(test::bmpSize(p.companies.first().logotipo), QSize(160, 64));
 }
 
 TEST(DemoDatabase, HoldsExactlyThePlant)
