@@ -19,13 +19,6 @@
 
 namespace romaneio::report {
 
-ReportError::ReportError(const QString &message) : std::runtime_error(message.toStdString()) {}
-
-QString ReportError::message() const
-{
-    return QString::fromStdString(what());
-}
-
 namespace {
 
 Report::ScreenPreview &screenPreview()

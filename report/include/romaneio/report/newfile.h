@@ -5,7 +5,7 @@
 // (QSaveFile, mkstemp: 0600) takes them before it is renamed into place; a
 // file that replaces another keeps the other's.
 
-#include "romaneio/report/report.h"
+#include "romaneio/report/report_error.h"
 
 #include <QFileDevice>
 

@@ -7,7 +7,7 @@
 //               viewer attached, Print() opens the screen preview.
 //   "Printer" - QPrinter; the print dialog first, unless ShowPrintDialog is
 //               false; a cancelled dialog prints nothing.
-//   "PDFFile" - QPdfWriter into TextFileName, without asking anything.
+//   "PDFFile" - a PDF file (PdfDevice) into TextFileName, without asking anything.
 // Engine errors (bad device, no file name, a device that cannot be opened, an
 // exception from an event) arrive as exceptions; ReportError for the engine's
 // own.
@@ -35,13 +35,13 @@
 #include "romaneio/report/band.h"
 #include "romaneio/report/group.h"
 #include "romaneio/report/outline.h"
+#include "romaneio/report/report_error.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QSizeF>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 class QPainter;
@@ -51,13 +51,6 @@ namespace romaneio::report {
 
 class DataCursor;
 class Viewer;
-
-class ReportError : public std::runtime_error
-{
-public:
-    explicit ReportError(const QString &message);
-    QString message() const;
-};
 
 // Follows one run to the printer or a PDF file.
 class Progress
