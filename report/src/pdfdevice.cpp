@@ -14,6 +14,9 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <cmath>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -25,38 +28,104 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
+// Whether the cairo library came in with the engine's own code, loaded after
+// it (a plug-in brought it): then nothing else in the program uses it, and
+// its caches may be emptied when that code goes.
+bool cairoCameWithTheEngine()
+{
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void *>(&cairoCameWithTheEngine), &self) || !self.dli_fname)
+        return false;
+    struct Order
+    {
+        const char *self;
+        int at = 0;
+        int selfAt = 0;   // the program itself unless a library is found
+        int cairoAt = -1;
+    } order{self.dli_fname};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto &o = *static_cast<Order *>(data);
+            if (info->dlpi_name && std::strcmp(info->dlpi_name, o.self) == 0)
+                o.selfAt = o.at;
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/libcairo.so"))
+                o.cairoAt = o.at;
+            ++o.at;
+            return 0;
+        },
+        &order);
+    return order.cairoAt > order.selfAt;
+}
+
 // The engine's faces for cairo: FreeType faces over the same font files the
 // pages are measured with, so that the glyph ids and advances laid out are
-// the ones written. Made once and kept for the life of the process, as cairo
-// keeps font faces in caches of its own beyond any one document.
-cairo_font_face_t *engineFace(bool bold, bool italic)
+// the ones written. Made on first use and kept until the engine's code goes
+// (the program ends, a plug-in is unloaded), as cairo keeps font faces in
+// caches of its own beyond any one document.
+class EngineFaces
 {
-    struct Faces
+public:
+    static EngineFaces &instance()
     {
-        FT_Library library = nullptr;
-        QByteArray data[4];
-        cairo_font_face_t *faces[4] = {};
-    };
-    static Faces *const faces = [] {
-        auto *f = new Faces;   // never freed: see above
-        if (FT_Init_FreeType(&f->library) != 0)
-            return f;
+        static EngineFaces faces;
+        return faces;
+    }
+
+    cairo_font_face_t *face(bool bold, bool italic) const { return m_faces[int(bold) | int(italic) << 1]; }
+
+    ~EngineFaces()
+    {
+        for (cairo_font_face_t *f : m_faces)
+            if (f)
+                cairo_font_face_destroy(f);
+        // cairo's caches still hold the faces. Emptied when cairo goes with
+        // the engine, they let the FreeType faces go too; when the program
+        // uses cairo itself, the faces stay for its caches.
+        if (!m_cairoIsOurs)
+            return;
+        cairo_debug_reset_static_data();
+        for (FT_Face f : m_ft)
+            if (f)
+                FT_Done_Face(f);
+        if (m_library)
+            FT_Done_FreeType(m_library);
+    }
+    EngineFaces(const EngineFaces &) = delete;
+    EngineFaces &operator=(const EngineFaces &) = delete;
+
+private:
+    EngineFaces() : m_cairoIsOurs(cairoCameWithTheEngine())
+    {
+        if (FT_Init_FreeType(&m_library) != 0) {
+            m_library = nullptr;
+            return;
+        }
         const char *const names[] = {"Regular", "Bold", "Italic", "BoldItalic"};
         for (int i = 0; i < 4; ++i) {
             QFile file(QStringLiteral(":/romaneio/fonts/LiberationSans-%1.ttf").arg(QLatin1String(names[i])));
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            f->data[i] = file.readAll();
-            FT_Face face = nullptr;
-            if (FT_New_Memory_Face(f->library, reinterpret_cast<const FT_Byte *>(f->data[i].constData()),
-                                   FT_Long(f->data[i].size()), 0, &face)
-                != 0)
+            m_data[i] = file.readAll();
+            if (FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte *>(m_data[i].constData()),
+                                   FT_Long(m_data[i].size()), 0, &m_ft[i])
+                != 0) {
+                m_ft[i] = nullptr;
                 continue;
-            f->faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
+            }
+            m_faces[i] = cairo_ft_font_face_create_for_ft_face(m_ft[i], 0);
         }
-        return f;
-    }();
-    return faces->faces[int(bold) | int(italic) << 1];
+    }
+
+    bool m_cairoIsOurs;
+    FT_Library m_library = nullptr;
+    QByteArray m_data[4];
+    FT_Face m_ft[4] = {};
+    cairo_font_face_t *m_faces[4] = {};
+};
+
+cairo_font_face_t *engineFace(bool bold, bool italic)
+{
+    return EngineFaces::instance().face(bold, italic);
 }
 
 // ISO 8601 with the offset, as cairo takes a document date.
