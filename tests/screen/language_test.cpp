@@ -363,8 +363,9 @@ TEST_P(ScreenInLanguage, ShowsNoPortugueseTextOfItsOwn)
                                              }
                                              test::closeWindow(w);
                                          });
-    if (std::string(window.name) != "PackingListForm")
+    if (std::string(window.name) != "PackingListForm") {
         EXPECT_FALSE(seen.isEmpty()) << window.name << " never opened";
+    }
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(walked.size(), 3);
 }

@@ -144,39 +144,74 @@ TEST_F(ScreenTest, ShowFillsTheDefaults)
     EXPECT_EQ(form->pnlLocalProducao->isVisible(), company->producaoPorLocal.value_or(0) == 1);
 }
 
-TEST_F(ScreenTest, LeavingACodeFieldShowsItsName)
-{
-    const server::Product &product = plant().products.first();
-    const server::Family &family = plant().families.first();
-    const server::CommercialLine &line = plant().commercialLines.first();
-    const server::ProductionOrder &order = plant().orders.first();
+namespace {
 
-    struct Case
+// Each row on a form of its own: a row's focus, names and enabled fields
+// never carry into the next.
+template <typename Row>
+class ScreenRows : public ScreenTest, public ::testing::WithParamInterface<Row>
+{
+protected:
+    template <typename W>
+    W *widget(const char *name) const
     {
-        const char *what;
-        QLineEdit *edit;
-        QLabel *label;
-        QString code;
-        QString expected;
-    };
-    const std::vector<Case> cases = {
-        {"product found", form->NumEdit2, form->Label8, QString::number(product.codigo), product.descricao},
-        {"product 0", form->NumEdit2, form->Label8, QStringLiteral("0"), QStringLiteral("<Todos>")},
-        {"product unknown", form->NumEdit2, form->Label8, QStringLiteral("987654"), QString()},
-        {"family found", form->NumEdit3, form->Label9, QString::number(family.codigo), family.nome},
-        {"family 0", form->NumEdit3, form->Label9, QStringLiteral("0"), QStringLiteral("<Todas>")},
-        {"line found", form->NumEdit6, form->Label14, line.codigo, line.descricao},
-        {"line 0", form->NumEdit6, form->Label14, QStringLiteral("0"), QStringLiteral("<Todas>")},
-        {"line emptied", form->NumEdit6, form->Label14, QString(), QString()},
-        {"order found", form->NumEdit5, form->Label12, QString::number(order.id), order.descricao},
-        {"order unknown", form->NumEdit5, form->Label12, QStringLiteral("99999"), QString()},
-        {"company 0", form->edtEmpresa, form->lblNomeEmpresa, QStringLiteral("0"), QStringLiteral("<Todas>")},
-    };
-    for (const Case &c : cases) {
-        typeAndLeave(c.edit, c.code);
-        EXPECT_EQ(c.label->text(), c.expected) << c.what;
+        W *w = form->findChild<W *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
     }
+};
+
+template <typename Row>
+std::string rowName(const ::testing::TestParamInfo<Row> &info)
+{
+    return info.param.name;
 }
+
+// A code typed into a field and the name the label beside it shows once the
+// field is left.
+struct CodeFieldRow
+{
+    const char *name;
+    const char *edit;
+    const char *label;
+    QString (*code)();
+    QString (*expected)();
+};
+
+const CodeFieldRow kCodeFieldRows[] = {
+    {"ProductFound", "NumEdit2", "Label8", [] { return QString::number(plant().products.first().codigo); },
+     [] { return plant().products.first().descricao; }},
+    {"ProductZero", "NumEdit2", "Label8", [] { return QStringLiteral("0"); }, [] { return QStringLiteral("<Todos>"); }},
+    {"ProductUnknown", "NumEdit2", "Label8", [] { return QStringLiteral("987654"); }, [] { return QString(); }},
+    {"FamilyFound", "NumEdit3", "Label9", [] { return QString::number(plant().families.first().codigo); },
+     [] { return plant().families.first().nome; }},
+    {"FamilyZero", "NumEdit3", "Label9", [] { return QStringLiteral("0"); }, [] { return QStringLiteral("<Todas>"); }},
+    {"LineFound", "NumEdit6", "Label14", [] { return plant().commercialLines.first().codigo; },
+     [] { return plant().commercialLines.first().descricao; }},
+    {"LineZero", "NumEdit6", "Label14", [] { return QStringLiteral("0"); }, [] { return QStringLiteral("<Todas>"); }},
+    {"LineEmptied", "NumEdit6", "Label14", [] { return QString(); }, [] { return QString(); }},
+    {"OrderFound", "NumEdit5", "Label12", [] { return QString::number(plant().orders.first().id); },
+     [] { return plant().orders.first().descricao; }},
+    {"OrderUnknown", "NumEdit5", "Label12", [] { return QStringLiteral("99999"); }, [] { return QString(); }},
+    {"CompanyZero", "edtEmpresa", "lblNomeEmpresa", [] { return QStringLiteral("0"); },
+     [] { return QStringLiteral("<Todas>"); }},
+};
+
+using LeavingACodeField = ScreenRows<CodeFieldRow>;
+
+} // namespace
+
+TEST_P(LeavingACodeField, ShowsItsName)
+{
+    const CodeFieldRow &row = GetParam();
+    QLineEdit *edit = widget<QLineEdit>(row.edit);
+    QLabel *label = widget<QLabel>(row.label);
+    ASSERT_TRUE(edit && label);
+    typeAndLeave(edit, row.code());
+    EXPECT_EQ(label->text(), row.expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LeavingACodeField, ::testing::ValuesIn(kCodeFieldRows), rowName<CodeFieldRow>);
 
 TEST_F(ScreenTest, EmptiedLineKeepsTheLastSequence)
 {
@@ -312,7 +347,14 @@ TEST_F(ScreenTest, PrintButtonGivesTheSameTextAsTheFileRun)
         static const QRegularExpression stamp(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d(:\\d\\d)?"));
         return t.remove(stamp);
     };
-    EXPECT_EQ(withoutTimes(a), withoutTimes(b));
+    // The printer's PDF comes from Qt's engine, the file from cairo: the
+    // same words on the same lines, though pdftotext may pad a column by a
+    // space more in one of them.
+    auto words = [&withoutTimes](const QString &t) {
+        static const QRegularExpression blanks(QStringLiteral("[ ]+"));
+        return withoutTimes(t).replace(blanks, QStringLiteral(" "));
+    };
+    EXPECT_EQ(words(a), words(b));
 }
 
 // ---- the keyboard, as a user who works without the mouse meets it -------------
@@ -378,45 +420,69 @@ TEST_F(ScreenTest, EachDateIsOneTabStop)
     EXPECT_EQ(QApplication::focusWidget(), form->edtDataInicial);
 }
 
-TEST_F(ScreenTest, DatesTakeWhatIsTypedAfterAClickOrATab)
+namespace {
+
+// A date typed into either date field after reaching it by a click or by Tab.
+struct DateTypingRow
 {
-    struct Case
-    {
-        const char *what;
-        bool click;
-        QPoint (*where)(QDateEdit *);   // where the click lands
-        const char *typed;
-    };
-    auto onDay = [](QDateEdit *d) { return QPoint(8, d->height() / 2); };
-    auto onYear = [](QDateEdit *d) { return QPoint(d->width() / 2, d->height() / 2); };
-    const Case cases[] = {
-        {"digits after a click on the day", true, onDay, "01122026"},
-        {"slashes after a click on the year", true, onYear, "1/12/2026"},
-        {"digits after Tab", false, nullptr, "01122026"},
-        {"slashes after Tab", false, nullptr, "1/12/2026"},
-    };
-    const QDate expected(2026, 12, 1);
-    for (QDateEdit *date : {form->edtDataInicial, form->edtDataFinal}) {
-        for (const Case &c : cases) {
-            date->setDate(QDate(2025, 3, 15));
-            form->NumEdit5->setFocus(Qt::TabFocusReason);
-            if (c.click) {
-                QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, c.where(date));
-            } else {
-                // Tab from the field before it.
-                QWidget *before = date == form->edtDataInicial ? static_cast<QWidget *>(form->edtEmpresa)
-                                                                : form->edtDataInicial;
-                before->setFocus(Qt::TabFocusReason);
-                pressOnFocus(Qt::Key_Tab);
-            }
-            ASSERT_EQ(QApplication::focusWidget(), date) << c.what;
-            typeIntoFocus(QString::fromLatin1(c.typed));
-            pressOnFocus(Qt::Key_Tab);
-            EXPECT_EQ(date->date(), expected) << c.what << " in " << date->objectName().toStdString();
-            EXPECT_EQ(date->text(), QStringLiteral("01/12/2026")) << c.what;
-        }
+    const char *name;
+    const char *date;
+    bool click;
+    QPoint (*where)(QDateEdit *);   // where the click lands
+    const char *typed;
+};
+
+QPoint onDay(QDateEdit *d)
+{
+    return QPoint(8, d->height() / 2);
+}
+
+QPoint onYear(QDateEdit *d)
+{
+    return QPoint(d->width() / 2, d->height() / 2);
+}
+
+const DateTypingRow kDateTypingRows[] = {
+    {"StartDigitsAfterAClickOnTheDay", "edtDataInicial", true, onDay, "01122026"},
+    {"StartSlashesAfterAClickOnTheYear", "edtDataInicial", true, onYear, "1/12/2026"},
+    {"StartDigitsAfterTab", "edtDataInicial", false, nullptr, "01122026"},
+    {"StartSlashesAfterTab", "edtDataInicial", false, nullptr, "1/12/2026"},
+    {"EndDigitsAfterAClickOnTheDay", "edtDataFinal", true, onDay, "01122026"},
+    {"EndSlashesAfterAClickOnTheYear", "edtDataFinal", true, onYear, "1/12/2026"},
+    {"EndDigitsAfterTab", "edtDataFinal", false, nullptr, "01122026"},
+    {"EndSlashesAfterTab", "edtDataFinal", false, nullptr, "1/12/2026"},
+};
+
+using TypingADate = ScreenRows<DateTypingRow>;
+
+} // namespace
+
+TEST_P(TypingADate, TakesWhatIsTypedAfterAClickOrATab)
+{
+    const DateTypingRow &row = GetParam();
+    QDateEdit *date = widget<QDateEdit>(row.date);
+    ASSERT_NE(date, nullptr);
+    date->setDate(QDate(2025, 3, 15));
+    form->NumEdit5->setFocus(Qt::TabFocusReason);
+    if (row.click) {
+        QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, row.where(date));
+    } else {
+        // Tab from the field before it.
+        QWidget *before = date == form->edtDataInicial ? static_cast<QWidget *>(form->edtEmpresa) : form->edtDataInicial;
+        before->setFocus(Qt::TabFocusReason);
+        pressOnFocus(Qt::Key_Tab);
     }
-    // Enter leaves the field with the typed date too, and the run uses it.
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    typeIntoFocus(QString::fromLatin1(row.typed));
+    pressOnFocus(Qt::Key_Tab);
+    EXPECT_EQ(date->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(date->text(), QStringLiteral("01/12/2026"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TypingADate, ::testing::ValuesIn(kDateTypingRows), rowName<DateTypingRow>);
+
+TEST_F(ScreenTest, EnterLeavesADateWithTheTypedDateAndTheRunUsesIt)
+{
     form->edtDataInicial->setFocus(Qt::TabFocusReason);
     typeIntoFocus(QStringLiteral("02012026"));
     pressOnFocus(Qt::Key_Return);
@@ -460,32 +526,42 @@ TEST_F(ScreenTest, APeriodThatEndsBeforeItStartsIsRefused)
     EXPECT_FALSE(form->actionRunning());
 }
 
+namespace {
+
 // A company typed by code that the user may not see, or that does not
 // exist, is refused before any report: the report would print its name (or
 // none) over no rows.
-TEST_F(ScreenTest, ACompanyTheUserMayNotSeeOrThatDoesNotExistIsRefused)
+struct RefusedCompanyRow
 {
-    const int forbidden = plant().companies.last().codigo;
-    ASSERT_FALSE(plant().visibleCompanies().contains(forbidden));
-    const struct
-    {
-        int codigo;
-        QString says;
-    } cases[] = {
-        {forbidden, QStringLiteral("A empresa %1 não está entre as empresas permitidas ao usuário.").arg(forbidden)},
-        {999, QStringLiteral("A empresa 999 não existe.")},
-    };
-    for (const auto &c : cases) {
-        typeAndLeave(form->edtEmpresa, QString::number(c.codigo));
-        form->NumEdit1->setFocus();
-        const QStringList shown =
-            whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
-        EXPECT_EQ(shown, QStringList{c.says}) << c.codigo;
-        EXPECT_EQ(form->focusWidget(), form->edtEmpresa) << c.codigo;
-        EXPECT_FALSE(form->Q_Relatorio->active()) << c.codigo;
-        EXPECT_FALSE(form->actionRunning()) << c.codigo;
-    }
+    const char *name;
+    int (*codigo)();
+    const char *says;   // with %1 for the code
+};
+
+const RefusedCompanyRow kRefusedCompanyRows[] = {
+    {"NotAllowedToTheUser", [] { return plant().companies.last().codigo; },
+     "A empresa %1 não está entre as empresas permitidas ao usuário."},
+    {"ThatDoesNotExist", [] { return 999; }, "A empresa %1 não existe."},
+};
+
+using ACompanyTyped = ScreenRows<RefusedCompanyRow>;
+
+} // namespace
+
+TEST_P(ACompanyTyped, IsRefusedBeforeAnyReport)
+{
+    const int codigo = GetParam().codigo();
+    ASSERT_FALSE(plant().visibleCompanies().contains(codigo));
+    typeAndLeave(form->edtEmpresa, QString::number(codigo));
+    form->NumEdit1->setFocus();
+    const QStringList shown = whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8(GetParam().says).arg(codigo)});
+    EXPECT_EQ(form->focusWidget(), form->edtEmpresa);
+    EXPECT_FALSE(form->Q_Relatorio->active());
+    EXPECT_FALSE(form->actionRunning());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ACompanyTyped, ::testing::ValuesIn(kRefusedCompanyRows), rowName<RefusedCompanyRow>);
 
 TEST_F(ScreenTest, CtrlAInACodeFieldThenADigitReplacesTheCode)
 {
