@@ -1,6 +1,6 @@
 // Sorting a query grid by its titles, and the model under it, on the
 // embedded server.
-#include "lookup_test_db.h"
+#include "lookup_fixture.h"
 
 #include "romaneio/data/database.h"
 #include "romaneio/data/query.h"
@@ -15,35 +15,20 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace romaneio;
 using namespace romaneio::lookup;
+using namespace lookuptest;
 
 namespace {
 
-const QString Digitos = QStringLiteral(
-    "(SELECT 0 N FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL "
-    "UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL "
-    "UNION ALL SELECT 6 FROM DUAL UNION ALL SELECT 7 FROM DUAL UNION ALL SELECT 8 FROM DUAL "
-    "UNION ALL SELECT 9 FROM DUAL)");
-
-class OrdenaGrade : public ::testing::Test
+class OrdenaGrade : public TesteDePesquisa
 {
 protected:
-    static void SetUpTestSuite() { base = lookuptest::abreBase().release(); }
-    static void TearDownTestSuite()
-    {
-        delete base;
-        base = nullptr;
-    }
-
     void SetUp() override
     {
-        anterior = forms::setExceptionHandler([this](const std::exception &e) {
-            erros << QString::fromUtf8(e.what());
-        });
+        TesteDePesquisa::SetUp();
         modelo = std::make_unique<QueryModel>(query);
         grade.setModel(modelo.get());
         grade.horizontalHeader()->setSectionsClickable(true);
@@ -54,15 +39,6 @@ protected:
         grade.show();
     }
 
-    void TearDown() override { forms::setExceptionHandler(anterior); }
-
-    void clicaTitulo(int coluna)
-    {
-        QHeaderView *h = grade.horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(coluna) + 4, h->height() / 2));
-    }
-
     QList<int> coluna(int c) const
     {
         QList<int> valores;
@@ -71,15 +47,10 @@ protected:
         return valores;
     }
 
-    static lookuptest::Base *base;
     data::Query query;
     std::unique_ptr<QueryModel> modelo;
     QTableView grade;
-    forms::ExceptionHandler anterior;
-    QStringList erros;
 };
-
-lookuptest::Base *OrdenaGrade::base = nullptr;
 
 TEST_F(OrdenaGrade, CliquesAlternamAscendenteEDescendenteComOFiltroEOsParametros)
 {
@@ -89,19 +60,19 @@ TEST_F(OrdenaGrade, CliquesAlternamAscendenteEDescendenteComOFiltroEOsParametros
     modelo->open();
     ASSERT_EQ(modelo->rowCount(), 3);
 
-    clicaTitulo(1);
+    clicaTitulo(&grade, 1);
     EXPECT_EQ(coluna(1), (QList<int>{0, 1, 2}));
-    clicaTitulo(1);
+    clicaTitulo(&grade, 1);
     EXPECT_EQ(coluna(1), (QList<int>{2, 1, 0}));
-    clicaTitulo(1);
+    clicaTitulo(&grade, 1);
     EXPECT_EQ(coluna(1), (QList<int>{0, 1, 2}));
     // Another column starts ascending, on its own.
-    clicaTitulo(0);
+    clicaTitulo(&grade, 0);
     EXPECT_EQ(coluna(0), (QList<int>{7, 8, 9}));
-    clicaTitulo(0);
+    clicaTitulo(&grade, 0);
     EXPECT_EQ(coluna(0), (QList<int>{9, 8, 7}));
     EXPECT_EQ(query.paramByName(QStringLiteral("MINIMO")).value().toInt(), 7);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -114,21 +85,17 @@ TEST_F(OrdenaGrade, TextoQueFalhaMostraErroNoFiltroERestaura)
     modelo->open();
     ASSERT_EQ(modelo->rowCount(), 10);
 
-    QString mensagem;
-    QTimer::singleShot(0, &grade, [&] {
-        if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            mensagem = caixa->text();
-            EXPECT_EQ(caixa->icon(), QMessageBox::Critical);
-            caixa->accept();
-        }
+    const QStringList mensagens = test::whileModals([this] { clicaTitulo(&grade, 0); }, [](QWidget *w) {
+        auto *caixa = qobject_cast<QMessageBox *>(w);
+        EXPECT_TRUE(caixa && caixa->icon() == QMessageBox::Critical) << w->objectName().toStdString();
+        test::closeWindow(w);
     });
-    clicaTitulo(0);
-    EXPECT_EQ(mensagem, QStringLiteral("Erro no filtro!"));
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("Erro no filtro!")});
     EXPECT_EQ(query.sql(), original);
     EXPECT_TRUE(query.active());
     EXPECT_EQ(modelo->rowCount(), 10);
     // The action ends silently: nothing reaches the exception handler.
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -143,7 +110,7 @@ TEST_F(OrdenaGrade, GradeSemConsultaNaoFazNada)
 
 TEST(QueryModelFalha, ComandoRejeitadoDeixaOModeloVazio)
 {
-    lookuptest::Base base;
+    Base base;
     data::Query q;
     QueryModel m(q);
     q.setSqlText(QStringLiteral("SELECT 1 \"A\" FROM DUAL"));

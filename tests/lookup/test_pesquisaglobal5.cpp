@@ -1,25 +1,21 @@
 // The single-selection lookup dialog on the embedded server, driven with real
 // keys and clicks inside its modal loop.
-#include "lookup_test_db.h"
+#include "lookup_fixture.h"
 
 #include "romaneio/data/database.h"
 #include "romaneio/data/query.h"
-#include "romaneio/forms/guard.h"
 #include "romaneio/lookup/query_model.h"
 #include "romaneio/lookup/tf_pesquisaglobal5.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,82 +23,40 @@
 
 using namespace romaneio;
 using namespace romaneio::lookup;
+using namespace lookuptest;
 
 namespace {
 
-// Six rows with the cases of the search rules: accents, a quote, a null, two
-// rows sharing a word, one in small letters; not in the order of their names.
-const QString Produtos = QStringLiteral(
-    "SELECT 1 \"Código\", 'PICANHA MATURADA' \"Descrição\" FROM DUAL UNION ALL "
-    "SELECT 2, 'D''AGUA MINERAL' FROM DUAL UNION ALL "
-    "SELECT 3, 'PICANHA' FROM DUAL UNION ALL "
-    "SELECT 4, 'AÇÃO DE GRAÇAS' FROM DUAL UNION ALL "
-    "SELECT 5, NULL FROM DUAL UNION ALL "
-    "SELECT 6, 'costela' FROM DUAL");
-
-// Digits 0 to 9, five times over: 100,000 rows that the server makes as they
-// are read.
+// 100,000 rows: the digits five times over.
 QString cemMilLinhas()
 {
-    const QString digitos = QStringLiteral(
-        "(SELECT 0 N FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL "
-        "UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL "
-        "UNION ALL SELECT 6 FROM DUAL UNION ALL SELECT 7 FROM DUAL UNION ALL SELECT 8 FROM DUAL "
-        "UNION ALL SELECT 9 FROM DUAL)");
     return QStringLiteral("SELECT A.N * 10000 + B.N * 1000 + C.N * 100 + D.N * 10 + E.N \"Código\" FROM ")
-           + digitos + QStringLiteral(" A, ") + digitos + QStringLiteral(" B, ") + digitos
-           + QStringLiteral(" C, ") + digitos + QStringLiteral(" D, ") + digitos + QStringLiteral(" E");
+           + Digitos + QStringLiteral(" A, ") + Digitos + QStringLiteral(" B, ") + Digitos
+           + QStringLiteral(" C, ") + Digitos + QStringLiteral(" D, ") + Digitos + QStringLiteral(" E");
 }
 
-template <typename T>
-T *filho(QObject *pai, const char *nome)
-{
-    T *w = pai->findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
-
-class PesquisaGlobal5 : public ::testing::Test
+class PesquisaGlobal5 : public TesteDePesquisa
 {
 protected:
-    static void SetUpTestSuite() { base = lookuptest::abreBase().release(); }
-    static void TearDownTestSuite()
-    {
-        delete base;
-        base = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_NE(base, nullptr);
-        anterior = forms::setExceptionHandler([this](const std::exception &e) {
-            erros << QString::fromUtf8(e.what());
-        });
+        TesteDePesquisa::SetUp();
         dlg = std::make_unique<TF_PesquisaGlobal5>();
     }
 
     void TearDown() override
     {
         dlg.reset();
-        forms::setExceptionHandler(anterior);
+        TesteDePesquisa::TearDown();
     }
 
-    // Opens the dialog and runs acoes inside its modal loop. A dialog still
-    // open after acoes is cancelled, so that a failing test cannot hang.
-    QVariant abre(const QString &sql, std::function<void()> acoes, int resultField = 1,
+    // Opens the dialog and runs acoes inside its modal loop (see dentro).
+    QVariant abre(const QString &sql, const std::function<void()> &acoes, int resultField = 1,
                   int defaultField = 2, int defaultOperator = 3, pgStyle estilo = pgWordSearch,
                   const QString &orderField = QString())
     {
-        aberto = false;
-        QTimer::singleShot(0, dlg.get(), [this, acoes] {
-            aberto = dlg->isVisible();
-            acoes();
-            QTimer::singleShot(0, dlg.get(), [this] {
-                if (dlg->isVisible())
-                    dlg->reject();
-            });
-        });
-        return dlg->Open(sql, resultField, defaultField, defaultOperator, estilo, orderField);
+        return dentro(dlg.get(), acoes,
+                      [&] { return dlg->Open(sql, resultField, defaultField, defaultOperator, estilo, orderField); });
     }
 
     QLineEdit *busca() { return filho<QLineEdit>(dlg.get(), "Word_Search"); }
@@ -113,21 +67,8 @@ protected:
     // Types a search text over the previous one and presses Enter in the box.
     void pesquisa(const QString &texto)
     {
-        busca()->selectAll();
-        QTest::keyClick(busca(), Qt::Key_Delete);
-        digita(busca(), texto);
+        substitui(busca(), texto);
         QTest::keyClick(busca(), Qt::Key_Return);
-    }
-
-    // Key presses for any text, accented letters included.
-    static void digita(QWidget *w, const QString &texto)
-    {
-        for (const QChar c : texto) {
-            if (c.unicode() < 128)
-                QTest::keyClick(w, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
     }
 
     QVariant celula(int linha, int coluna) const
@@ -135,14 +76,8 @@ protected:
         return dlg->modelo()->value(linha, coluna);
     }
 
-    static lookuptest::Base *base;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
-    forms::ExceptionHandler anterior;
-    QStringList erros;
-    bool aberto = false;
 };
-
-lookuptest::Base *PesquisaGlobal5::base = nullptr;
 
 TEST_F(PesquisaGlobal5, AbreComOPainelDePesquisaEAsEscolhasDoChamador)
 {
@@ -161,9 +96,8 @@ TEST_F(PesquisaGlobal5, AbreComOPainelDePesquisaEAsEscolhasDoChamador)
         EXPECT_TRUE(dlg->modelo()->allFetched());
         EXPECT_EQ(grade()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Descrição"));
     });
-    EXPECT_TRUE(aberto);
     EXPECT_TRUE(r.isNull());
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(PesquisaGlobal5, UmaLinhaEncontradaConfirmaERetornaSeuValor)
@@ -173,7 +107,7 @@ TEST_F(PesquisaGlobal5, UmaLinhaEncontradaConfirmaERetornaSeuValor)
         EXPECT_FALSE(dlg->isVisible());
     });
     EXPECT_EQ(r.toInt(), 1);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(PesquisaGlobal5, DuasLinhasDeixamOCursorNaPrimeiraEOFocoNaBusca)
@@ -192,7 +126,7 @@ TEST_F(PesquisaGlobal5, DuasLinhasDeixamOCursorNaPrimeiraEOFocoNaBusca)
         QTest::keyClick(grade(), Qt::Key_Return);
     });
     EXPECT_EQ(r.toInt(), 3);
-    EXPECT_TRUE(erros.isEmpty());
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(PesquisaGlobal5, NenhumaLinhaMostraAGradeVaziaESemMensagem)
@@ -207,7 +141,7 @@ TEST_F(PesquisaGlobal5, NenhumaLinhaMostraAGradeVaziaESemMensagem)
         filho<QToolButton>(dlg.get(), "B_OK")->click();
     });
     EXPECT_TRUE(r.isNull());
-    EXPECT_TRUE(erros.isEmpty());
+    EXPECT_TRUE(semErros());
 }
 
 // What is typed after a search that found nothing is the next search: the
@@ -226,7 +160,7 @@ TEST_F(PesquisaGlobal5, DepoisDeUmaBuscaVaziaODigitadoEANovaBusca)
     });
     EXPECT_EQ(textoDepois, QStringLiteral("maturada")) << "the box's text was selected, so typing replaced it";
     EXPECT_EQ(r.toInt(), 1);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 struct CasoFecha
@@ -234,6 +168,13 @@ struct CasoFecha
     const char *nome;
     std::function<void(TF_PesquisaGlobal5 &)> fecha;
 };
+
+// A row prints as its name: gtest would print the struct's bytes, addresses
+// included, into the names CTest lists.
+void PrintTo(const CasoFecha &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class FechaSemEscolha : public PesquisaGlobal5, public ::testing::WithParamInterface<CasoFecha>
 {
@@ -254,25 +195,30 @@ INSTANTIATE_TEST_SUITE_P(
     Modos, FechaSemEscolha,
     ::testing::Values(
         CasoFecha{"esc_na_busca", [](TF_PesquisaGlobal5 &d) {
-                      QTest::keyClick(d.findChild<QLineEdit *>(QStringLiteral("Word_Search")), Qt::Key_Escape);
+                      QTest::keyClick(filho<QLineEdit>(&d, "Word_Search"), Qt::Key_Escape);
                   }},
         CasoFecha{"esc_na_grade", [](TF_PesquisaGlobal5 &d) {
-                      QTest::keyClick(d.findChild<QTableView *>(QStringLiteral("DBGrid1")), Qt::Key_Escape);
+                      QTest::keyClick(filho<QTableView>(&d, "DBGrid1"), Qt::Key_Escape);
                   }},
         CasoFecha{"botao_cancela", [](TF_PesquisaGlobal5 &d) {
-                      QTest::mouseClick(d.findChild<QToolButton *>(QStringLiteral("B_Cancela")), Qt::LeftButton);
+                      QTest::mouseClick(filho<QToolButton>(&d, "B_Cancela"), Qt::LeftButton);
                   }},
         CasoFecha{"item_cancela", [](TF_PesquisaGlobal5 &d) {
-                      d.findChild<QAction *>(QStringLiteral("Cancela1"))->trigger();
+                      filho<QAction>(&d, "Cancela1")->trigger();
                   }},
         CasoFecha{"fechar_janela", [](TF_PesquisaGlobal5 &d) { d.close(); }}),
-    [](const ::testing::TestParamInfo<CasoFecha> &info) { return std::string(info.param.nome); });
+    nomeDaLinha<CasoFecha>);
 
 struct CasoConfirma
 {
     const char *nome;
     std::function<void(TF_PesquisaGlobal5 &, QTableView *)> confirma;
 };
+
+void PrintTo(const CasoConfirma &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ConfirmaLinhaAtual : public PesquisaGlobal5, public ::testing::WithParamInterface<CasoConfirma>
 {
@@ -294,18 +240,18 @@ INSTANTIATE_TEST_SUITE_P(
     Modos, ConfirmaLinhaAtual,
     ::testing::Values(
         CasoConfirma{"botao_ok", [](TF_PesquisaGlobal5 &d, QTableView *) {
-                         QTest::mouseClick(d.findChild<QToolButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+                         QTest::mouseClick(filho<QToolButton>(&d, "B_OK"), Qt::LeftButton);
                      }},
         CasoConfirma{"enter_na_grade", [](TF_PesquisaGlobal5 &, QTableView *g) { QTest::keyClick(g, Qt::Key_Enter); }},
         CasoConfirma{"enter_na_lista", [](TF_PesquisaGlobal5 &d, QTableView *) {
-                         QTest::keyClick(d.findChild<QComboBox *>(QStringLiteral("ComboBox2")), Qt::Key_Return);
+                         QTest::keyClick(filho<QComboBox>(&d, "ComboBox2"), Qt::Key_Return);
                      }},
         CasoConfirma{"duplo_clique", [](TF_PesquisaGlobal5 &, QTableView *g) {
                          const QRect r = g->visualRect(g->model()->index(2, 0));
                          QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
                          QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
                      }}),
-    [](const ::testing::TestParamInfo<CasoConfirma> &info) { return std::string(info.param.nome); });
+    nomeDaLinha<CasoConfirma>);
 
 TEST_F(PesquisaGlobal5, ConfirmarLinhaComColunaNulaRetornaNulo)
 {
@@ -330,6 +276,11 @@ struct CasoBusca
     int codigo;             // the value returned when one row is found
 };
 
+void PrintTo(const CasoBusca &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
 class TextoDeBusca : public PesquisaGlobal5, public ::testing::WithParamInterface<CasoBusca>
 {
 };
@@ -344,7 +295,7 @@ TEST_P(TextoDeBusca, EncontraAsLinhasCertasSemQuebrarOComando)
         pesquisa(c.texto);
         encontradas = dlg->isVisible() ? dlg->modelo()->rowCount() : 1;
     });
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
     EXPECT_EQ(encontradas, c.linhas);
     if (c.linhas == 1)
         EXPECT_EQ(r.toInt(), c.codigo);
@@ -370,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBusca{"finalizado", QStringLiteral("graças"), "RadioMaiuscula", QStringLiteral("Finalizado"), 1, 4},
         // A colon inside the literal declares no parameter.
         CasoBusca{"dois_pontos", QStringLiteral("a:b"), "RadioMaiuscula", QStringLiteral("Contendo"), 0, 0}),
-    [](const ::testing::TestParamInfo<CasoBusca> &info) { return std::string(info.param.nome); });
+    nomeDaLinha<CasoBusca>);
 
 // Marker comments typed into the search stay inside the literal: later
 // searches and sorts still build a sound statement.
@@ -380,16 +331,14 @@ TEST_F(PesquisaGlobal5, MarcadoresDigitadosNaoQuebramPesquisasSeguintes)
         filho<QRadioButton>(dlg.get(), "RadioIdentico")->click();
         pesquisa(QStringLiteral("/* Clausula WHERE */ x /* Clausula ORDER BY */"));
         EXPECT_EQ(dlg->modelo()->rowCount(), 0);
-        QHeaderView *h = grade()->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(1) + 4, h->height() / 2));
+        clicaTitulo(grade(), 1);
         EXPECT_EQ(dlg->modelo()->rowCount(), 0);
         pesquisa(QStringLiteral("PICANHA"));
         ASSERT_EQ(dlg->modelo()->rowCount(), 2);
         EXPECT_EQ(celula(0, 0).toInt(), 3);
         EXPECT_EQ(celula(1, 0).toInt(), 1);
     });
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(PesquisaGlobal5, F3PesquisaMesmoComOBotaoDesabilitado)
@@ -405,7 +354,7 @@ TEST_F(PesquisaGlobal5, F3PesquisaMesmoComOBotaoDesabilitado)
         EXPECT_TRUE(filho<QToolButton>(dlg.get(), "B_Localiza")->isEnabled());
     });
     EXPECT_TRUE(r.isNull());
-    EXPECT_TRUE(erros.isEmpty());
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(PesquisaGlobal5, MenusDeContextoComSeusAtalhos)
@@ -457,7 +406,7 @@ TEST_F(PesquisaGlobal5, ColunaRowidFicaOcultaMasContaNasPosicoes)
         },
         1, 3);
     EXPECT_EQ(r.toString(), QStringLiteral("AAAx2"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(PesquisaGlobal5, RowidDeUmaTabelaDoServidorVoltaComoChave)
@@ -480,16 +429,11 @@ TEST_F(PesquisaGlobal5, RowidDeUmaTabelaDoServidorVoltaComoChave)
 
 TEST_F(PesquisaGlobal5, OrdenacaoPeloTituloEPesquisaSeConservam)
 {
-    auto clicaTitulo = [this](int coluna) {
-        QHeaderView *h = grade()->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(coluna) + 4, h->height() / 2));
-    };
     abre(Produtos, [&] {
         pesquisa(QStringLiteral("r"));
         ASSERT_EQ(dlg->modelo()->rowCount(), 3);
         EXPECT_EQ(celula(0, 0).toInt(), 1);
-        clicaTitulo(1);
+        clicaTitulo(grade(), 1);
         // The filter stays, now by name: AÇÃO..., D'AGUA..., PICANHA MATURADA.
         ASSERT_EQ(dlg->modelo()->rowCount(), 3);
         EXPECT_EQ(celula(0, 0).toInt(), 4);
@@ -505,7 +449,7 @@ TEST_F(PesquisaGlobal5, OrdenacaoPeloTituloEPesquisaSeConservam)
         EXPECT_EQ(sql.filter(QStringLiteral("/* Clausula WHERE */")).size(), 1);
         EXPECT_EQ(sql.filter(QStringLiteral("/* Clausula ORDER BY */")).size(), 1);
     });
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(PesquisaGlobal5, OrdemInicialSubstituidaPorCliqueNoTitulo)
@@ -517,14 +461,12 @@ TEST_F(PesquisaGlobal5, OrdemInicialSubstituidaPorCliqueNoTitulo)
             // is last and AÇÃO... is the first name.
             EXPECT_EQ(celula(5, 0).toInt(), 6);
             EXPECT_EQ(celula(4, 0).toInt(), 1);
-            QHeaderView *h = grade()->horizontalHeader();
-            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                              QPoint(h->sectionViewportPosition(0) + 4, h->height() / 2));
+            clicaTitulo(grade(), 0);
             for (int i = 0; i < 6; ++i)
                 EXPECT_EQ(celula(i, 0).toInt(), i + 1);
         },
         1, 2, 3, pgWordSearch, QStringLiteral(" Descrição "));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(PesquisaGlobal5, EstiloSimplesSemPainelDePesquisa)
@@ -567,15 +509,14 @@ TEST_F(PesquisaGlobal5, ReaberturaGuardaTextoEModoMasNaoOFiltro)
 
 TEST_F(PesquisaGlobal5, ComandoRejeitadoSaiDoOpenSemMostrarODialogo)
 {
-    bool mostrado = false;
-    QTimer::singleShot(0, dlg.get(), [&] {
-        mostrado = dlg->isVisible();
-        dlg->reject();
-    });
-    EXPECT_THROW(dlg->Open(QStringLiteral("SELECT * FROM TABELA_QUE_NAO_EXISTE"), 1, 1, 3, pgWordSearch, QString()),
-                 data::DatabaseError);
-    QApplication::processEvents();
-    EXPECT_FALSE(mostrado);
+    const QStringList mostradas = test::whileModals(
+        [this] {
+            EXPECT_THROW(
+                dlg->Open(QStringLiteral("SELECT * FROM TABELA_QUE_NAO_EXISTE"), 1, 1, 3, pgWordSearch, QString()),
+                data::DatabaseError);
+        },
+        test::closeWindow);
+    EXPECT_TRUE(mostradas.isEmpty()) << mostradas.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PesquisaGlobal5, ResultFieldAlemDasColunasFalhaDepoisDeFechar)
@@ -600,7 +541,7 @@ TEST_F(PesquisaGlobal5, DefaultFieldForaDasColunasNaoEscolheColuna)
             EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         },
         1, 9);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 // The last of 1,000 rows holds a date the server cannot read; opening reads
@@ -610,15 +551,10 @@ TEST_F(PesquisaGlobal5, PesquisaRejeitadaDeixaAGradeVaziaAteAProxima)
     if (romaneio::test::backend() == romaneio::test::Backend::Odbc)
         GTEST_SKIP() << "the SQLite ODBC driver reads a result whole when it runs the statement: the late row's "
                         "error fails the first listing instead of the search";
-    const QString digitos = QStringLiteral(
-        "(SELECT 0 N FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL "
-        "UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL "
-        "UNION ALL SELECT 6 FROM DUAL UNION ALL SELECT 7 FROM DUAL UNION ALL SELECT 8 FROM DUAL "
-        "UNION ALL SELECT 9 FROM DUAL)");
     const QString sql = QStringLiteral("SELECT A.N * 100 + B.N * 10 + C.N \"Código\", "
                                        "TO_DATE(DECODE(A.N * 100 + B.N * 10 + C.N, 999, 'xx', '01/01/2024'), "
                                        "'DD/MM/YYYY') \"Data\" FROM ")
-                        + digitos + QStringLiteral(" A, ") + digitos + QStringLiteral(" B, ") + digitos
+                        + Digitos + QStringLiteral(" A, ") + Digitos + QStringLiteral(" B, ") + Digitos
                         + QStringLiteral(" C");
     const QVariant r = abre(
         sql,
@@ -654,31 +590,26 @@ TEST_F(PesquisaGlobal5, PesquisaRejeitadaDeixaAGradeVaziaAteAProxima)
 TEST_F(PesquisaGlobal5, IdenticoNumaColunaNumericaComTextoQueNaoENumeroDizPorque)
 {
     QStringList mensagens;
-    QTimer fecha;
-    fecha.setInterval(10);
-    QObject::connect(&fecha, &QTimer::timeout, [&mensagens] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            mensagens << box->text();
-            box->accept();
-        }
+    const QVariant r = abre(Produtos, [&] {
+        mensagens = test::whileModalsAbove(
+            dlg.get(),
+            [this] {
+                filho<QRadioButton>(dlg.get(), "RadioIdentico")->click();
+                colunas()->setCurrentIndex(0);
+                predicados()->setCurrentText(QStringLiteral("="));
+                pesquisa(QStringLiteral("abc"));
+                EXPECT_TRUE(dlg->isVisible());
+                EXPECT_EQ(dlg->modelo()->rowCount(), 6) << "nothing ran: the listing stays";
+                // Contendo is a LIKE, which the server takes with any text.
+                predicados()->setCurrentText(QStringLiteral("Contendo"));
+                pesquisa(QStringLiteral("abc"));
+                EXPECT_EQ(dlg->modelo()->rowCount(), 0);
+                predicados()->setCurrentText(QStringLiteral("="));
+                pesquisa(QStringLiteral(" 3 "));
+            },
+            test::closeWindow);
     });
-    fecha.start();
-    const QVariant r = abre(Produtos, [this] {
-        filho<QRadioButton>(dlg.get(), "RadioIdentico")->click();
-        colunas()->setCurrentIndex(0);
-        predicados()->setCurrentText(QStringLiteral("="));
-        pesquisa(QStringLiteral("abc"));
-        EXPECT_TRUE(dlg->isVisible());
-        EXPECT_EQ(dlg->modelo()->rowCount(), 6) << "nothing ran: the listing stays";
-        // Contendo is a LIKE, which the server takes with any text.
-        predicados()->setCurrentText(QStringLiteral("Contendo"));
-        pesquisa(QStringLiteral("abc"));
-        EXPECT_EQ(dlg->modelo()->rowCount(), 0);
-        predicados()->setCurrentText(QStringLiteral("="));
-        pesquisa(QStringLiteral(" 3 "));
-    });
-    fecha.stop();
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
     ASSERT_EQ(mensagens.size(), 1) << mensagens.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(mensagens.at(0), QStringLiteral("A coluna \"Código\" é numérica: \"abc\" não é um número."));
     EXPECT_EQ(r.toInt(), 3);

@@ -1,45 +1,34 @@
 // The classic, the second and the multi-selection lookups on the embedded
 // server, driven with real keys and clicks inside their modal loops.
-#include "lookup_test_db.h"
+#include "lookup_fixture.h"
 #include "screen_fit.h"
 
 #include "romaneio/data/query.h"
-#include "romaneio/forms/guard.h"
 #include "romaneio/lookup/query_model.h"
 #include "romaneio/lookup/tf_pesquisaglobal.h"
 #include "romaneio/lookup/tf_pesquisaglobal2.h"
 #include "romaneio/lookup/tf_pesquisaglobal5report.h"
 
 #include <QAbstractProxyModel>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace romaneio;
 using namespace romaneio::lookup;
+using namespace lookuptest;
 
 namespace {
-
-const QString Produtos = QStringLiteral(
-    "SELECT 1 \"Código\", 'PICANHA MATURADA' \"Descrição\" FROM DUAL UNION ALL "
-    "SELECT 2, 'D''AGUA MINERAL' FROM DUAL UNION ALL "
-    "SELECT 3, 'PICANHA' FROM DUAL UNION ALL "
-    "SELECT 4, 'AÇÃO DE GRAÇAS' FROM DUAL UNION ALL "
-    "SELECT 5, NULL FROM DUAL UNION ALL "
-    "SELECT 6, 'costela' FROM DUAL");
 
 // The classic lookup's statement filters by its own WordSearch parameter.
 const QString ProdutosComParametro = QStringLiteral("SELECT * FROM (") + Produtos
@@ -54,67 +43,9 @@ const QString Selecao = QStringLiteral(
     "SELECT 4, 'COSTELA', 1 FROM DUAL UNION ALL "
     "SELECT 5, 'FRALDINHA', 0 FROM DUAL)");
 
-template <typename T>
-T *filho(QObject *pai, const char *nome)
+class Pesquisas : public TesteDePesquisa
 {
-    T *w = pai->findChild<T *>(QLatin1String(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
-
-void digita(QLineEdit *w, const QString &texto)
-{
-    w->selectAll();
-    QTest::keyClick(w, Qt::Key_Delete);
-    for (const QChar c : texto)
-        QTest::keyClick(w, char(c.unicode()));
-}
-
-// Runs acoes inside the dialog's modal loop, after what its show queued; a
-// dialog still open afterwards is cancelled, so a failing test cannot hang.
-template <typename F>
-auto dentro(QDialog *dlg, std::function<void()> acoes, F abre)
-{
-    // Timers of a use that ended (the dialog confirmed itself on show) must
-    // not act on the next one.
-    auto vivo = std::make_shared<bool>(true);
-    QTimer::singleShot(0, dlg, [dlg, acoes, vivo] {
-        QTimer::singleShot(0, dlg, [dlg, acoes, vivo] {
-            if (!*vivo)
-                return;
-            acoes();
-            QTimer::singleShot(0, dlg, [dlg, vivo] {
-                if (*vivo && dlg->isVisible())
-                    dlg->reject();
-            });
-        });
-    });
-    auto resultado = abre();
-    *vivo = false;
-    return resultado;
-}
-
-class Pesquisas : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { base = lookuptest::abreBase().release(); }
-    static void TearDownTestSuite()
-    {
-        delete base;
-        base = nullptr;
-    }
-    void SetUp() override
-    {
-        anterior = forms::setExceptionHandler([this](const std::exception &e) { erros << QString::fromUtf8(e.what()); });
-    }
-    void TearDown() override { forms::setExceptionHandler(anterior); }
-
-    static lookuptest::Base *base;
-    forms::ExceptionHandler anterior;
-    QStringList erros;
 };
-
-lookuptest::Base *Pesquisas::base = nullptr;
 
 QStringList coluna(const QAbstractItemModel *m, int c)
 {
@@ -142,18 +73,18 @@ TEST_F(Pesquisas, ClassicSearchBindsThePatternAndNeverConfirmsByItself)
         EXPECT_EQ(dlg.focusWidget(), busca);
         EXPECT_EQ(dlg.modelo()->rowCount(), 5);
         // Enter in the search panel searches and moves to the grid, even on one row.
-        digita(busca, QStringLiteral("mine"));
+        substitui(busca, QStringLiteral("mine"));
         QTest::keyClick(busca, Qt::Key_Return);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(coluna(dlg.modelo(), 1), QStringList{QStringLiteral("D'AGUA MINERAL")});
         EXPECT_EQ(dlg.focusWidget(), grade);
         // "Iniciado por" with a quote: data, not SQL.
         filho<QRadioButton>(&dlg, "RadioButton2")->click();
-        digita(busca, QStringLiteral("d'a"));
+        substitui(busca, QStringLiteral("d'a"));
         filho<QToolButton>(&dlg, "B_Pesquisa")->click();
         EXPECT_EQ(coluna(dlg.modelo(), 1), QStringList{QStringLiteral("D'AGUA MINERAL")});
         filho<QRadioButton>(&dlg, "RadioButton3")->click();
-        digita(busca, QStringLiteral("anha"));
+        substitui(busca, QStringLiteral("anha"));
         QTest::keyClick(busca, Qt::Key_Return);
         EXPECT_EQ(coluna(dlg.modelo(), 1), QStringList{QStringLiteral("PICANHA")});
         QTest::keyClick(grade, Qt::Key_Return);
@@ -173,7 +104,7 @@ TEST_F(Pesquisas, ClassicSearchBindsThePatternAndNeverConfirmsByItself)
     }, [&] { return dlg.Open(); });
     EXPECT_TRUE(cancelado.isNull());
     EXPECT_EQ(dlg.GetResults(2).toString(), QStringLiteral("PICANHA"));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(Pesquisas, ClassicTitleClicksToggleTheOrderAndWithoutSearchThePanelHides)
@@ -186,10 +117,9 @@ TEST_F(Pesquisas, ClassicTitleClicksToggleTheOrderAndWithoutSearchThePanelHides)
     const QVariant r = dentro(&dlg, [&] {
         EXPECT_FALSE(filho<QWidget>(&dlg, "Panel1")->isVisible());
         EXPECT_EQ(coluna(dlg.modelo(), 0), (QStringList{"2", "3", "4", "5", "6"}));
-        const int x = grade->horizontalHeader()->sectionViewportPosition(0) + 5;
-        QTest::mouseClick(grade->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        clicaTitulo(grade, 0);
         EXPECT_EQ(coluna(dlg.modelo(), 0), (QStringList{"2", "3", "4", "5", "6"}));
-        QTest::mouseClick(grade->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        clicaTitulo(grade, 0);
         EXPECT_EQ(coluna(dlg.modelo(), 0), (QStringList{"6", "5", "4", "3", "2"}));
         QTest::keyClick(grade, Qt::Key_Return);
     }, [&] { return dlg.Open(); });
@@ -211,7 +141,7 @@ TEST_F(Pesquisas, SecondLookupListsContendoFirstAndOneRowDoesNotClose)
         EXPECT_FALSE(grade->isColumnHidden(3)) << "and shown";
         EXPECT_TRUE(filho<QToolButton>(&dlg, "B_Pesquisa")->isEnabled());
         EXPECT_EQ(dlg.focusWidget(), busca);
-        digita(busca, QStringLiteral("costela"));
+        substitui(busca, QStringLiteral("costela"));
         filho<QRadioButton>(&dlg, "RadioMinuscula")->click();
         busca->setFocus();
         QTest::keyClick(busca, Qt::Key_Return);
@@ -219,7 +149,7 @@ TEST_F(Pesquisas, SecondLookupListsContendoFirstAndOneRowDoesNotClose)
         EXPECT_EQ(dlg.modelo()->rowCount(), 1);
         EXPECT_EQ(dlg.focusWidget(), grade);
         // F3 searches too; Enter in the grid confirms.
-        digita(busca, QStringLiteral("PICANHA"));
+        substitui(busca, QStringLiteral("PICANHA"));
         filho<QRadioButton>(&dlg, "RadioMaiuscula")->click();
         QTest::keyClick(grade, Qt::Key_F3);
         EXPECT_EQ(dlg.modelo()->rowCount(), 2);
@@ -233,7 +163,7 @@ TEST_F(Pesquisas, SecondLookupListsContendoFirstAndOneRowDoesNotClose)
         QTest::keyClick(grade, Qt::Key_Escape);
     }, [&] { return dlg.Open(Produtos, 1, 2, 1, pgSingle); });
     EXPECT_TRUE(plano.isNull());
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 // ---- TF_PesquisaGlobal5Report -----------------------------------------------
@@ -295,7 +225,7 @@ TEST_F(Pesquisas, MultiSelectionTicksSelectsClearsAndInverts)
     // The parameters are back at their defaults.
     EXPECT_TRUE(dlg.parametrosPesquisa.Sql.isEmpty());
     EXPECT_FALSE(dlg.parametrosPesquisa.utilizaMultiplasSelecao);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
 
 TEST_F(Pesquisas, MultiSelectionResultRules)
@@ -316,7 +246,7 @@ TEST_F(Pesquisas, MultiSelectionResultRules)
 
     // A search that leaves one row confirms it, ticked or not.
     auto uma = abreMultipla([&] {
-        digita(busca, QStringLiteral("costela"));
+        substitui(busca, QStringLiteral("costela"));
         QTest::keyClick(busca, Qt::Key_Return);
     });
     ASSERT_TRUE(uma);
@@ -324,7 +254,7 @@ TEST_F(Pesquisas, MultiSelectionResultRules)
 
     // The dialog opens on the last search text, so a text that finds one row
     // confirms it at once, as the search does.
-    auto deNovo = abreMultipla([] {});
+    auto deNovo = abreMultipla({});
     ASSERT_TRUE(deNovo);
     EXPECT_EQ(*deNovo, QStringList{QStringLiteral("4")});
 
@@ -372,13 +302,8 @@ TEST_F(Pesquisas, ActiveFilterPaintsInactiveRowsRed)
         QTest::mouseClick(ativos, Qt::LeftButton);
         EXPECT_EQ(coluna(grade->model(), 1), (QStringList{"2", "5"}));
         // Neither: a message, and the list stays.
-        QTimer::singleShot(0, &dlg, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                mensagens << box->text();
-                box->accept();
-            }
-        });
-        QTest::mouseClick(inativos, Qt::LeftButton);
+        mensagens = test::whileModalsAbove(
+            &dlg, [&] { QTest::mouseClick(inativos, Qt::LeftButton); }, test::closeWindow);
         EXPECT_EQ(coluna(grade->model(), 1), (QStringList{"2", "5"}));
         // Both: every row, the inactive ones in red.
         QTest::mouseClick(ativos, Qt::LeftButton);
@@ -403,21 +328,52 @@ TEST_F(Pesquisas, ActiveFilterPaintsInactiveRowsRed)
         EXPECT_FALSE(filho<QWidget>(&dlg, "pnlAtivo")->isVisible());
         EXPECT_EQ(grade->model()->rowCount(), 5);
         auto *busca = filho<QLineEdit>(&dlg, "Word_Search");
-        digita(busca, QStringLiteral("nada disso"));
+        substitui(busca, QStringLiteral("nada disso"));
         QTest::keyClick(busca, Qt::Key_F3);
         EXPECT_EQ(grade->model()->rowCount(), 0);
         filho<QToolButton>(&dlg, "B_OK")->click();
     }, [&] { return dlg.Open(); });
     ASSERT_TRUE(semFlag);
     EXPECT_EQ(*semFlag, QStringList{QString()});
-
-    // Too many columns for the grid, or a statement the server refuses: no list.
-    dlg.parametrosPesquisa.Sql = QStringLiteral("SELECT 1 A, 2 B, 3 C, 4 D, 5 E, 6 F, 7 G, 8 H, 9 I, 10 J FROM DUAL");
-    EXPECT_FALSE(dlg.Open());
-    dlg.parametrosPesquisa.Sql = QStringLiteral("SELECT NADA FROM VELOR.NAO_EXISTE");
-    EXPECT_FALSE(dlg.Open());
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
 }
+
+// A statement the dialog cannot list: Open gives no list and shows no window,
+// not even a message.
+struct ComandoSemLista
+{
+    const char *nome;
+    QString sql;
+};
+
+void PrintTo(const ComandoSemLista &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class RefusedStatement : public Pesquisas, public ::testing::WithParamInterface<ComandoSemLista>
+{
+};
+
+TEST_P(RefusedStatement, OpensNoListAndNoWindow)
+{
+    TF_PesquisaGlobal5Report dlg;
+    dlg.parametrosPesquisa.Sql = GetParam().sql;
+    decltype(dlg.Open()) lista;
+    const QStringList janelas = test::whileModals([&] { lista = dlg.Open(); }, test::closeWindow);
+    EXPECT_FALSE(lista);
+    EXPECT_TRUE(janelas.isEmpty()) << janelas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semErros());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, RefusedStatement,
+    ::testing::Values(
+        // More columns than the grid has room for.
+        ComandoSemLista{"too_many_columns",
+                        QStringLiteral("SELECT 1 A, 2 B, 3 C, 4 D, 5 E, 6 F, 7 G, 8 H, 9 I, 10 J FROM DUAL")},
+        ComandoSemLista{"unknown_table", QStringLiteral("SELECT NADA FROM VELOR.NAO_EXISTE")}),
+    nomeDaLinha<ComandoSemLista>);
 
 TEST_F(Pesquisas, DialogsFitTheirContents)
 {
@@ -432,8 +388,8 @@ TEST_F(Pesquisas, DialogsFitTheirContents)
     multipla.parametrosPesquisa.Sql = Selecao;
     multipla.parametrosPesquisa.utilizaMultiplasSelecao = true;
     dentro(&multipla, [&] {
-        multipla.findChild<QCheckBox *>(QStringLiteral("chkInativos"))->click();
-        auto *grade = multipla.findChild<QTableView *>(QStringLiteral("cxGrid1"));
+        filho<QCheckBox>(&multipla, "chkInativos")->click();
+        auto *grade = filho<QTableView>(&multipla, "cxGrid1");
         EXPECT_EQ(grade->verticalHeader()->count(), grade->model()->rowCount());
         test::expectFitsItsContents(&multipla, QStringLiteral("F_PesquisaGlobal5Report"));
     }, [&] { return multipla.Open(); });

@@ -15,10 +15,12 @@
 
 namespace romaneio::test {
 
-// Runs body and hands every modal window that opens meanwhile to act (which
-// must close it). Returns, in order, each window's object name, or for an
-// unnamed message box its text.
-inline QStringList whileModals(const std::function<void()> &body, const std::function<void(QWidget *)> &act)
+namespace detail {
+
+// The loop of whileModals, passing over `owner`: a window whose own loop body
+// runs in is body's to answer, not act's.
+inline QStringList answerModals(const QWidget *owner, const std::function<void()> &body,
+                                const std::function<void(QWidget *)> &act)
 {
     QStringList seen;
     QPointer<QWidget> current;
@@ -27,7 +29,7 @@ inline QStringList whileModals(const std::function<void()> &body, const std::fun
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w)
+        if (!w || w == owner)
             return;
         if (w == current) {
             // On a loaded machine a key can reach a window before it is
@@ -48,6 +50,25 @@ inline QStringList whileModals(const std::function<void()> &body, const std::fun
     timer.stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return seen;
+}
+
+} // namespace detail
+
+// Runs body and hands every modal window that opens meanwhile to act (which
+// must close it). Returns, in order, each window's object name, or for an
+// unnamed message box its text.
+inline QStringList whileModals(const std::function<void()> &body, const std::function<void(QWidget *)> &act)
+{
+    return detail::answerModals(nullptr, body, act);
+}
+
+// whileModals for a body that runs inside owner's own modal loop (a test's
+// steps inside a dialog): owner is the active modal window whenever nothing
+// opens above it, and answering it would end the very loop body runs in.
+inline QStringList whileModalsAbove(const QWidget *owner, const std::function<void()> &body,
+                                    const std::function<void(QWidget *)> &act)
+{
+    return detail::answerModals(owner, body, act);
 }
 
 // Answers a modal window the way its OK or Esc would.
