@@ -5,7 +5,7 @@
 
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
-#include <romaneio/forms/querycursor.h>
+#include <romaneio/layouts/packing_list_run.h>
 #include <romaneio/report/report.h>
 
 #include <QProcess>
@@ -42,13 +42,16 @@ QString pdfToText(const QString &pdfPath)
 
 struct ReportRun::Private
 {
-    Private(const TestPanel &panel, const QString &folder) : connection(folder), layouts(panel), cursor(relatorio) {}
+    Private(const TestPanel &panel, const QString &folder) : connection(folder), run(panel) {}
+    ~Private()
+    {
+        run.close();
+        database.release();
+    }
 
     HostConnection connection;
     data::Database database{QStringLiteral("Data_Base")};
-    packinglist::PackingListLayouts layouts;
-    data::Query relatorio;
-    forms::QueryCursor cursor;
+    packinglist::PackingListRun run;
     QTemporaryDir dir;
     int runs = 0;
 };
@@ -60,35 +63,20 @@ ReportRun::ReportRun(const WritableCopy &copy) : ReportRun(copy.folder()) {}
 ReportRun::ReportRun(const QString &folder) : d(std::make_unique<Private>(panel, folder))
 {
     d->database.adopt(d->connection.handle());
-    d->layouts.setDataCursor(&d->cursor);
 }
 
-ReportRun::~ReportRun()
-{
-    d->relatorio.close();
-    d->layouts.Q_Peso().close();
-    d->layouts.Q_Horario().close();
-    d->database.release();
-}
+ReportRun::~ReportRun() = default;
 
 packinglist::PackingListLayouts &ReportRun::layouts()
 {
-    return d->layouts;
+    return d->run.layouts();
 }
 
 PdfText ReportRun::print(int layoutIndex)
 {
-    const packinglist::Layout layout = packinglist::layoutFromIndex(layoutIndex);
-    packinglist::prepareReport(d->relatorio, layout, panel.values);
-    d->relatorio.open();
-    d->layouts.fillHeader(layout);
-
-    report::Report &r = d->layouts.reportFor(layout);
+    d->run.open(packinglist::layoutFromIndex(layoutIndex));
     const QString path = d->dir.filePath(QStringLiteral("romaneio-%1.pdf").arg(++d->runs));
-    r.setDeviceType(QStringLiteral("PDFFile"));
-    r.setTextFileName(path);
-    r.setShowPrintDialog(false);
-    r.print();
+    d->run.toPdf(path);
 
     PdfText out;
     out.pages = pdfToText(path).split(QLatin1Char('\f'));

@@ -8,9 +8,9 @@
 #include <romaneio/forms/dateedit.h>
 #include <romaneio/forms/guard.h>
 #include <romaneio/forms/planilha_relatorio.h>
-#include <romaneio/forms/querycursor.h>
 #include <romaneio/forms/tnumedit.h>
 #include <romaneio/layouts/packing_list_layouts.h>
+#include <romaneio/layouts/packing_list_run.h>
 #include <romaneio/lookup/tf_pesquisaglobal5.h>
 #include <romaneio/report/report.h>
 
@@ -72,7 +72,6 @@ QIcon lookupIcon(const QWidget *w)
 
 TF_RomaneioProducaoLinha::TF_RomaneioProducaoLinha(QWidget *parent)
     : forms::TF_Print_Form5(parent),
-      Q_Relatorio(std::make_unique<data::Query>()),
       Q_RelData(std::make_unique<data::Query>()),
       Q_RelPeriodo(std::make_unique<data::Query>()),
       Q_Linha(std::make_unique<data::Query>())
@@ -87,18 +86,19 @@ TF_RomaneioProducaoLinha::TF_RomaneioProducaoLinha(QWidget *parent)
     Q_Linha->paramByName(QStringLiteral("codigo_empresa")).setDataType(data::FieldType::Integer);
     Q_Linha->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(0);
 
-    m_layouts = std::make_unique<PackingListLayouts>(*this);
-    m_cursor = std::make_unique<forms::QueryCursor>(*Q_Relatorio);
-    m_layouts->setDataCursor(m_cursor.get());
+    m_run = std::make_unique<PackingListRun>(*this);
+    Q_Relatorio = &m_run->query();
 
     buildPanel();
     wire();
     retranslateUi();
 }
 
-TF_RomaneioProducaoLinha::~TF_RomaneioProducaoLinha()
+TF_RomaneioProducaoLinha::~TF_RomaneioProducaoLinha() = default;
+
+PackingListLayouts &TF_RomaneioProducaoLinha::layouts() const
 {
-    m_layouts->setDataCursor(nullptr);
+    return m_run->layouts();
 }
 
 // ---- the panel -------------------------------------------------------------
@@ -634,28 +634,20 @@ void TF_RomaneioProducaoLinha::run(Output output)
         forms::abortSilently();
     }
 
-    Q_Relatorio->close();
     const Layout layout = layoutFromIndex(radioIndex());
+    report::Report *opened = nullptr;
     {
         forms::WaitCursor wait;
-        prepareReport(*Q_Relatorio, layout, filterValues());
-        Q_Relatorio->open();
+        opened = &m_run->open(layout);
     }
-
-    report::Report &report = m_layouts->reportFor(layout);
-    m_layouts->fillHeader(layout);
+    report::Report &report = *opened;
 
     switch (output) {
     case Output::Printer:
-        report.setAllowPrintToFile(true);
-        report.setDeviceType(QStringLiteral("Printer"));
-        report.print();
+        m_run->toPrinter();
         break;
     case Output::PdfFile:
-        report.setDeviceType(QStringLiteral("PDFFile"));
-        report.setShowPrintDialog(false);
-        report.setTextFileName(m_pdfFile);
-        report.print();
+        m_run->toPdf(m_pdfFile);
         break;
     case Output::Export:
     case Output::WorkbookFile: {
@@ -667,7 +659,7 @@ void TF_RomaneioProducaoLinha::run(Output output)
         if (output == Output::WorkbookFile)
             forms::GravaPlanilhaRelatorio(*Q_Relatorio, m_xlsxFile);
         else
-            exportar_relatorio(Q_Relatorio.get(), &report, 0);
+            exportar_relatorio(Q_Relatorio, &report, 0);
         break;
     }
     case Output::Screen: {

@@ -37,12 +37,12 @@ class Query;
 }
 namespace romaneio::forms {
 class TNumEdit;
-class QueryCursor;
 }
 
 namespace romaneio::packinglist {
 
 class PackingListLayouts;
+class PackingListRun;
 
 class TF_RomaneioProducaoLinha : public forms::TF_Print_Form5, public FilterPanel
 {
@@ -91,11 +91,12 @@ public:
     // restricts the product lookup.
     double sequencial_linha = 0;
 
-    std::unique_ptr<data::Query> Q_Relatorio;
+    // The report statement of the packing-list run.
+    data::Query *Q_Relatorio = nullptr;
     std::unique_ptr<data::Query> Q_RelData;      // template, never opened
     std::unique_ptr<data::Query> Q_RelPeriodo;   // template, never opened
     std::unique_ptr<data::Query> Q_Linha;
-    PackingListLayouts &layouts() const { return *m_layouts; }
+    PackingListLayouts &layouts() const;
 
     void FormShow(QObject *sender) override;
     void B_VisualizaClick(QObject *sender) override;
@@ -187,8 +188,7 @@ private:
     std::vector<std::pair<QLabel *, const char *>> m_captions;   // the field captions' source texts
     QSet<const QLabel *> m_mostraTodos;   // name labels showing "<Todos>"/"<Todas>"
     QButtonGroup *m_layoutChoice = nullptr;
-    std::unique_ptr<PackingListLayouts> m_layouts;
-    std::unique_ptr<forms::QueryCursor> m_cursor;
+    std::unique_ptr<PackingListRun> m_run;
     QString m_pdfFile;
     QString m_xlsxFile;
 };

@@ -4,6 +4,8 @@ target_sources(romaneio_packinglist PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/filter_panel.h
   ${CMAKE_CURRENT_LIST_DIR}/packing_list_layouts.h
   ${CMAKE_CURRENT_LIST_DIR}/packing_list_layouts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/packing_list_run.h
+  ${CMAKE_CURRENT_LIST_DIR}/packing_list_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_builders.h
   ${CMAKE_CURRENT_LIST_DIR}/layout_builders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/box_list.h
