@@ -147,28 +147,15 @@ struct Session
 Figures measureStatements(const Options &o)
 {
     Session s(o);
-    const packinglist::Filters f = s.panel.filterValues();
     const double cpu0 = cpuMs();
     QElapsedTimer t;
     t.start();
     s.openStatement();
     const double openMs = t.nsecsElapsed() / 1e6;
 
-    data::Query &peso = s.layouts.Q_Peso();
-    data::Query &horario = s.layouts.Q_Horario();
-    const auto assign = [&](data::Query &q) {
-        q.paramByName(QStringLiteral("P_NUMERO_LOTE")).setAsFloat(s.relatorio.fieldByName(QStringLiteral("NUMERO_LOTE")).asFloat());
-        q.paramByName(QStringLiteral("LOTE")).setAsString(s.relatorio.fieldByName(QStringLiteral("LOTE")).asString());
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(f.empresa);
-        q.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(s.relatorio.fieldByName(QStringLiteral("DATA_PRODUCAO")).asDateTime());
-        q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(s.relatorio.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat());
-        q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);
-        q.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(f.familia);
-        q.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(f.grupo);
-        q.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(f.ordem);
-        q.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsFloat(f.local);
-        q.paramByName(QStringLiteral("LISTA_CAIXA")).setAsInteger(f.listaCaixa ? 1 : 0);
-    };
+    // The handlers the pages run: the label times at each date's first row,
+    // the box list at every row.
+    const report::Memo &memo = s.layouts.ppReport1().element<report::Memo>(QStringLiteral("ppMemo1"));
     double rows = 0, boxes = 0, dates = 0;
     QDateTime lastDate;
     for (; !s.relatorio.eof(); s.relatorio.next()) {
@@ -177,15 +164,11 @@ Figures measureStatements(const Options &o)
         if (day != lastDate) {
             lastDate = day;
             ++dates;
-            horario.close();
-            assign(horario);
-            horario.open();
+            s.layouts.ppGroupHeaderBand3BeforePrint();
         }
-        peso.close();
-        assign(peso);
-        peso.open();
-        for (; !peso.eof(); peso.next())
-            ++boxes;
+        s.layouts.ppDetailBand1BeforePrint();
+        boxes += memo.lines().join(QString()).count(QLatin1Char('|'));
+        s.layouts.ppDetailBand1AfterPrint();
     }
     return {{QStringLiteral("statement_open_ms"), openMs},
             {QStringLiteral("statements_ms"), t.nsecsElapsed() / 1e6},

@@ -111,20 +111,37 @@ double Filters::produtoValue() const
     return numericValue(produto);
 }
 
+namespace {
+
+// The filters that the report statement and the box list and label times
+// take alike, under the same names and types.
+void assignSharedFilterParams(data::Query &query, const Filters &f)
+{
+    query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);
+    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(f.empresa);
+    query.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(f.familia);
+    query.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(f.grupo);
+    query.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(f.ordem);
+    query.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsFloat(f.local);
+    query.paramByName(QStringLiteral("LISTA_CAIXA")).setAsInteger(f.listaCaixa ? 1 : 0);
+}
+
+} // namespace
+
 void assignReportParams(data::Query &query, const Filters &f)
 {
     query.paramByName(QStringLiteral("P_NUMERO_LOTE")).setAsFloat(f.lote);
     query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(f.dataInicial);
     query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(f.dataFinal);
-    query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);
-    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(f.empresa);
     query.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(f.produto);
-    query.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(f.familia);
-    query.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(f.grupo);
-    query.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(f.ordem);
     query.paramByName(QStringLiteral("CODIGO_LINHA")).setAsString(f.linha);
-    query.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsFloat(f.local);
-    query.paramByName(QStringLiteral("LISTA_CAIXA")).setAsInteger(f.listaCaixa ? 1 : 0);
+    assignSharedFilterParams(query, f);
+}
+
+void assignBoxListParams(data::Query &query, const QDateTime &dataProducao, const Filters &f)
+{
+    query.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(dataProducao);
+    assignSharedFilterParams(query, f);
 }
 
 QStringList sectionsOnFor(const Filters &f)

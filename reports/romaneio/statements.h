@@ -6,6 +6,7 @@
 // fields into Filters and calls these.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,7 @@ enum class Layout { Analitico = 0, SinteticoPorData = 1, SinteticoPorPeriodo = 2
 // Statement texts, as stored in the resources.
 QString relDataSql();      // Q_RelData: "Analítico" and "Sintético por Data"
 QString relPeriodoSql();   // Q_RelPeriodo: "Sintético por Período"
-QString pesoSql();         // Q_Peso: the boxes of one report row
+QString pesoSql();         // Q_Peso: the boxes of one production date
 QString horarioSql();      // Q_Horario: first and last label time
 QString linhaSql();        // Q_Linha: production lines of a company, "0 - TODAS" first
 
@@ -67,6 +68,12 @@ double numericValue(const QString &text);
 // as an integer, the other codes as floats. The query's text must already be
 // one of the report templates.
 void assignReportParams(data::Query &query, const Filters &filters);
+
+// Assigns the parameters of the box list (Q_Peso) for one production date,
+// with the declared types: the date and time as it is, LISTA_CAIXA as an
+// integer, the codes as floats. The label times (Q_Horario) take the same,
+// beside the report row's lot and product.
+void assignBoxListParams(data::Query &query, const QDateTime &dataProducao, const Filters &filters);
 
 // Q_RelatorioBeforeOpen: every section off in one call, then each section on
 // again, one call each, for the filters that are set.

@@ -1,12 +1,9 @@
-// The entries of the box list and the reading of Q_Peso's weight texts, in
-// the locales a plant runs.
-#include <romaneio/data/database.h>
+// The entries of the box list, in the locales a plant runs.
 #include <romaneio/layouts/box_list.h>
 
 #include <gtest/gtest.h>
 
 using romaneio::packinglist::boxListEntry;
-using romaneio::packinglist::weightFromText;
 
 namespace {
 
@@ -44,53 +41,6 @@ TEST(BoxListEntry, ReadsTheLocaleAtEachCall)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     EXPECT_EQ(english, QStringLiteral(" 1,234.500 - 04 | "));
     EXPECT_EQ(boxListEntry(1234.5, 4), QStringLiteral(" 1.234,500 - 04 | "));
-}
-
-TEST(WeightFromText, ReadsTheSessionsDecimalCharacter)
-{
-    const struct
-    {
-        const char *why;
-        const char *text;
-        char decimal;
-        double expected;
-    } cases[] = {
-        {"a session with '.' writes a point", "1234.5", '.', 1234.5},
-        {"a Brazilian session writes a comma", "12,791", ',', 12.791},
-        {"a point is never a thousands separator", "1.234", '.', 1.234},
-        {"Oracle leaves out the zero before the decimal character", ",25", ',', 0.25},
-        {"integers", "18", ',', 18},
-        {"blanks around", " 7.125 ", '.', 7.125},
-        {"a sign", "-0.5", '.', -0.5},
-    };
-    for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(weightFromText(QString::fromUtf8(c.text), QLatin1Char(c.decimal)), c.expected) << c.why;
-}
-
-TEST(WeightFromText, TextThatIsNoNumberIsAnErrorNamingIt)
-{
-    const struct
-    {
-        const char *why;
-        const char *text;
-        char decimal;
-    } cases[] = {
-        // Read with the other character, 12.791 kg would print 1,000 times too large.
-        {"a point on a comma session", "12.791", ','},
-        {"a comma on a point session", "12,791", '.'},
-        {"letters", "abc", '.'},
-        {"nothing", "", ','},
-        {"two decimal characters", "1,2,3", ','},
-    };
-    for (const auto &c : cases) {
-        try {
-            weightFromText(QString::fromUtf8(c.text), QLatin1Char(c.decimal));
-            ADD_FAILURE() << c.why << ": no error";
-        } catch (const romaneio::data::DatabaseError &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1Char('\'') + QString::fromUtf8(c.text) + QLatin1Char('\'')))
-                << c.why << ": " << e.message().toStdString();
-        }
-    }
 }
 
 } // namespace

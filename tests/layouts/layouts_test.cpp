@@ -341,19 +341,10 @@ TEST_F(LayoutsTest, BoxListAndLabelTimesFollowTheRowsLotAndTheRunsCompany)
     const QList<int> visible = plant.visibleCompanies();
     ASSERT_GE(visible.size(), 2);
     const int own = visible.at(0), other = visible.at(1);
-    const auto orderOf = [&](int company) {
-        for (const auto &o : plant.orders)
-            if (const server::ProductionLine *l = plant.line(o.linhaProducao); l && l->empresa == company)
-                return o.id;
-        return 0;
-    };
-    const server::Box *model = nullptr;
-    for (const auto &b : plant.boxes)
-        if (b.caso == server::BoxCase::Regular && b.tabelaPcp)
-            model = &b;
+    const server::Box *model = fig.regularBox();
     ASSERT_NE(model, nullptr);
-    ASSERT_NE(orderOf(own), 0);
-    ASSERT_NE(orderOf(other), 0);
+    ASSERT_NE(fig.orderOf(own), 0);
+    ASSERT_NE(fig.orderOf(other), 0);
 
     // A day before the plant's own boxes, so that these lots are the day's only ones.
     const QDate day = plant.options.firstDay.addDays(-40);
@@ -394,7 +385,7 @@ TEST_F(LayoutsTest, BoxListAndLabelTimesFollowTheRowsLotAndTheRunsCompany)
         ins.paramByName(QStringLiteral("lote")).setAsFloat(b.lot);
         ins.paramByName(QStringLiteral("seq")).setAsFloat(model->sequencialProduto);
         ins.paramByName(QStringLiteral("almox")).setAsFloat(model->almoxarifado);
-        ins.paramByName(QStringLiteral("tabela")).setAsFloat(orderOf(b.company));
+        ins.paramByName(QStringLiteral("tabela")).setAsFloat(fig.orderOf(b.company));
         ins.paramByName(QStringLiteral("producao")).setAsDate(day);
         ins.paramByName(QStringLiteral("etiqueta")).setAsDateTime(QDateTime(day, b.label));
         ins.paramByName(QStringLiteral("peso")).setAsFloat(QString::fromLatin1(b.peso).toDouble());

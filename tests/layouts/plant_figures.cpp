@@ -120,6 +120,23 @@ QVector<const server::Box *> PlantFigures::countedBoxes(const RunFilters &f) con
     return out;
 }
 
+int PlantFigures::orderOf(int company) const
+{
+    for (const auto &o : m_plant.orders)
+        if (const server::ProductionLine *l = m_plant.line(o.linhaProducao); l && l->empresa == company)
+            return o.id;
+    return 0;
+}
+
+const server::Box *PlantFigures::regularBox() const
+{
+    const server::Box *model = nullptr;
+    for (const auto &b : m_plant.boxes)
+        if (b.caso == server::BoxCase::Regular && b.tabelaPcp)
+            model = &b;
+    return model;
+}
+
 QString weightText(double v)
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 3);

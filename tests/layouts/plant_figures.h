@@ -57,6 +57,11 @@ public:
 
     QVector<const server::Box *> countedBoxes(const RunFilters &f) const;
 
+    // For boxes a test adds: an order of a line of `company` (0 when it has
+    // none), and a plain box with an order to take product and warehouse from.
+    int orderOf(int company) const;
+    const server::Box *regularBox() const;
+
 private:
     const server::Plant &m_plant;
 };

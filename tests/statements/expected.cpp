@@ -135,8 +135,8 @@ QMap<PeriodKey, PeriodRow> byPeriod(const QVector<Box> &boxes, const Filters &f,
     return rows;
 }
 
-QVector<const Box *> boxList(const QVector<Box> &boxes, const Filters &f, const PesoRow &row,
-                             const QSet<qint64> &permitted)
+QVector<const Box *> boxListOfDate(const QVector<Box> &boxes, const Filters &f, double dataProducao,
+                                   const QSet<qint64> &permitted)
 {
     QVector<const Box *> out;
     for (const Box &b : boxes) {
@@ -154,8 +154,7 @@ QVector<const Box *> boxList(const QVector<Box> &boxes, const Filters &f, const 
             continue;
         if (f.local != 0 && double(b.idLocal.value_or(0)) != f.local)
             continue;
-        if (b.numeroLote != row.numeroLote || b.descricaoLote != row.descricaoLote
-            || b.dataProducao != row.dataProducao || b.sequencialProduto != row.sequencial)
+        if (b.dataProducao != dataProducao)
             continue;
         if (f.empresa != 0 && double(b.codigoEmpresa) != f.empresa)
             continue;
@@ -172,6 +171,17 @@ QVector<const Box *> boxList(const QVector<Box> &boxes, const Filters &f, const 
             continue;
         out << &b;
     }
+    return out;
+}
+
+QVector<const Box *> boxList(const QVector<Box> &boxes, const Filters &f, const PesoRow &row,
+                             const QSet<qint64> &permitted)
+{
+    QVector<const Box *> out;
+    for (const Box *b : boxListOfDate(boxes, f, row.dataProducao, permitted))
+        if (b->numeroLote == row.numeroLote && b->descricaoLote == row.descricaoLote
+            && b->sequencialProduto == row.sequencial)
+            out << b;
     return out;
 }
 

@@ -114,9 +114,13 @@ struct PeriodRow
 using PeriodKey = std::tuple<QString, qint64, qint64>;  // lote, local (-1 none), sequence
 QMap<PeriodKey, PeriodRow> byPeriod(const QVector<Box> &boxes, const Filters &f, const QSet<qint64> &permitted);
 
-// The box list of one report row (Q_Peso's own rules).
-// A report row the box list and the label times are asked for: its lot (by
-// number and description, as the report groups lots), date and product.
+// The boxes the box lists show on one production date, of every lot and
+// product (Q_Peso's own rules), in the plant's order.
+QVector<const Box *> boxListOfDate(const QVector<Box> &boxes, const Filters &f, double dataProducao,
+                                   const QSet<qint64> &permitted);
+
+// A report row the label times are asked for: its lot (by number and
+// description, as the report groups lots), date and product.
 struct PesoRow
 {
     double numeroLote = 0;
@@ -124,6 +128,7 @@ struct PesoRow
     qint64 sequencial = 0;
     QString descricaoLote;
 };
+// The boxes of one report row among those of its date.
 QVector<const Box *> boxList(const QVector<Box> &boxes, const Filters &f, const PesoRow &row,
                              const QSet<qint64> &permitted);
 

@@ -605,64 +605,96 @@ TEST(ReportBoxCases, PlaceFilterAddsThePlaceAndItsDescription)
 
 // ---- Q_Peso and Q_Horario -----------------------------------------------------
 
+// Q_Horario takes the box list's parameters and the row's lot and product.
 void assignRowParams(data::Query &q, const expected::Box &row, const Filters &f)
 {
+    assignBoxListParams(q, server::fromDayCount(row.dataProducao), f);
     q.paramByName(QStringLiteral("p_numero_lote")).setAsFloat(row.numeroLote);
     // The lot as the report row shows it: "number - description".
     q.paramByName(QStringLiteral("LOTE")).setAsString(QString::number(row.numeroLote) + QStringLiteral(" - ")
                                                       + row.descricaoLote);
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(f.empresa);
-    q.paramByName(QStringLiteral("data_producao")).setAsDateTime(server::fromDayCount(row.dataProducao));
     q.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(double(row.sequencialProduto));
-    q.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(f.ordem);
-    q.paramByName(QStringLiteral("codigo_familia")).setAsFloat(f.familia);
-    q.paramByName(QStringLiteral("codigo_grupo")).setAsFloat(f.grupo);
-    q.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsFloat(f.local);
-    q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);
-    q.paramByName(QStringLiteral("LISTA_CAIXA")).setAsInteger(f.listaCaixa ? 1 : 0);
 }
 
-QList<std::pair<double, double>> sortedList(QList<std::pair<double, double>> l)
+// A box as Q_Peso lists it: the row it goes to (lot number, lot text and
+// product sequence), its weight and its pieces.
+using ListedBox = std::tuple<double, QString, double, double, double>;
+
+QList<ListedBox> sorted(QList<ListedBox> l)
 {
     std::sort(l.begin(), l.end());
     return l;
 }
 
-TEST(BoxList, ListsTheBoxesOfARowByItsOwnCancellationRule)
+QList<ListedBox> boxesOfDate(double dataProducao, const Filters &f)
+{
+    data::Query q;
+    q.setSqlText(pesoSql());
+    assignBoxListParams(q, server::fromDayCount(dataProducao), f);
+    QList<ListedBox> out;
+    for (q.open(); !q.eof(); q.next()) {
+        // Weights as numbers, never as text in the session's characters.
+        EXPECT_NE(q.fieldByName(QStringLiteral("PESO")).dataType(), data::FieldType::String);
+        out << ListedBox{q.fieldByName(QStringLiteral("NUMERO_LOTE")).asFloat(),
+                         q.fieldByName(QStringLiteral("LOTE")).asString(),
+                         q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat(),
+                         q.fieldByName(QStringLiteral("PESO")).asFloat(),
+                         q.fieldByName(QStringLiteral("QUANTIDADE_PECA")).asFloat()};
+    }
+    return out;
+}
+
+QList<ListedBox> expectedOfDate(double dataProducao, const Filters &f)
+{
+    const auto &db = plantDb();
+    QList<ListedBox> out;
+    for (const expected::Box *b : expected::boxListOfDate(db.boxes, toExpected(f), dataProducao, db.permitted))
+        out << ListedBox{b->numeroLote, expected::loteText(*b), double(b->sequencialProduto), b->peso, b->quantidade};
+    return out;
+}
+
+// Every date of the plant under each filter: the statement of a date lists
+// the boxes of all its rows, each naming the row it belongs to. The filters
+// Q_Peso does not take (lot, product, commercial line) leave it as it is.
+TEST_P(ReportFilter, BoxListsOfEachDateFollowTheirOwnRules)
+{
+    Filters f = wholePlant();
+    GetParam().apply(f, sampleBox());
+    int listed = 0;
+    for (QDate day = f.dataInicial; day <= f.dataFinal; day = day.addDays(1)) {
+        const double d = server::toDayCount(day);
+        const QList<ListedBox> actual = boxesOfDate(d, f);
+        EXPECT_EQ(sorted(actual), sorted(expectedOfDate(d, f))) << qPrintable(day.toString(Qt::ISODate));
+        listed += actual.size();
+    }
+    if (GetParam().expectRows) {
+        EXPECT_GT(listed, 0) << "the case lists nothing on this plant";
+    }
+}
+
+TEST(BoxList, ListsTheBoxesOfADateByItsOwnCancellationRule)
 {
     const auto &db = plantDb();
     // The later-cancelled box is counted by the report and missing from the list.
     for (const server::BoxCase c : {server::BoxCase::CancelledLaterDay, server::BoxCase::CancelledInventory,
                                     server::BoxCase::CancelledSameDayDeboned, server::BoxCase::NotCancelledWithDate,
                                     server::BoxCase::Regular, server::BoxCase::Shipped}) {
-        const expected::Box &row = expectedBox(firstBoxOf(c).id);
+        const expected::Box &box = expectedBox(firstBoxOf(c).id);
         for (const bool lista : {true, false}) {
             Filters f = wholePlant();
             f.listaCaixa = lista;
-            data::Query q;
-            q.setSqlText(pesoSql());
-            assignRowParams(q, row, f);
-            q.open();
-            QList<std::pair<double, double>> actual;
-            for (; !q.eof(); q.next())
-                actual << std::pair{q.fieldByName(QStringLiteral("PESO")).asFloat(),
-                                    q.fieldByName(QStringLiteral("QUANTIDADE_PECA")).asFloat()};
-            QList<std::pair<double, double>> want;
-            expected::PesoRow pr{row.numeroLote, row.dataProducao, row.sequencialProduto, row.descricaoLote};
-            const auto listed = expected::boxList(db.boxes, toExpected(f), pr, db.permitted);
-            bool boxListed = false;
-            for (const expected::Box *b : listed) {
-                want << std::pair{b->peso, b->quantidade};
-                boxListed = boxListed || b->id == row.id;
-            }
-            EXPECT_EQ(sortedList(actual), sortedList(want)) << qPrintable(server::boxCaseName(c)) << " lista " << lista;
+            EXPECT_EQ(sorted(boxesOfDate(box.dataProducao, f)), sorted(expectedOfDate(box.dataProducao, f)))
+                << qPrintable(server::boxCaseName(c)) << " lista " << lista;
+            const auto listed = expected::boxListOfDate(db.boxes, toExpected(f), box.dataProducao, db.permitted);
+            const bool boxListed = std::any_of(listed.cbegin(), listed.cend(),
+                                               [&box](const expected::Box *b) { return b->id == box.id; });
             if (c == server::BoxCase::CancelledLaterDay) {
                 EXPECT_FALSE(boxListed);
-                EXPECT_TRUE(expected::inReport(row, toExpected(f), db.permitted));
+                EXPECT_TRUE(expected::inReport(box, toExpected(f), db.permitted));
             }
             if (c == server::BoxCase::NotCancelledWithDate) {
                 EXPECT_TRUE(boxListed);
-                EXPECT_FALSE(expected::inReport(row, toExpected(f), db.permitted));
+                EXPECT_FALSE(expected::inReport(box, toExpected(f), db.permitted));
             }
         }
     }

@@ -7,7 +7,6 @@
 #include "filter_panel.h"
 #include "layout_builders.h"
 
-#include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
 #include <romaneio/data/u_velor.h>
 #include <romaneio/report/datacursor.h>
@@ -15,8 +14,6 @@
 #include <romaneio/statements.h>
 
 #include <QImage>
-
-#include <optional>
 
 namespace romaneio::packinglist {
 
@@ -78,22 +75,19 @@ QVariant rowValue(const report::Report &r, const char *field)
     return c->value(QLatin1String(field));
 }
 
-// The parameters Q_Peso and Q_Horario share: the report row (lot, date and
-// product sequence) and the filters that the side queries repeat, the
-// company among them.
+QDateTime rowDate(const report::Report &r)
+{
+    return rowValue(r, "DATA_PRODUCAO").toDateTime();
+}
+
+// Q_Horario's: the date's, and the row's lot (number and name) and
+// product sequence.
 void assignRowParams(data::Query &q, const report::Report &r, const Filters &f)
 {
+    assignBoxListParams(q, rowDate(r), f);
     q.paramByName(QStringLiteral("P_NUMERO_LOTE")).setAsFloat(rowValue(r, "NUMERO_LOTE").toDouble());
     q.paramByName(QStringLiteral("LOTE")).setAsString(rowValue(r, "LOTE").toString());
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(f.empresa);
-    q.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(rowValue(r, "DATA_PRODUCAO").toDateTime());
     q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(rowValue(r, "SEQUENCIAL_PRODUTO").toDouble());
-    q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linhaProducao);
-    q.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(f.familia);
-    q.paramByName(QStringLiteral("CODIGO_GRUPO")).setAsFloat(f.grupo);
-    q.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(f.ordem);
-    q.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsFloat(f.local);
-    q.paramByName(QStringLiteral("LISTA_CAIXA")).setAsInteger(f.listaCaixa ? 1 : 0);
 }
 
 } // namespace
@@ -110,9 +104,9 @@ struct PackingListLayouts::Private
     layout::BodyHandles body[3];
     data::Query qPeso;
     data::Query qHorario;
-    // The decimal character Q_Peso's weights are written with, asked of the
-    // session once per printing.
-    std::optional<QChar> sessionDecimal;
+    // The boxes of the date being printed, read once for all its rows; a
+    // run starts without any, as the boxes may have changed since the last.
+    BoxLists boxLists;
 
     static int index(Layout l) { return int(l); }
 
@@ -120,7 +114,7 @@ struct PackingListLayouts::Private
     // and user label.
     void beforePrint(Layout l)
     {
-        sessionDecimal.reset();
+        boxLists.clear();
         report::Image &logo = *header[index(l)].image;
         if (logo.visible() && logo.tag() == 0) {
             // Marked first: a logo that fails to load is not tried again.
@@ -244,27 +238,12 @@ void PackingListLayouts::ppReport3BeforePrint() { d->beforePrint(Layout::Sinteti
 
 void PackingListLayouts::ppDetailBand1BeforePrint()
 {
-    report::Report &r = d->reports[0];
-    data::Query &q = d->qPeso;
-    QString text;
-    q.close();
-    assignRowParams(q, r, d->panel.filterValues());
-    q.open();
-    const QLocale locale;
-    const int peso = q.fieldIndex(QStringLiteral("PESO"));
-    const int pecas = q.fieldIndex(QStringLiteral("QUANTIDADE_PECA"));
-    if (!d->sessionDecimal) {
-        data::Database *db = data::Database::byAlias(q.databaseName());
-        if (!db)
-            throw data::DatabaseError(QStringLiteral("Database '%1' not found").arg(q.databaseName()));
-        d->sessionDecimal = db->decimalSeparator();
-    }
-    for (; !q.eof(); q.next()) {
-        const data::Field weight = q.field(peso);
-        const double kg = weight.isNull() ? 0.0 : weightFromText(weight.asString(), *d->sessionDecimal);
-        text += boxListEntry(kg, q.field(pecas).asFloat(), locale);
-    }
-    d->body[0].boxes->lines().append(text);
+    const report::Report &r = d->reports[0];
+    assignBoxListParams(d->qPeso, rowDate(r), d->panel.filterValues());
+    d->boxLists.load(d->qPeso);
+    const BoxLists::Row row{rowValue(r, "NUMERO_LOTE").toDouble(), rowValue(r, "LOTE").toString(),
+                            rowValue(r, "SEQUENCIAL_PRODUTO").toDouble()};
+    d->body[0].boxes->lines().append(d->boxLists.textFor(row));
 }
 
 void PackingListLayouts::ppDetailBand1AfterPrint()

@@ -8,7 +8,8 @@
 // setDataCursor (ppBDEPipeline1) and the filter panel through FilterPanel.
 //
 // The object also owns the two side queries the handlers run while pages are
-// generated: Q_Peso (the boxes of each detail row of "Analítico") and
+// generated: Q_Peso (the boxes of a production date, read once for the
+// detail rows of "Analítico" on that date, each row printing its own) and
 // Q_Horario (the first and last label time of each production date). A
 // database error in them propagates out of the page generation.
 //

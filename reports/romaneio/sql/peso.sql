@@ -1,4 +1,7 @@
-SELECT /*PRG #7852*/ trim(T.PESO) PESO,
+SELECT /*PRG #7852*/ pl.numero_lote NUMERO_LOTE,
+       pl.numero_lote||' - '||pl.descricao LOTE,
+       t.sequencial_produto SEQUENCIAL_PRODUTO,
+       T.PESO PESO,
        T.Quantidade QUANTIDADE_PECA
   FROM velor_pcp.lote_entrada t,
        velor_pcp.parametro_lote pl,
@@ -17,14 +20,8 @@ SELECT /*PRG #7852*/ trim(T.PESO) PESO,
    AND m.codigo_familia = DECODE(:codigo_familia,0,m.codigo_familia,:codigo_familia)
    AND m.codigo_grupo = DECODE(:codigo_grupo,0,m.codigo_grupo,:codigo_grupo)
    AND nvl(t.id_local_producao,0) = DECODE(:ID_LOCAL_PRODUCAO, 0, nvl(t.id_local_producao,0), :ID_LOCAL_PRODUCAO)
-   AND pl.numero_lote = :p_numero_lote
-   -- The row's lot by its identity, as the layouts group it (number and
-   -- description), and of the run's company: a number alone may stand for
-   -- several lots on one day.
-   AND pl.numero_lote||' - '||pl.descricao = :LOTE
    AND LP.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA,0,LP.CODIGO_EMPRESA,:CODIGO_EMPRESA)
    AND t.data_producao = :data_producao
-   AND t.sequencial_produto = :sequencial_produto
    AND T.PRODUCAO = 1
    AND (T.CANCELADO = 0
         OR (T.CANCELADO = 1 AND EXISTS (SELECT 1 FROM velor_pcp.inventario_canceladas i
@@ -32,3 +29,20 @@ SELECT /*PRG #7852*/ trim(T.PESO) PESO,
    AND TP.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO,0,TP.ID_LINHA_PRODUCAO,:ID_LINHA_PRODUCAO)
    AND ((:LISTA_CAIXA = 1) OR ((:LISTA_CAIXA = 0) AND ((T.EXPEDIDO = 0) AND (T.ID_REQUISICAO_PRODUTO_ITEM IS NULL))))
    AND LP.CODIGO_EMPRESA IN (Select codigo_empresa from velor.empresas_permitidas)
+ -- One production date's boxes for all its rows: the reader hands each row
+ -- those of its lot (number and name, as the layouts group lots) and product
+ -- sequence. They come in the order the lists have always printed: the lots
+ -- by company, then by id, then the boxes as the date's box index holds them
+ -- (NULLs first), the box's id last so that no two tie.
+ ORDER BY pl.codigo_empresa,
+          pl.id_parametro_lote,
+          t.id_tabela_pcp,
+          t.codigo_almoxarifado,
+          t.id_local_producao NULLS FIRST,
+          t.cancelado,
+          t.data_cancelamento NULLS FIRST,
+          t.expedido,
+          t.id_requisicao_produto_item NULLS FIRST,
+          t.peso,
+          t.quantidade,
+          t.id_lote_entrada
