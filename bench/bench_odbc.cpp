@@ -12,8 +12,8 @@
 #include <romaneio/data/database.h>
 #include <romaneio/data/odbc.h>
 #include <romaneio/data/query.h>
-#include <romaneio/forms/querycursor.h>
 #include <romaneio/layouts/packing_list_layouts.h>
+#include <romaneio/layouts/packing_list_run.h>
 #include <romaneio/report/report.h>
 #include <romaneio/statements.h>
 
@@ -63,34 +63,24 @@ Run printMonth(const Options &o, const data::ConnectionSettings &settings, const
     data::ConnectionModule module(settings);
     module.Database1().open();
     BenchPanel panel(o);
-    packinglist::PackingListLayouts layouts(panel);
-    data::Query relatorio;
-    forms::QueryCursor cursor(relatorio);
-    layouts.setDataCursor(&cursor);
+    packinglist::PackingListRun packingList(panel);
+    packinglist::PackingListLayouts &layouts = packingList.layouts();
 
     Run run;
     const auto count = [&run](data::Query &) { ++run.statements; };
-    relatorio.beforeOpen = count;
+    packingList.query().beforeOpen = count;
     layouts.Q_Peso().beforeOpen = count;
     layouts.Q_Horario().beforeOpen = count;
 
     const double cpu0 = cpuSeconds();
     QElapsedTimer t;
     t.start();
-    packinglist::prepareReport(relatorio, packinglist::Layout::Analitico, panel.filterValues());
-    relatorio.open();
-    layouts.fillHeader(packinglist::Layout::Analitico);
-    report::Report &r = layouts.ppReport1();
-    r.setDeviceType(QStringLiteral("PDFFile"));
-    r.setTextFileName(pdf);
-    r.setShowPrintDialog(false);
-    r.print();
+    packingList.open(packinglist::Layout::Analitico);
+    packingList.toPdf(pdf);
     run.seconds = t.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpu0;
     run.pdfBytes = QFileInfo(pdf).size();
-    layouts.Q_Peso().close();
-    layouts.Q_Horario().close();
-    relatorio.close();
+    packingList.close();
     return run;
 }
 

@@ -30,10 +30,10 @@
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
 #include <romaneio/data/settings.h>
-#include <romaneio/forms/querycursor.h>
 #include <romaneio/forms/tf_preview.h>
 #include <romaneio/layouts/filter_panel.h>
 #include <romaneio/layouts/packing_list_layouts.h>
+#include <romaneio/layouts/packing_list_run.h>
 #include <romaneio/report/canvas.h>
 #include <romaneio/report/pagination.h>
 #include <romaneio/report/pdfdevice.h>
@@ -120,26 +120,21 @@ void printFigures(const Figures &f)
     std::fflush(stdout);
 }
 
-// A connection of the library's own, the report query and the layouts.
+// A connection of the library's own and the packing-list run the form uses.
 struct Session
 {
-    explicit Session(const Options &o) : module(useLogin(o)), panel(o), layouts(panel), cursor(relatorio)
+    explicit Session(const Options &o) : module(useLogin(o)), panel(o), run(panel), layouts(run.layouts()),
+                                         relatorio(run.query())
     {
         module.Database1().open();
-        layouts.setDataCursor(&cursor);
     }
-    void openStatement()
-    {
-        packinglist::prepareReport(relatorio, packinglist::Layout::Analitico, panel.filterValues());
-        relatorio.open();
-        layouts.fillHeader(packinglist::Layout::Analitico);
-    }
+    void openStatement() { run.open(packinglist::Layout::Analitico); }
 
     data::ConnectionModule module;
     BenchPanel panel;
-    packinglist::PackingListLayouts layouts;
-    data::Query relatorio;
-    forms::QueryCursor cursor;
+    packinglist::PackingListRun run;
+    packinglist::PackingListLayouts &layouts;
+    data::Query &relatorio;
 };
 
 // The report statement read to its end, the box list of each row and the
@@ -156,7 +151,8 @@ Figures measureStatements(const Options &o)
     // The handlers the pages run: the label times at each date's first row,
     // the box list at every row.
     const report::Memo &memo = s.layouts.ppReport1().element<report::Memo>(QStringLiteral("ppMemo1"));
-    double rows = 0, boxes = 0, dates = 0;
+    double rows = 0, boxes = 0, dates = 0, boxStatements = 0;
+    s.layouts.Q_Peso().beforeOpen = [&boxStatements](data::Query &) { ++boxStatements; };
     QDateTime lastDate;
     for (; !s.relatorio.eof(); s.relatorio.next()) {
         ++rows;
@@ -176,6 +172,7 @@ Figures measureStatements(const Options &o)
             {QStringLiteral("rows"), rows},
             {QStringLiteral("listed_boxes"), boxes},
             {QStringLiteral("dates"), dates},
+            {QStringLiteral("box_statements"), boxStatements},
             {QStringLiteral("peak_kb"), double(peakRssKb())}};
 }
 
@@ -190,11 +187,7 @@ Figures measureEngine(const Options &o, const QString &pdf, bool leftMemo)
     t.start();
     s.openStatement();
     const double openMs = t.nsecsElapsed() / 1e6;
-    report::Report &r = s.layouts.ppReport1();
-    r.setDeviceType(QStringLiteral("PDFFile"));
-    r.setTextFileName(pdf);
-    r.setShowPrintDialog(false);
-    r.print();
+    s.run.toPdf(pdf);
     return {{QStringLiteral("statement_open_ms"), openMs},
             {QStringLiteral("engine_ms"), t.nsecsElapsed() / 1e6},
             {QStringLiteral("engine_cpu_ms"), cpuMs() - cpu0},
