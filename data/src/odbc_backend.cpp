@@ -7,30 +7,30 @@
 // embedded server, whose functions and packages the driver loads as an
 // extension (see embedded_server.h); that session logs in with
 // ROMANEIO__LOGIN. Any other server is refused by name.
+//
+// Its statements, cursors and diagnostics are units of their own
+// (odbc_statement.h, odbc_cursor.h, odbc_diagnostics.h); here are the
+// connection and the backend that plans and runs statements on it.
 
 #include "backend.h"
+#include "odbc_cursor.h"
+#include "odbc_diagnostics.h"
+#include "odbc_statement.h"
 #include "oracle_rewrite.h"
 #include "sqlite_dialect.h"
-#include "sql_lexer.h"
-#include "statement_cache.h"
 
 #include "romaneio/data/odbc.h"
-#include "romaneio/server/connection_loss.h"
-#include "romaneio/server/day_count.h"
 #include "romaneio/server/embedded_server.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -38,609 +38,15 @@ namespace romaneio::data {
 
 namespace {
 
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR must be UTF-16");
-
-enum class Dialect { Oracle, Sqlite };
-
-SQLWCHAR *wide(const QString &s)
-{
-    return reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(reinterpret_cast<const char16_t *>(s.utf16())));
-}
-
-QString fromWide(const SQLWCHAR *p, qsizetype chars)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), chars);
-}
-
-// Text a driver wrote into a buffer of `capacity` characters, of which it
-// says `reported` are filled. Some count UTF-8 bytes instead of characters:
-// the text ends at its terminating zero all the same.
-template <size_t capacity>
-QString fromWideBuffer(const SQLWCHAR (&buffer)[capacity], qsizetype reported)
-{
-    qsizetype chars = 0;
-    while (chars < qsizetype(capacity) - 1 && chars < reported && buffer[chars])
-        ++chars;
-    return fromWide(buffer, chars);
-}
-
-// Debian's SQLite ODBC driver has no wide-character entry points: unixODBC
-// turns every wide call into a narrow one with the encoding of the process's
-// locale, which a host without a UTF-8 locale (a plain C program) leaves at
-// ASCII, and accented letters reach SQLite as bytes that are no UTF-8. So
-// with that driver the text that goes through the driver manager (statement
-// text, column names, messages, the connection string) is UTF-8 in narrow
-// calls, which the manager passes on as it is. Parameters and results go as
-// SQL_C_WCHAR, which the driver converts itself, on both dialects. Oracle's
-// driver is a Unicode one: it gets the wide calls.
-bool narrowUtf8(Dialect dialect)
-{
-    return dialect == Dialect::Sqlite;
-}
-
-// The driver's vendor tags ("[unixODBC][Oracle][ODBC][Ora]") stand before
-// the server's own text; the text comes first in the message, so that an
-// Oracle error number opens it, and the tags follow with the SQLSTATE.
-QString withoutTags(QString text, QString *tags)
-{
-    while (text.startsWith(QLatin1Char('['))) {
-        const int end = int(text.indexOf(QLatin1Char(']')));
-        if (end < 0)
-            break;
-        *tags += text.left(end + 1);
-        text.remove(0, end + 1);
-    }
-    return text.trimmed();
-}
-
-bool isConnectionLoss(const QString &state, int native)
-{
-    // Class 08 is ODBC's connection exception; Oracle's own numbers for a
-    // session that ended under the client are the server's one list.
-    return state.startsWith(QLatin1String("08")) || server::isConnectionLossError(native);
-}
-
-[[noreturn]] void raiseDiagnostics(SQLSMALLINT type, SQLHANDLE handle, Dialect dialect)
-{
-    QStringList parts;
-    QString firstState;
-    int firstNative = 0;
-    for (SQLSMALLINT rec = 1;; ++rec) {
-        SQLINTEGER native = 0;
-        SQLSMALLINT len = 0;
-        QString st, raw;
-        if (narrowUtf8(dialect)) {
-            SQLCHAR state[6] = {};
-            SQLCHAR text[4096] = {};
-            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, rec, state, &native, text, SQLSMALLINT(std::size(text)),
-                                             &len)))
-                break;
-            st = QString::fromLatin1(reinterpret_cast<const char *>(state), 5);
-            raw = QString::fromUtf8(reinterpret_cast<const char *>(text),
-                                    qstrnlen(reinterpret_cast<const char *>(text), std::size(text) - 1));
-        } else {
-            SQLWCHAR state[6] = {};
-            SQLWCHAR text[2048] = {};
-            if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, rec, state, &native, text, SQLSMALLINT(std::size(text)),
-                                              &len)))
-                break;
-            st = fromWide(state, 5);
-            raw = fromWideBuffer(text, len);
-        }
-        QString tags;
-        QString message = withoutTags(raw, &tags);
-        if (dialect == Dialect::Sqlite)
-            message = detail::oracleErrorText(message);
-        if (rec == 1) {
-            firstState = st;
-            firstNative = int(native);
-        }
-        parts.append(QStringLiteral("%1\n(SQLSTATE %2%3%4)")
-                         .arg(message, st, tags.isEmpty() ? QString() : QStringLiteral(", "), tags));
-    }
-    if (parts.isEmpty())
-        throw DatabaseError(QStringLiteral("The ODBC driver failed without saying why"));
-    QString text = parts.join(QLatin1Char('\n'));
-    if (isConnectionLoss(firstState, firstNative))
-        text = QStringLiteral("The connection to the database was lost; nothing more was read or written.\n") + text;
-    const int code = detail::oracleErrorCode(text, dialect == Dialect::Oracle && firstNative ? firstNative : 0);
-    throw DatabaseError(text, code);
-}
-
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, Dialect dialect)
-{
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-        raiseDiagnostics(type, handle, dialect);
-}
-
-// One statement as it goes to the driver, with the source of each "?".
-using Plan = detail::SqlitePlan;
-
-Plan oraclePlan(const QString &sql, const std::vector<const Param *> &params)
-{
-    detail::SqliteStatement out;
-    for (const detail::Token &t : detail::tokenize(sql)) {
-        if (t.kind == detail::TokenKind::Param) {
-            const QStringView name = QStringView(sql).mid(t.pos + 1, t.len - 1);
-            int index = -1;
-            for (size_t i = 0; i < params.size(); ++i) {
-                if (QStringView(params[i]->name()).compare(name, Qt::CaseInsensitive) == 0) {
-                    index = int(i);
-                    break;
-                }
-            }
-            if (index < 0)
-                throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
-            out.binds.push_back(detail::BindSource{index, QVariant()});
-            out.sql += QLatin1Char('?');
-        } else if (t.kind == detail::TokenKind::DoubleColon) {
-            out.sql += QLatin1Char(':');
-        } else {
-            out.sql += QStringView(sql).mid(t.pos, t.len);
-        }
-    }
-    Plan plan;
-    plan.statements.push_back(std::move(out));
-    return plan;
-}
-
-FieldType typeOfValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: return FieldType::Float;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Bool: return FieldType::Integer;
-    case QMetaType::QDate: return FieldType::Date;
-    case QMetaType::QDateTime: return FieldType::DateTime;
-    case QMetaType::QByteArray: return FieldType::Blob;
-    default: return FieldType::String;
-    }
-}
-
-// A statement prepared once and executed as often as its text is asked for.
-// The buffers of the bound values live until the next binding, as ODBC reads
-// them at every execution (a rewound cursor executes again).
-class OdbcStatement
-{
-public:
-    OdbcStatement(SQLHDBC dbc, const QString &sql, Dialect dialect) : m_dialect(dialect)
-    {
-        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt), SQL_HANDLE_DBC, dbc, dialect);
-        QString text = sql;
-        SQLRETURN rc;
-        if (narrowUtf8(dialect)) {
-            QByteArray utf8 = sql.toUtf8();
-            rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR *>(utf8.data()), SQLINTEGER(utf8.size()));
-        } else {
-            rc = SQLPrepareW(m_stmt, wide(text), SQLINTEGER(text.size()));
-        }
-        if (!SQL_SUCCEEDED(rc)) {
-            try {
-                raiseDiagnostics(SQL_HANDLE_STMT, m_stmt, dialect);
-            } catch (...) {
-                SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
-                throw;
-            }
-        }
-    }
-    ~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
-    OdbcStatement(const OdbcStatement &) = delete;
-    OdbcStatement &operator=(const OdbcStatement &) = delete;
-
-    SQLHSTMT handle() const { return m_stmt; }
-    Dialect dialect() const { return m_dialect; }
-
-    void bind(const detail::SqliteStatement &st, const std::vector<const Param *> &params)
-    {
-        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
-        m_buffers.clear();
-        m_buffers.resize(st.binds.size());   // never resized again until the next binding
-        for (size_t i = 0; i < st.binds.size(); ++i) {
-            const detail::BindSource &src = st.binds[i];
-            if (src.param >= 0) {
-                const Param *p = params.at(size_t(src.param));
-                bindValue(SQLUSMALLINT(i + 1), p->dataType(), p->value(), m_buffers[i]);
-            } else {
-                bindValue(SQLUSMALLINT(i + 1), FieldType::Unknown, src.literal, m_buffers[i]);
-            }
-        }
-    }
-
-    void execute()
-    {
-        const SQLRETURN rc = SQLExecute(m_stmt);
-        check(rc, SQL_HANDLE_STMT, m_stmt, m_dialect);
-    }
-    void closeCursor() { SQLFreeStmt(m_stmt, SQL_CLOSE); }
-
-private:
-    struct Buffer
-    {
-        QString text;
-        QByteArray bytes;
-        double number = 0;
-        qint64 big = 0;
-        SQLINTEGER small = 0;
-        SQL_DATE_STRUCT date{};
-        SQL_TIMESTAMP_STRUCT stamp{};
-        SQLLEN indicator = 0;
-    };
-
-    void bindValue(SQLUSMALLINT pos, FieldType type, const QVariant &v, Buffer &b)
-    {
-        SQLRETURN rc;
-        if (type == FieldType::Unknown)
-            type = typeOfValue(v);
-        if (v.isNull() || (type == FieldType::String && v.toString().isEmpty())) {
-            // Oracle holds no empty text: an empty string is NULL.
-            b.indicator = SQL_NULL_DATA;
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
-                                  &b.indicator);
-        } else if (type == FieldType::Float) {
-            // Oracle's driver takes SQL_DOUBLE for BINARY_DOUBLE, which would
-            // turn a NUMBER column into binary floating point to compare it;
-            // SQL_FLOAT is its NUMBER.
-            b.number = v.toDouble();
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE,
-                                  m_dialect == Dialect::Oracle ? SQL_FLOAT : SQL_DOUBLE, 15, 0, &b.number, 0, nullptr);
-        } else if (type == FieldType::Integer) {
-            const qint64 n = v.toLongLong();
-            if (n >= std::numeric_limits<SQLINTEGER>::min() && n <= std::numeric_limits<SQLINTEGER>::max()) {
-                b.small = SQLINTEGER(n);
-                rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &b.small, 0,
-                                      nullptr);
-            } else if (m_dialect == Dialect::Sqlite) {
-                b.big = n;
-                rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &b.big, 0,
-                                      nullptr);
-            } else {
-                // Oracle's driver has no 64-bit integers: the digits go as text.
-                b.text = QString::number(n);
-                b.indicator = SQLLEN(b.text.size() * 2);
-                rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_DECIMAL, 38, 0,
-                                      wide(b.text), b.indicator, &b.indicator);
-            }
-        } else if (type == FieldType::Date || type == FieldType::DateTime) {
-            const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-            rc = bindDate(pos, dt, type == FieldType::Date, b);
-        } else if (type == FieldType::Blob) {
-            b.bytes = v.toByteArray();
-            b.indicator = SQLLEN(b.bytes.size());
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                                  SQLULEN(qMax<qsizetype>(1, b.bytes.size())), 0, b.bytes.data(), b.indicator,
-                                  &b.indicator);
-        } else {
-            b.text = v.toString();
-            b.indicator = SQLLEN(b.text.size() * 2);
-            rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                  b.text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, SQLULEN(b.text.size()), 0,
-                                  wide(b.text), b.indicator, &b.indicator);
-        }
-        check(rc, SQL_HANDLE_STMT, m_stmt, m_dialect);
-    }
-
-    // The embedded server keeps dates as day counts, and gets them as such.
-    // Oracle gets a date without time as SQL_TYPE_DATE, which its driver
-    // binds as an Oracle DATE: compared with a DATE column as it is, on the
-    // column's index. A date with a time of day needs SQL_TYPE_TIMESTAMP,
-    // which the driver binds as DATE only with "Bind TIMESTAMP as DATE".
-    SQLRETURN bindDate(SQLUSMALLINT pos, const QDateTime &dt, bool dateOnly, Buffer &b)
-    {
-        if (m_dialect == Dialect::Sqlite) {
-            b.number = server::toDayCount(dt);
-            return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &b.number, 0,
-                                    nullptr);
-        }
-        const QDate d = dt.date();
-        const QTime t = dt.time();
-        if (dateOnly || t == QTime(0, 0)) {
-            b.date.year = SQLSMALLINT(d.year());
-            b.date.month = SQLUSMALLINT(d.month());
-            b.date.day = SQLUSMALLINT(d.day());
-            return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &b.date, 0,
-                                    nullptr);
-        }
-        b.stamp.year = SQLSMALLINT(d.year());
-        b.stamp.month = SQLUSMALLINT(d.month());
-        b.stamp.day = SQLUSMALLINT(d.day());
-        b.stamp.hour = SQLUSMALLINT(t.hour());
-        b.stamp.minute = SQLUSMALLINT(t.minute());
-        b.stamp.second = SQLUSMALLINT(t.second());
-        return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
-                                &b.stamp, 0, nullptr);
-    }
-
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
-    Dialect m_dialect;
-    std::vector<Buffer> m_buffers;
-};
-
-using StatementCache = detail::StatementCache<std::unique_ptr<OdbcStatement>>;
-
-// How a column's values are fetched.
-enum class Read { Text, Number, Integer, Double, Stamp, DayCount, Binary };
-
-// Reads each row whole into variants: ODBC lets a column be fetched only
-// once, and the cursor's readers may ask for a column several times.
-class OdbcCursor final : public Cursor
-{
-public:
-    OdbcCursor(std::unique_ptr<OdbcStatement> stmt, std::shared_ptr<StatementCache> cache, QString sql)
-        : m_stmt(std::move(stmt)), m_cache(std::move(cache)), m_sql(std::move(sql))
-    {
-        SQLHSTMT h = m_stmt->handle();
-        // Asked of the prepared statement, before it runs: a statement that
-        // returns no rows must change nothing when it is opened.
-        SQLSMALLINT n = 0;
-        checkStmt(SQLNumResultCols(h, &n));
-        if (n == 0)
-            throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
-        m_stmt->execute();
-        for (SQLSMALLINT i = 1; i <= n; ++i) {
-            SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
-            SQLULEN size = 0;
-            if (narrowUtf8(m_stmt->dialect())) {
-                SQLCHAR name[512] = {};
-                checkStmt(SQLDescribeCol(h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type,
-                                         &size, &digits, &nullable));
-                const char *bytes = reinterpret_cast<const char *>(name);
-                m_names.append(QString::fromUtf8(bytes, qstrnlen(bytes, std::size(name) - 1)));
-            } else {
-                SQLWCHAR name[256] = {};
-                checkStmt(SQLDescribeColW(h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type,
-                                          &size, &digits, &nullable));
-                m_names.append(fromWideBuffer(name, nameLen));
-            }
-            describe(h, SQLUSMALLINT(i), type, size, digits);
-        }
-        fetch();
-    }
-    ~OdbcCursor() override
-    {
-        if (m_cache)
-            m_cache->give(m_sql, std::move(m_stmt));
-    }
-
-    int columnCount() const override { return int(m_types.size()); }
-    QString columnName(int i) const override { return m_names.at(i); }
-    void renameColumn(int i, const QString &name) { m_names[i] = name; }
-    FieldType columnType(int i) const override { return m_types[size_t(i)]; }
-    bool hasRow() const override { return m_hasRow; }
-    bool next() override
-    {
-        if (m_hasRow)
-            fetch();
-        return m_hasRow;
-    }
-    void rewind() override
-    {
-        m_stmt->closeCursor();
-        m_stmt->execute();
-        fetch();
-    }
-    bool isNull(int i) const override { return !m_hasRow || m_row[size_t(i)].isNull(); }
-    qint64 toInteger(int i) const override
-    {
-        const QVariant &v = value(i);
-        if (v.typeId() == QMetaType::QString)
-            return qRound64(textNumber(v.toString()));
-        if (v.typeId() == QMetaType::Double)
-            return qRound64(v.toDouble());
-        return v.toLongLong();
-    }
-    double toFloat(int i) const override
-    {
-        const QVariant &v = value(i);
-        return v.typeId() == QMetaType::QString ? textNumber(v.toString()) : v.toDouble();
-    }
-    QString toString(int i) const override
-    {
-        const QVariant &v = value(i);
-        switch (v.typeId()) {
-        case QMetaType::QDateTime: return detail::dateTimeText(v.toDateTime());
-        case QMetaType::Double: return detail::floatText(v.toDouble());
-        default: return v.toString();
-        }
-    }
-    QDateTime toDateTime(int i) const override
-    {
-        const QVariant &v = value(i);
-        if (v.isNull())
-            return QDateTime();
-        switch (v.typeId()) {
-        case QMetaType::QDateTime: return v.toDateTime();
-        case QMetaType::Double:
-        case QMetaType::LongLong: return server::fromDayCount(v.toDouble());
-        default: {
-            const QString t = v.toString();
-            const QDateTime dt = detail::parseDateTime(t);
-            if (!dt.isValid())
-                throw DatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(t));
-            return dt;
-        }
-        }
-    }
-    QByteArray toBytes(int i) const override { return value(i).toByteArray(); }
-    QVariant toVariant(int i) const override { return value(i); }
-
-private:
-    void checkStmt(SQLRETURN rc) const { check(rc, SQL_HANDLE_STMT, m_stmt->handle(), m_stmt->dialect()); }
-
-    void describe(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits)
-    {
-        FieldType ft;
-        Read read;
-        if (m_stmt->dialect() == Dialect::Sqlite) {
-            // The SQLite driver names the declared type, or the type of the
-            // first row's value where nothing is declared: the embedded
-            // backend's rule.
-            SQLWCHAR typeName[128] = {};
-            SQLSMALLINT len = 0;
-            checkStmt(SQLColAttributeW(h, col, SQL_DESC_TYPE_NAME, typeName, SQLSMALLINT(sizeof typeName), &len,
-                                       nullptr));
-            ft = detail::typeFromDeclaration(fromWideBuffer(typeName, len));
-            switch (ft) {
-            case FieldType::Integer: read = Read::Integer; break;
-            case FieldType::Float: read = Read::Double; break;
-            case FieldType::DateTime: read = Read::DayCount; break;
-            case FieldType::Blob: read = Read::Binary; break;
-            default: ft = FieldType::String; read = Read::Text; break;
-            }
-        } else {
-            switch (type) {
-            case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
-                ft = FieldType::Integer;
-                read = Read::Number;
-                break;
-            case SQL_FLOAT: case SQL_REAL: case SQL_DOUBLE: case SQL_NUMERIC: case SQL_DECIMAL:
-                // NUMBER(p, 0) holds whole numbers. Every NUMBER is read as its
-                // decimal text: a double from the driver may carry binary noise.
-                ft = (type == SQL_NUMERIC || type == SQL_DECIMAL) && digits == 0 && size > 0 && size < 19
-                         ? FieldType::Integer : FieldType::Float;
-                read = Read::Number;
-                break;
-            case SQL_TYPE_DATE: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIMESTAMP:
-                ft = FieldType::DateTime;
-                read = Read::Stamp;
-                break;
-            case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
-                ft = FieldType::Blob;
-                read = Read::Binary;
-                break;
-            default:
-                ft = FieldType::String;
-                read = Read::Text;
-                break;
-            }
-        }
-        m_types.push_back(ft);
-        m_reads.push_back(read);
-    }
-
-    const QVariant &value(int i) const
-    {
-        static const QVariant null;
-        return m_hasRow ? m_row[size_t(i)] : null;
-    }
-    static double textNumber(const QString &t)
-    {
-        if (t.isEmpty())
-            return 0;
-        const std::optional<double> v = detail::numberFromOracleText(t);
-        if (!v) {
-            bool ok = false;
-            const double local = detail::parseFloat(t, &ok);
-            if (ok)
-                return local;
-            throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-        }
-        return *v;
-    }
-
-    void fetch()
-    {
-        SQLHSTMT h = m_stmt->handle();
-        const SQLRETURN rc = SQLFetch(h);
-        if (rc == SQL_NO_DATA) {
-            m_hasRow = false;
-            return;
-        }
-        m_hasRow = false;
-        checkStmt(rc);
-        m_row.assign(m_types.size(), QVariant());
-        for (size_t c = 0; c < m_types.size(); ++c)
-            m_row[c] = readColumn(SQLUSMALLINT(c + 1), m_reads[c], m_types[c]);
-        m_hasRow = true;
-    }
-
-    QVariant readColumn(SQLUSMALLINT col, Read read, FieldType type) const
-    {
-        SQLHSTMT h = m_stmt->handle();
-        SQLLEN ind = 0;
-        switch (read) {
-        case Read::Integer: {
-            SQLBIGINT v = 0;
-            checkStmt(SQLGetData(h, col, SQL_C_SBIGINT, &v, 0, &ind));
-            return ind == SQL_NULL_DATA ? QVariant() : QVariant(qint64(v));
-        }
-        case Read::Double:
-        case Read::DayCount: {
-            double v = 0;
-            checkStmt(SQLGetData(h, col, SQL_C_DOUBLE, &v, 0, &ind));
-            if (ind == SQL_NULL_DATA)
-                return QVariant();
-            return read == Read::DayCount ? QVariant(server::fromDayCount(v)) : QVariant(v);
-        }
-        case Read::Stamp: {
-            SQL_TIMESTAMP_STRUCT ts{};
-            checkStmt(SQLGetData(h, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind));
-            if (ind == SQL_NULL_DATA)
-                return QVariant();
-            return QDateTime(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second));
-        }
-        case Read::Number: {
-            const QVariant text = readText(col);
-            if (text.isNull())
-                return text;
-            const std::optional<double> v = detail::numberFromOracleText(text.toString());
-            if (!v)
-                throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text.toString()));
-            if (type == FieldType::Integer && std::abs(*v) < 9.0e15 && *v == std::trunc(*v))
-                return QVariant(qint64(*v));
-            return QVariant(*v);
-        }
-        case Read::Binary: return readBinary(col);
-        case Read::Text: break;
-        }
-        return readText(col);
-    }
-
-    QVariant readText(SQLUSMALLINT col) const
-    {
-        const std::optional<QByteArray> bytes = readLong(col, SQL_C_WCHAR, sizeof(SQLWCHAR));
-        if (!bytes)
-            return QVariant();
-        return fromWide(reinterpret_cast<const SQLWCHAR *>(bytes->constData()), bytes->size() / 2);
-    }
-
-    QVariant readBinary(SQLUSMALLINT col) const
-    {
-        const std::optional<QByteArray> bytes = readLong(col, SQL_C_BINARY, 0);
-        return bytes ? QVariant(*bytes) : QVariant();
-    }
-
-    // A value of any length, in pieces; text ends each piece with a zero of
-    // `terminator` bytes. Nothing for NULL.
-    std::optional<QByteArray> readLong(SQLUSMALLINT col, SQLSMALLINT cType, qsizetype terminator) const
-    {
-        SQLHSTMT h = m_stmt->handle();
-        QByteArray out;
-        alignas(8) char chunk[4096];
-        for (;;) {
-            SQLLEN ind = 0;
-            const SQLRETURN rc = SQLGetData(h, col, cType, chunk, sizeof chunk, &ind);
-            if (rc == SQL_NO_DATA)
-                break;
-            checkStmt(rc);
-            if (ind == SQL_NULL_DATA)
-                return std::nullopt;
-            const qsizetype room = qsizetype(sizeof chunk) - terminator;
-            out.append(chunk, (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind));
-            if (rc == SQL_SUCCESS)
-                break;
-        }
-        return out;
-    }
-
-    std::unique_ptr<OdbcStatement> m_stmt;
-    std::shared_ptr<StatementCache> m_cache;
-    QString m_sql;
-    QStringList m_names;
-    std::vector<FieldType> m_types;
-    std::vector<Read> m_reads;
-    std::vector<QVariant> m_row;
-    bool m_hasRow = false;
-};
+using detail::check;
+using detail::Dialect;
+using detail::fromWideBuffer;
+using detail::OdbcCursor;
+using detail::OdbcStatement;
+using detail::OdbcStatementCache;
+using detail::oraclePlan;
+using detail::Plan;
+using detail::wide;
 
 QString dbmsName(SQLHDBC dbc)
 {
@@ -661,7 +67,7 @@ class OdbcBackend final : public Backend
 public:
     OdbcBackend(SQLHENV env, SQLHDBC dbc, bool owns, Dialect dialect)
         : m_env(env), m_dbc(dbc), m_owns(owns), m_dialect(dialect),
-          m_statements(std::make_shared<StatementCache>(
+          m_statements(std::make_shared<OdbcStatementCache>(
               [dbc, dialect](const QString &sql) { return std::make_unique<OdbcStatement>(dbc, sql, dialect); },
               [](std::unique_ptr<OdbcStatement> &s) { s->closeCursor(); }))
     {
@@ -861,7 +267,7 @@ private:
     bool m_owns;
     Dialect m_dialect;
     std::optional<QSet<QString>> m_dateColumns;
-    std::shared_ptr<StatementCache> m_statements;
+    std::shared_ptr<OdbcStatementCache> m_statements;
     QHash<QString, Plan> m_plans;
     QHash<QString, bool> m_functions;
 };
@@ -905,20 +311,6 @@ void refuseSeparators(const QString &value, const char *what, QLatin1String sepa
 }
 
 } // namespace
-
-// Oracle writes a NUMBER as text with the session's decimal character, or
-// with "." when the driver converts it itself; it never groups digits.
-std::optional<double> detail::numberFromOracleText(QString text)
-{
-    text = text.trimmed();
-    if (!text.contains(QLatin1Char('.')))
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
 
 bool detail::odbcSpeaksOracle(const QString &dbmsName)
 {

@@ -1,5 +1,7 @@
 #include "oracle_rewrite.h"
 
+#include "oracle_refusals.h"
+#include "oracle_tokens.h"
 #include "romaneio/data/database.h"
 #include "romaneio/server/embedded_server.h"
 #include "sql_lexer.h"
@@ -9,19 +11,6 @@
 namespace romaneio::data::detail {
 
 namespace {
-
-// Functions and keywords that SQLite knows and Oracle does not: a statement
-// using them would run here and fail at a plant, so they are refused here too.
-const char *const kSqliteOnlyFunctions[] = {
-    "IFNULL", "STRFTIME", "DATETIME", "JULIANDAY", "UNIXEPOCH", "TIME", "DATE", "GROUP_CONCAT",
-    "PRINTF", "FORMAT", "TYPEOF", "RANDOM", "RANDOMBLOB", "IIF", "ZEROBLOB", "HEX", "UNHEX",
-    "QUOTE", "CHANGES", "TOTAL_CHANGES", "LAST_INSERT_ROWID", "TOTAL", "LIKELIHOOD", "UNLIKELY",
-    "LIKELY", "SQLITE_VERSION", "SQLITE_SOURCE_ID", "SUBSTRING", "UNICODE", "OCTET_LENGTH",
-    "JSON", "JSON_EXTRACT", "JSON_OBJECT", "JSON_ARRAY", "CHAR", "CEILING", "LOG10", "LOG2", "PI",
-    "DEGREES", "RADIANS", "STRING_AGG", "LOAD_EXTENSION", "SQLITE_COMPILEOPTION_USED", "CONCAT_WS"};
-const char *const kSqliteOnlyKeywords[] = {"LIMIT", "GLOB", "PRAGMA", "REGEXP", "MATCH", "ISNULL", "NOTNULL",
-                                           "AUTOINCREMENT", "VACUUM", "ATTACH", "DETACH", "REINDEX",
-                                           "INDEXED", "UPSERT", "CONFLICT"};
 
 // Words that never begin an operand of an expression.
 const char *const kKeywords[] = {
@@ -33,35 +22,8 @@ const char *const kKeywords[] = {
     "FOLLOWING", "UNBOUNDED", "FOR", "OF", "NOWAIT", "ANY", "SOME", "EXPLAIN", "QUERY", "PLAN", "BEGIN",
     "LEADING", "TRAILING", "BOTH", "WITHIN", "KEEP"};
 
-// Oracle's names of types, for CAST: SQLite takes any word as a type.
-const char *const kOracleTypes[] = {
-    "NUMBER", "INTEGER", "INT", "SMALLINT", "DECIMAL", "DEC", "NUMERIC", "FLOAT", "REAL", "DOUBLE",
-    "VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR", "NCHAR", "CHARACTER", "DATE", "TIMESTAMP", "CLOB", "NCLOB",
-    "BLOB", "RAW", "BINARY_FLOAT", "BINARY_DOUBLE", "LONG"};
-
 // Functions whose result is a date, for date arithmetic and concatenation.
 const char *const kDateFunctions[] = {"TO_DATE", "SYSDATE", "ADD_MONTHS", "LAST_DAY"};
-
-template <std::size_t N>
-bool inList(QStringView word, const char *const (&list)[N])
-{
-    for (const char *k : list)
-        if (word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-[[noreturn]] void unsupported(const QString &what)
-{
-    throw DatabaseError(QStringLiteral("Unsupported by the embedded server: %1").arg(what));
-}
-
-// Not Oracle SQL: refused here as Oracle refuses it, with its error number
-// where Oracle has one.
-[[noreturn]] void notOracle(const QString &what)
-{
-    throw DatabaseError(QStringLiteral("Not Oracle SQL: %1").arg(what));
-}
 
 // An operand of an arithmetic expression: tokens [b, e), and whether it
 // yields a date (so + and - on it round to whole seconds).
@@ -72,17 +34,12 @@ struct Operand
     bool date = false;
 };
 
-class Rewriter
+class Rewriter : private OracleTokens
 {
 public:
-    Rewriter(QStringView sql, const RewriteContext &context) : s(sql), ctx(context)
+    Rewriter(QStringView sql, const std::vector<Token> &tokens, const RewriteContext &context)
+        : OracleTokens(sql, tokens), ctx(context)
     {
-        for (const Token &t : tokenize(sql)) {
-            if (t.kind == TokenKind::LineComment || t.kind == TokenKind::BlockComment)
-                toks.push_back(Token{TokenKind::Space, t.pos, 0});   // a comment separates like a blank
-            else
-                toks.push_back(t);
-        }
     }
 
     SqlitePlan run()
@@ -100,7 +57,7 @@ public:
             plan.statements.push_back(std::move(st));
             return plan;
         }
-        checkSupported();
+        refuseNonOracle(*this);
         if (isWord(b, "DECLARE"))
             unsupported(QStringLiteral("DECLARE sections in PL/SQL blocks"));
         if (isWord(b, "BEGIN")) {
@@ -119,183 +76,7 @@ public:
     }
 
 private:
-    QStringView s;
     const RewriteContext &ctx;
-    std::vector<Token> toks;
-
-    QStringView text(int i) const { return s.mid(toks[size_t(i)].pos, toks[size_t(i)].len); }
-    TokenKind kind(int i) const { return toks[size_t(i)].kind; }
-    bool isWord(int i, const char *w) const
-    {
-        return i >= 0 && i < int(toks.size()) && kind(i) == TokenKind::Word
-               && text(i).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
-    }
-    bool isPunct(int i, QStringView p) const
-    {
-        return i >= 0 && i < int(toks.size()) && kind(i) == TokenKind::Punct && text(i) == p;
-    }
-    int nextSig(int i) const
-    {
-        while (i < int(toks.size()) && kind(i) == TokenKind::Space)
-            ++i;
-        return i;
-    }
-    // Last significant token before i, or -1.
-    int prevSig(int i) const
-    {
-        --i;
-        while (i >= 0 && kind(i) == TokenKind::Space)
-            --i;
-        return i;
-    }
-
-    bool adjacent(int i, int j) const
-    {
-        return toks[size_t(i)].pos + toks[size_t(i)].len == toks[size_t(j)].pos;
-    }
-
-    // Index of the ")" that closes the "(" at i, or -1.
-    int closing(int i) const
-    {
-        int depth = 0;
-        for (int k = i; k < int(toks.size()); ++k) {
-            if (isPunct(k, u"("))
-                ++depth;
-            else if (isPunct(k, u")") && --depth == 0)
-                return k;
-        }
-        return -1;
-    }
-
-    void checkSupported() const
-    {
-        const int n = int(toks.size());
-        // The clause each open parenthesis level is in, for AS before a
-        // table alias.
-        std::vector<QString> clause(1);
-        for (int i = 0; i < n; ++i) {
-            const TokenKind k = kind(i);
-            if (k == TokenKind::Punct) {
-                const QStringView p = text(i);
-                if (p == u"(") {
-                    const int q = nextSig(i + 1);
-                    if (isPunct(q, u"+") && isPunct(nextSig(q + 1), u")"))
-                        unsupported(QStringLiteral("the outer-join mark (+); write LEFT JOIN ... ON"));
-                    clause.emplace_back();
-                } else if (p == u")") {
-                    if (clause.size() > 1)
-                        clause.pop_back();
-                } else if (p == u"=" && i + 1 < n && isPunct(i + 1, u"=") && adjacent(i, i + 1)) {
-                    notOracle(QStringLiteral("ORA-00936: the operator == (SQLite only; write =)"));
-                } else if ((p == u"<" || p == u">") && i + 1 < n && isPunct(i + 1, p) && adjacent(i, i + 1)) {
-                    notOracle(QStringLiteral("the operator %1%1 (SQLite only)").arg(p));
-                } else if (p == u"%" || p == u"&" || p == u"|" || p == u"~") {
-                    notOracle(QStringLiteral("ORA-00911: the operator %1 (SQLite only)").arg(p));
-                } else if (p == u"[" || p == u"]" || p == u"`") {
-                    notOracle(QStringLiteral("ORA-00911: identifiers in %1 (SQLite only; Oracle quotes names with \")")
-                                  .arg(p));
-                } else if (p == u"?" || p == u"@" || p == u"$") {
-                    notOracle(QStringLiteral("ORA-00911: the parameter mark %1 (SQLite only; write :name)").arg(p));
-                }
-                continue;
-            }
-            if (k != TokenKind::Word || isPunct(prevSig(i), u"."))
-                continue;
-            if (isWord(i, "ROWNUM"))
-                unsupported(QStringLiteral("ROWNUM"));
-            for (const char *kw : kSqliteOnlyKeywords) {
-                if (isWord(i, kw))
-                    unsupported(QStringLiteral("%1 (SQLite only)").arg(QLatin1String(kw)));
-            }
-            const int next = nextSig(i + 1);
-            // CHAR(10) after AS is a type, not SQLite's function.
-            if (isPunct(next, u"(") && !isWord(prevSig(i), "AS")) {
-                for (const char *f : kSqliteOnlyFunctions) {
-                    if (isWord(i, f))
-                        unsupported(QStringLiteral("the function %1 (SQLite only)").arg(QLatin1String(f)));
-                }
-                if (isWord(i, "CAST"))
-                    checkCast(next);
-                if ((isWord(i, "MAX") || isWord(i, "MIN")) && topLevelCommas(next) > 0)
-                    notOracle(QStringLiteral("ORA-00909: %1 with several arguments (SQLite only; write %2)")
-                                  .arg(text(i).toString().toUpper(),
-                                       isWord(i, "MAX") ? QStringLiteral("GREATEST") : QStringLiteral("LEAST")));
-            }
-            if (isWord(i, "IS")) {
-                int v = next;
-                if (isWord(v, "NOT"))
-                    v = nextSig(v + 1);
-                if (!isWord(v, "NULL") && !isWord(v, "NAN") && !isWord(v, "INFINITE") && !isWord(v, "EMPTY")
-                    && !isWord(v, "OF") && !isWord(v, "A") && !isWord(v, "JSON"))
-                    notOracle(QStringLiteral("ORA-00908: IS used as a comparison (SQLite only; Oracle writes "
-                                             "IS [NOT] NULL and compares with =)"));
-            }
-            if (isWord(i, "SELECT"))
-                checkHasFrom(i);
-            static const char *const clauses[] = {"SELECT", "FROM", "WHERE", "GROUP", "HAVING", "ORDER",
-                                                  "CONNECT", "START", "UNION", "INTERSECT", "MINUS", "EXCEPT",
-                                                  "ON", "USING", "SET", "VALUES", "INTO", "WITH"};
-            for (const char *c : clauses)
-                if (isWord(i, c))
-                    clause.back() = QLatin1String(c);
-            if (isWord(i, "JOIN"))
-                clause.back() = QStringLiteral("FROM");
-            if (isWord(i, "AS") && clause.back() == QLatin1String("FROM"))
-                notOracle(QStringLiteral("ORA-00933: AS before a table alias (Oracle writes FROM table alias)"));
-        }
-    }
-
-    int topLevelCommas(int open) const
-    {
-        const int close = closing(open);
-        int depth = 0, commas = 0;
-        for (int k = open; k >= 0 && k < close; ++k) {
-            if (isPunct(k, u"("))
-                ++depth;
-            else if (isPunct(k, u")"))
-                --depth;
-            else if (depth == 1 && isPunct(k, u","))
-                ++commas;
-        }
-        return commas;
-    }
-
-    // CAST(expr AS type): the type must be one of Oracle's.
-    void checkCast(int open) const
-    {
-        const int close = closing(open);
-        int depth = 0;
-        for (int k = open; k >= 0 && k < close; ++k) {
-            if (isPunct(k, u"("))
-                ++depth;
-            else if (isPunct(k, u")"))
-                --depth;
-            else if (depth == 1 && isWord(k, "AS")) {
-                const int type = nextSig(k + 1);
-                if (type < close && kind(type) == TokenKind::Word && !inList(text(type), kOracleTypes))
-                    notOracle(QStringLiteral("ORA-00902: invalid datatype %1 in CAST (not an Oracle type)")
-                                  .arg(text(type).toString().toUpper()));
-            }
-        }
-    }
-
-    // Oracle's SELECT always has FROM (FROM DUAL for a single row).
-    void checkHasFrom(int select) const
-    {
-        int depth = 0;
-        for (int k = select + 1; k < int(toks.size()); ++k) {
-            if (isPunct(k, u"("))
-                ++depth;
-            else if (isPunct(k, u")") && --depth < 0)
-                break;
-            else if (depth == 0 && (isWord(k, "UNION") || isWord(k, "INTERSECT") || isWord(k, "MINUS")
-                                    || isWord(k, "EXCEPT") || isPunct(k, u";")))
-                break;
-            else if (depth == 0 && isWord(k, "FROM"))
-                return;
-        }
-        notOracle(QStringLiteral("ORA-00923: FROM keyword not found where expected (write FROM DUAL)"));
-    }
 
     // BEGIN stmt; stmt; ... END;  Each statement is a procedure call or DML.
     void runBlock(int b, int e, SqlitePlan &plan)
@@ -1002,7 +783,8 @@ private:
 
 SqlitePlan rewriteForSqlite(QStringView sql, const RewriteContext &context)
 {
-    return Rewriter(sql, context).run();
+    const std::vector<Token> tokens = codeTokens(sql);
+    return Rewriter(sql, tokens, context).run();
 }
 
 } // namespace romaneio::data::detail
