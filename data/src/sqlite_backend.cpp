@@ -237,8 +237,10 @@ public:
         } else if ((m_row + 1) * m_columns.size() < m_cells.size()) {
             ++m_row;
         } else if (m_live) {
-            // Past what was read ahead: the statement goes on from there.
-            m_cells.clear();
+            // Past what was read ahead: the statement goes on from there, and
+            // the room of the rows read ahead is given back for the rest of a
+            // long report.
+            std::vector<Cell>().swap(m_cells);
             m_row = 0;
             m_streaming = true;
             step();
@@ -365,14 +367,41 @@ private:
     using Cell = std::unique_ptr<sqlite3_value, ValueFree>;
 
     // The rows are read ahead as the statement opens, and a statement that
-    // ends within kReadAhead cells is reset at once: in rollback-journal
+    // ends within kReadAheadBytes is reset at once: in rollback-journal
     // mode an unfinished statement keeps its read lock on every file it
     // read, and a report that walks its rows page by page for minutes would
     // keep every other user's write (a sign-in storing its hand-off rows)
     // waiting until that write gives up as busy. A larger result (an export
-    // of a whole table) goes on streaming from the statement after the rows
-    // read ahead, so that its memory stays bounded.
-    static constexpr size_t kReadAhead = size_t(1) << 17;
+    // of a whole table, a month of the packing list) goes on streaming from
+    // the statement after the rows read ahead, so that its memory stays
+    // bounded.
+    //
+    // The budget is in bytes, not cells, as a cell of long text costs many
+    // times one of a number. 1 MiB holds some 12,000 numeric cells: a
+    // sign-in's rows, the hand-off, a lookup list of thousands of entries
+    // and a day of the packing list all end within it. What a larger result
+    // reads ahead only adds to SQLite's own sorts and page caches at a
+    // report's peak, once for each statement open (the report's own and
+    // those of its side queries).
+    static constexpr size_t kReadAheadBytes = size_t(1) << 20;
+
+    // What a cell read ahead holds, in bytes, as an estimate: its slot in
+    // m_cells, the sqlite3_value itself (a Mem, 56 bytes in a 64-bit build)
+    // and a copy of its text or blob (with the terminator SQLite adds), each
+    // copy a heap block of its own. Only text and blobs are asked for their
+    // size: asking a number would turn it into text.
+    static size_t cellBytes(sqlite3_value *v)
+    {
+        // A block as the allocator hands it out: SQLite's 8-byte size
+        // prefix and malloc's 8-byte header, rounded up to malloc's 16.
+        const auto block = [](size_t n) { return (n + 16 + 15) & ~size_t(15); };
+        constexpr size_t kValueStruct = 56;
+        size_t bytes = sizeof(Cell) + block(kValueStruct);
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            bytes += block(size_t(sqlite3_value_bytes(v)) + 3);
+        return bytes;
+    }
 
     void fetchAll()
     {
@@ -385,6 +414,7 @@ private:
         m_live = false;
         m_pending.reset();
         sqlite3_reset(s);
+        size_t held = 0;
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             for (int i = 0; i < n; ++i) {
@@ -393,9 +423,10 @@ private:
                     sqlite3_reset(s);
                     throw DatabaseError(QStringLiteral("ORA-04030: out of process memory"));
                 }
+                held += cellBytes(cell.get());
                 m_cells.push_back(std::move(cell));
             }
-            if (m_cells.size() >= kReadAhead) {
+            if (held >= kReadAheadBytes) {
                 m_live = true;
                 m_hasRow = true;
                 return;

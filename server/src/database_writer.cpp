@@ -94,13 +94,13 @@ private:
     int m_i = 0;
 };
 
-void createFile(const QString &path, const QStringList &statements)
+void createFile(const QString &path, const QStringList &statements, int pageSize)
 {
     OwnedDb db = openFile(path);
     // Nothing reads the folder before it is renamed into place; a crash
     // meanwhile loses only the temporary folder.
     exec(db.get(), QStringLiteral("PRAGMA synchronous = OFF"));
-    exec(db.get(), QStringLiteral("PRAGMA page_size = 8192"));
+    exec(db.get(), QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
     exec(db.get(), QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
     exec(db.get(), QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     exec(db.get(), QStringLiteral("BEGIN"));
@@ -306,10 +306,15 @@ void clearLeftovers(const QString &parent, const QString &targetPath, const QStr
 
 void build(const QString &dir, const Plant &plant, const Credentials &credentials, const WriteOptions &options)
 {
+    // The main file holds DUAL alone, in small pages: SQLite lets each sort
+    // of a statement hold 250 of the main file's pages in memory (or the main
+    // file's page cache, if larger) before it spills to a temporary file, and
+    // a long report's statement keeps several sorts open while it streams.
     createFile(QDir(dir).filePath(mainFileName()),
-               {QStringLiteral("CREATE TABLE DUAL (DUMMY VARCHAR2(1))"), QStringLiteral("INSERT INTO DUAL VALUES ('X')")});
+               {QStringLiteral("CREATE TABLE DUAL (DUMMY VARCHAR2(1))"), QStringLiteral("INSERT INTO DUAL VALUES ('X')")},
+               4096);
     for (const QString &schema : schemaNames())
-        createFile(QDir(dir).filePath(schemaFileName(schema)), tableStatements(schema));
+        createFile(QDir(dir).filePath(schemaFileName(schema)), tableStatements(schema), 8192);
 
     {
         OwnedDb db = openFile(QDir(dir).filePath(mainFileName()));

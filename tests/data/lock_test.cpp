@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace romaneio;
@@ -60,6 +61,18 @@ void expectBusyMessage(const QString &error, const char *what)
     EXPECT_TRUE(error.contains(QStringLiteral("em uso por outro usuário ou programa"))) << what << ": "
                                                                                         << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("não é um banco"))) << what << ": " << error.toStdString();
+}
+
+// Whether a writer on a connection of its own gets the whole folder at once
+// (no wait): no statement of any other connection holds a read lock then.
+bool writerGetsIn(const QString &folder)
+{
+    server::Connection other = server::connect(folder, test::Fixture::instance().login());
+    sqlite3_busy_timeout(other.get(), 0);
+    const int rc = sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
 }
 
 } // namespace
@@ -208,5 +221,56 @@ TEST(DatabaseLocks, AResultLargerThanTheReadAheadIsReadWhole)
         EXPECT_EQ(count, rows) << "pass " << pass;
         EXPECT_EQ(sum, qint64(rows) * (rows + 1) / 2) << "pass " << pass;
         EXPECT_TRUE(textsMatch) << "pass " << pass;
+    }
+}
+
+// Whether a result is read whole, and its statement reset at once, goes by
+// the memory its rows take, not by how many values they hold: one that takes
+// more than the read-ahead streams, however few its values, and keeps its
+// read lock until it is closed.
+TEST(DatabaseLocks, AResultIsReadWholeByItsSizeInBytes)
+{
+    if (test::backend() != test::Backend::Embedded)
+        GTEST_SKIP() << "the SQLite ODBC driver reads every result whole by itself";
+    struct Case
+    {
+        const char *name;
+        int rows;
+        const char *second;   // the second column, of the row's number i
+        bool readWhole;
+        std::function<QString(int)> expected;
+    };
+    const Case cases[] = {
+        // 6,000 numbers: about half a megabyte, as a day of the packing list
+        // or a lookup list of thousands of entries.
+        {"three thousand rows of numbers", 3000, "i * 2", true, [](int i) { return QString::number(i * 2); }},
+        // 120,000 numbers: some ten megabytes.
+        {"sixty thousand rows of numbers", 60000, "i * 2", false, [](int i) { return QString::number(i * 2); }},
+        // Only a thousand texts, four megabytes of them.
+        {"a thousand long texts", 1000, "rpad(to_char(i), 4000, 'x')", false,
+         [](int i) { return QString::number(i).leftJustified(4000, QLatin1Char('x')); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PlantConnection plant;
+        data::Query q;
+        q.setSqlText(QStringLiteral("with n (i) as (select 1 from dual union all select i + 1 from n where i < %1) "
+                                    "select i, %2 from n")
+                         .arg(c.rows)
+                         .arg(QLatin1String(c.second)));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(writerGetsIn(plant.copy.folder()), c.readWhole) << "with the query open at its first row";
+
+        int count = 0;
+        bool valuesMatch = true;
+        for (; !q.eof(); q.next()) {
+            ++count;
+            valuesMatch = valuesMatch && q.field(0).asInteger() == count && q.field(1).asString() == c.expected(count);
+        }
+        EXPECT_EQ(count, c.rows);
+        EXPECT_TRUE(valuesMatch);
+        q.close();
+        EXPECT_TRUE(writerGetsIn(plant.copy.folder())) << "once the query is closed";
     }
 }
