@@ -100,15 +100,12 @@ private:
             m_library = nullptr;
             return;
         }
-        const char *const names[] = {"Regular", "Bold", "Italic", "BoldItalic"};
         for (int i = 0; i < 4; ++i) {
-            QFile file(QStringLiteral(":/romaneio/fonts/LiberationSans-%1.ttf").arg(QLatin1String(names[i])));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            m_data[i] = file.readAll();
-            if (FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte *>(m_data[i].constData()),
-                                   FT_Long(m_data[i].size()), 0, &m_ft[i])
-                != 0) {
+            m_data[i] = engineFontFile(i & 1, i & 2);
+            if (m_data[i].isEmpty()
+                || FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte *>(m_data[i].constData()),
+                                      FT_Long(m_data[i].size()), 0, &m_ft[i])
+                       != 0) {
                 m_ft[i] = nullptr;
                 continue;
             }

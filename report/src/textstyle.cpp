@@ -2,13 +2,39 @@
 
 #include "romaneio/report/pagination.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <cmath>
 
 namespace romaneio::report {
+
+QByteArray engineFontFile(bool bold, bool italic)
+{
+    // Stored whole in the library (rcc leaves them uncompressed), the files
+    // are read in place: the screen's fonts and the PDF device's share the
+    // one copy the library already maps.
+    static const std::array<QByteArray, 4> files = [] {
+        std::array<QByteArray, 4> out;
+        const char *const names[] = {"Regular", "Bold", "Italic", "BoldItalic"};
+        for (size_t i = 0; i < out.size(); ++i) {
+            const QString path = QStringLiteral(":/romaneio/fonts/LiberationSans-%1.ttf").arg(QLatin1String(names[i]));
+            const QResource resource(path);
+            if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+                out[i] = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+                continue;
+            }
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                out[i] = file.readAll();
+        }
+        return out;
+    }();
+    return files[size_t(int(bold) | int(italic) << 1)];
+}
 
 namespace {
 
@@ -20,9 +46,8 @@ QString engineFamily()
 {
     static const QString family = [] {
         QString name;
-        for (const char *face : {"Regular", "Bold", "Italic", "BoldItalic"}) {
-            const int id = QFontDatabase::addApplicationFont(
-                QStringLiteral(":/romaneio/fonts/LiberationSans-%1.ttf").arg(QLatin1String(face)));
+        for (int face = 0; face < 4; ++face) {
+            const int id = QFontDatabase::addApplicationFontFromData(engineFontFile(face & 1, face & 2));
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (name.isEmpty() && !families.isEmpty())
                 name = families.constFirst();

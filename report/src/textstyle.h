@@ -21,6 +21,10 @@ class QPainter;
 
 namespace romaneio::report {
 
+// The bytes of one of the four font files built into the engine (Liberation
+// Sans), shared by everything that draws with them.
+QByteArray engineFontFile(bool bold, bool italic);
+
 class TextStyle
 {
 public:
