@@ -178,8 +178,16 @@ public:
         const qsizetype n = m_ids.size();
         m_glyphs.resize(size_t(n));
         m_clusters.resize(size_t(n));
+        // cairo chains the runs of one baseline into one text operation and
+        // places each from where it reckons the run before ended, which drifts
+        // by a few tenths of a point along a line. A run whose baseline
+        // differs from the last one's is placed afresh, exactly: every other
+        // run is lowered by 1/200 mm, too little to see or to move it to
+        // another line of the text.
+        m_lowered = !m_lowered;
+        const double y = origin.y() + (m_lowered ? 0.5 : 0);
         for (qsizetype i = 0; i < n; ++i) {
-            m_glyphs[size_t(i)] = {m_ids.at(i), origin.x() + m_positions.at(i).x(), origin.y()};
+            m_glyphs[size_t(i)] = {m_ids.at(i), origin.x() + m_positions.at(i).x(), y};
             m_clusters[size_t(i)] = {m_bytes.at(i), 1};
         }
         cairo_show_text_glyphs(m_cr, m_utf8.constData(), int(m_utf8.size()), m_glyphs.data(), int(n),
@@ -351,6 +359,7 @@ private:
     QColor m_color = Qt::black;
     cairo_font_face_t *m_face = nullptr;
     int m_pixelSize = 0;
+    bool m_lowered = false;
     QHash<qint64, Picture> m_pictures;
     // Kept between runs: a page has hundreds.
     QList<quint32> m_ids;

@@ -231,3 +231,30 @@ TEST_F(PdfDeviceTest, FontsAreSubsetAndEmbeddedWithTheirToUnicodeMaps)
         EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("\\byes\\s+yes\\s+yes\\b")))) << line.toStdString();
     }
 }
+
+// Many runs on one baseline, of long texts: each starts where it was laid
+// out, not where the text before it ends by the PDF's rounded widths.
+TEST_F(PdfDeviceTest, EveryRunOfALineStartsWhereItWasLaidOut)
+{
+    LotReport r({{"A", "x", 1}});
+    Band &h = r.report.pageHeader();
+    h.setHeight(20);
+    const double lefts[] = {0, 31, 62, 93, 124, 155};
+    for (double left : lefts) {
+        auto *label = h.add<Label>(QStringLiteral("L"), QStringLiteral("Frigorífico Vale %1").arg(int(left)));
+        label->setGeometry(left, 12, 31, 5);
+        label->setFont(Font{QStringLiteral("Arial"), 9, left > 60, false, false});
+    }
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), print(r.report, "line.pdf"),
+                                                           QStringLiteral("-")});
+    const double margin = r.report.margins().left();
+    for (double left : lefts) {
+        const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>Frigorífico</word>"));
+        bool found = false;
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const double x = it.next().captured(1).toDouble();
+            found = found || std::abs(x - (margin + left) * 72 / 25.4) < 0.02;
+        }
+        EXPECT_TRUE(found) << "no run starts at " << left << " mm\n" << html.toStdString();
+    }
+}
