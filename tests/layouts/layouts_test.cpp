@@ -753,15 +753,34 @@ TEST_P(LongNamesTest, StayInTheirFieldsAndLeaveTheirNeighboursReadable)
 
     std::vector<PdfWord> words = pdfWords(run.lastPdf());
     ASSERT_FALSE(words.empty());
+    // Words into lines (baselines within half a point of each other), each
+    // line from left to right.
     std::sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
-        return a.page != b.page ? a.page < b.page : a.yMin != b.yMin ? a.yMin < b.yMin : a.xMin < b.xMin;
+        return a.page != b.page ? a.page < b.page : a.yMin < b.yMin;
     });
+    std::vector<int> line(words.size(), 0);
+    for (size_t i = 1; i < words.size(); ++i)
+        line[i] = line[i - 1]
+                  + (words[i].page != words[i - 1].page || words[i].yMin - words[i - 1].yMin > 0.5 ? 1 : 0);
+    std::vector<size_t> order(words.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return line[a] != line[b] ? line[a] < line[b] : words[a].xMin < words[b].xMin;
+    });
+    std::vector<PdfWord> sorted;
+    std::vector<int> lineOf;
+    for (size_t i : order) {
+        sorted.push_back(words[i]);
+        lineOf.push_back(line[i]);
+    }
+    words = sorted;
     std::set<int> periodo;   // pages with their "Período" caption
     for (size_t i = 0; i + 1 < words.size(); ++i) {
         const PdfWord &a = words[i];
         if (a.text.startsWith(QStringLiteral("Período")))
             periodo.insert(a.page);
-        for (size_t j = i + 1; j < words.size() && words[j].page == a.page && words[j].yMin - a.yMin < 1; ++j)
+        for (size_t j = i + 1; j < words.size() && lineOf[j] == lineOf[i]; ++j)
             EXPECT_LE(a.xMax, words[j].xMin + 0.5)
                 << "page " << a.page << ": \"" << a.text.toStdString() << "\" runs into \""
                 << words[j].text.toStdString() << "\"";
