@@ -11,6 +11,7 @@
 #include <romaneio/lookup/tf_pesquisaglobal5.h>
 
 #include "fixture.h"
+#include "screen_plant.h"
 #include "modal_windows.h"
 #include "screen_fit.h"
 #include "test_backend.h"
@@ -184,19 +185,8 @@ QStringList shownTexts(QWidget *window)
     return texts;
 }
 
-const server::Plant &plant()
-{
-    return test::Fixture::instance().plant();
-}
-
-int companyWithLines()
-{
-    const QList<int> visible = plant().visibleCompanies();
-    for (const server::ProductionLine &l : plant().lines)
-        if (visible.contains(l.empresa))
-            return l.empresa;
-    return visible.value(0);
-}
+using test::companyWithLines;
+using test::plant;
 
 // The packing-list form on the test plant, with the language dispatcher.
 class LanguageFixture

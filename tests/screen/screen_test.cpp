@@ -11,6 +11,7 @@
 #include <romaneio/report/report.h>
 
 #include "fixture.h"
+#include "screen_plant.h"
 #include "test_backend.h"
 #include "modal_windows.h"
 
@@ -44,20 +45,8 @@ using test::closeWindow;
 using test::pdfText;
 using test::whileModals;
 
-const server::Plant &plant()
-{
-    return test::Fixture::instance().plant();
-}
-
-// The first visible company that has a production line.
-int companyWithLines()
-{
-    const QList<int> visible = plant().visibleCompanies();
-    for (const server::ProductionLine &l : plant().lines)
-        if (visible.contains(l.empresa))
-            return l.empresa;
-    return visible.value(0);
-}
+using test::companyWithLines;
+using test::plant;
 
 class ScreenTest : public ::testing::Test
 {
