@@ -3,13 +3,16 @@ SELECT /*PRG #7852*/ pl.numero_lote NUMERO_LOTE,
        t.sequencial_produto SEQUENCIAL_PRODUTO,
        T.PESO PESO,
        T.Quantidade QUANTIDADE_PECA
-  FROM velor_pcp.lote_entrada t,
-       velor_pcp.parametro_lote pl,
-       velor_mat.almoxarifado a,
-       velor_ven.produto p,
-       velor_mat.material m,
-       velor_pcp.tabela_pcp tp,
-       velor_pcp.linha_producao lp
+  -- CROSS JOINs made inner by the WHERE clause: the embedded server walks
+  -- the date's boxes by their index and looks each one's lot, product and
+  -- line up, in the order of this list (Oracle orders them itself).
+  FROM velor_pcp.lote_entrada t
+       CROSS JOIN velor_pcp.parametro_lote pl
+       CROSS JOIN velor_mat.almoxarifado a
+       CROSS JOIN velor_ven.produto p
+       CROSS JOIN velor_mat.material m
+       CROSS JOIN velor_pcp.tabela_pcp tp
+       CROSS JOIN velor_pcp.linha_producao lp
  WHERE t.id_parametro_lote = pl.id_parametro_lote
    AND t.codigo_almoxarifado = a.codigo_almoxarifado
    AND t.sequencial_produto = p.sequencial_produto
