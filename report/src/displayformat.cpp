@@ -2,23 +2,14 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace romaneio::report {
 
 namespace {
 
-// One section of a numeric format: literal text around one digit pattern.
-struct Section
-{
-    QString prefix;
-    QString suffix;
-    int minInt = 0;          // '0' before the point
-    int minDec = 0;          // '0' after the point
-    int maxDec = 0;          // '0' and '#' after the point
-    bool grouping = false;
-    bool hasDigits = false;
-};
+using Section = DisplayFormat::Section;
 
 QStringList splitSections(const QString &format)
 {
@@ -94,44 +85,71 @@ Section parseSection(const QString &s)
     return sec;
 }
 
+double scaleOf(const Section &sec)
+{
+    return std::pow(10.0, sec.maxDec);
+}
+
+// The integer and decimal digits of a rounded value, as QString::number
+// writes it with maxDec places.
+void splitDigits(double scaled, const Section &sec, QString &intPart, QString &decPart)
+{
+    // Below 10^15 the scaled value is an exact integer whose digits are the
+    // rounded value's own, which its double (scaled / 10^maxDec) prints back
+    // to at maxDec places.
+    if (scaled < 1e15) {
+        char buf[24];
+        int len = 0;
+        for (auto n = quint64(scaled); n > 0 || len == 0; n /= 10)
+            buf[len++] = char('0' + n % 10);
+        std::reverse(buf, buf + len);
+        const int intLen = std::max(0, len - sec.maxDec);
+        intPart = intLen > 0 ? QString::fromLatin1(buf, intLen) : QStringLiteral("0");
+        decPart = QString(sec.maxDec - (len - intLen), u'0') + QString::fromLatin1(buf + intLen, len - intLen);
+        return;
+    }
+    const QString text = QString::number(scaled / scaleOf(sec), 'f', sec.maxDec);
+    const qsizetype point = text.indexOf(u'.');
+    intPart = point >= 0 ? text.left(point) : text;
+    decPart = point >= 0 ? text.mid(point + 1) : QString();
+}
+
 QString digits(double absValue, const Section &sec, const QLocale &locale)
 {
     // Half away from zero at maxDec places.
-    const double scale = std::pow(10.0, sec.maxDec);
-    const double rounded = std::floor(absValue * scale + 0.5 + 1e-9) / scale;
-    QString text = QString::number(rounded, 'f', sec.maxDec);
-    QString intPart = text, decPart;
-    const int point = text.indexOf(u'.');
-    if (point >= 0) {
-        intPart = text.left(point);
-        decPart = text.mid(point + 1);
-    }
-    while (decPart.size() > sec.minDec && decPart.endsWith(u'0'))
-        decPart.chop(1);
+    const double scaled = std::floor(absValue * scaleOf(sec) + 0.5 + 1e-9);
+    QString intPart, decPart;
+    splitDigits(scaled, sec, intPart, decPart);
+    qsizetype decLen = decPart.size();
+    while (decLen > sec.minDec && decPart.at(decLen - 1) == u'0')
+        --decLen;
     if (intPart == QLatin1String("0") && sec.minInt == 0)
         intPart.clear();
-    while (intPart.size() < sec.minInt)
-        intPart.prepend(u'0');
+    if (intPart.size() < sec.minInt)
+        intPart.prepend(QString(sec.minInt - intPart.size(), u'0'));
+    QString out;
+    out.reserve(intPart.size() * 2 + decLen + 2);
     if (sec.grouping && intPart.size() > 3) {
         const QString sep = locale.groupSeparator();
-        QString grouped;
-        const int n = int(intPart.size());
-        for (int i = 0; i < n; ++i) {
+        const qsizetype n = intPart.size();
+        for (qsizetype i = 0; i < n; ++i) {
             if (i > 0 && (n - i) % 3 == 0)
-                grouped += sep;
-            grouped += intPart.at(i);
+                out += sep;
+            out += intPart.at(i);
         }
-        intPart = grouped;
+    } else {
+        out += intPart;
     }
-    if (decPart.isEmpty())
-        return intPart;
-    return intPart + locale.decimalPoint() + decPart;
+    if (decLen > 0) {
+        out += locale.decimalPoint();
+        out += QStringView(decPart).left(decLen);
+    }
+    return out;
 }
 
 bool roundsToZero(double absValue, const Section &sec)
 {
-    const double scale = std::pow(10.0, sec.maxDec);
-    return std::floor(absValue * scale + 0.5 + 1e-9) == 0;
+    return std::floor(absValue * scaleOf(sec) + 0.5 + 1e-9) == 0;
 }
 
 QString qtDateFormat(const QString &f)
@@ -165,30 +183,40 @@ QString qtDateFormat(const QString &f)
 
 } // namespace
 
-QString formatFloat(double value, const QString &format, const QLocale &locale)
+DisplayFormat::DisplayFormat(const QString &format) : m_text(format)
 {
     if (format.isEmpty())
+        return;
+    const QStringList sections = splitSections(format);
+    m_sections[0] = parseSection(sections.at(0));
+    m_hasNegative = sections.size() > 1 && !sections.at(1).isEmpty();
+    if (m_hasNegative)
+        m_sections[1] = parseSection(sections.at(1));
+    m_hasZero = sections.size() > 2 && !sections.at(2).isEmpty();
+    if (m_hasZero)
+        m_sections[2] = parseSection(sections.at(2));
+}
+
+QString DisplayFormat::number(double value, const QLocale &locale) const
+{
+    if (m_text.isEmpty())
         return locale.toString(value, 'g', 15).remove(locale.groupSeparator());
     if (std::isnan(value))
         return QString();
-    const QStringList sections = splitSections(format);
-    const Section pos = parseSection(sections.at(0));
+    const Section &pos = m_sections[0];
     const double absValue = std::fabs(value);
-    const bool negative = value < 0 && !roundsToZero(absValue, pos);
+    const bool zero = roundsToZero(absValue, pos);
+    const bool negative = value < 0 && !zero;
 
     const Section *sec = &pos;
-    Section neg, zero;
     bool minusSign = false;
     if (negative) {
-        if (sections.size() > 1 && !sections.at(1).isEmpty()) {
-            neg = parseSection(sections.at(1));
-            sec = &neg;
-        } else {
+        if (m_hasNegative)
+            sec = &m_sections[1];
+        else
             minusSign = true;
-        }
-    } else if (roundsToZero(absValue, pos) && sections.size() > 2 && !sections.at(2).isEmpty()) {
-        zero = parseSection(sections.at(2));
-        sec = &zero;
+    } else if (zero && m_hasZero) {
+        sec = &m_sections[2];
     }
     if (!sec->hasDigits)
         return sec->prefix + sec->suffix;
@@ -198,21 +226,32 @@ QString formatFloat(double value, const QString &format, const QLocale &locale)
     return sec->prefix + body + sec->suffix;
 }
 
+QString formatFloat(double value, const QString &format, const QLocale &locale)
+{
+    return DisplayFormat(format).number(value, locale);
+}
+
 QString formatValue(const QVariant &value, const QString &format, const QLocale &locale)
 {
+    return DisplayFormat(format).value(value, locale);
+}
+
+QString DisplayFormat::value(const QVariant &value, const QLocale &locale) const
+{
+    const QString &format = m_text;
     if (value.isNull() || !value.isValid())
         return QString();
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return formatFloat(value.toDouble(), format, locale);
+        return number(value.toDouble(), locale);
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
         if (format.isEmpty())
             return QString::number(value.toLongLong());
-        return formatFloat(value.toDouble(), format, locale);
+        return number(value.toDouble(), locale);
     case QMetaType::QDate:
         return value.toDate().toString(format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : qtDateFormat(format));
     case QMetaType::QDateTime: {
@@ -232,7 +271,7 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
         bool ok = false;
         const double d = value.toString().toDouble(&ok);
         if (ok && value.typeId() != QMetaType::QString)
-            return formatFloat(d, format, locale);
+            return number(d, locale);
     }
     return value.toString();
 }

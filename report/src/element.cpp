@@ -71,7 +71,7 @@ DBText::DBText(const QString &name, const QString &dataField, const QString &dis
 
 void DBText::resolve(ResolveContext &ctx, Piece &piece) const
 {
-    piece.text = formatValue(ctx.field(m_field), m_format);
+    piece.text = m_format.value(ctx.field(m_field));
 }
 
 void DBText::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const
@@ -258,8 +258,8 @@ DBCalc::DBCalc(const QString &name, const QString &dataField, const QString &dis
 void DBCalc::resolve(ResolveContext &ctx, Piece &piece) const
 {
     const double v = ctx.calcValue(this);
-    piece.text = m_function == Function::Count && m_format.isEmpty() ? QString::number(qint64(v))
-                                                                     : formatFloat(v, m_format);
+    piece.text = m_function == Function::Count && m_format.text().isEmpty() ? QString::number(qint64(v))
+                                                                            : m_format.number(v);
 }
 
 void DBCalc::draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const

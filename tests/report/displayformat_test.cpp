@@ -18,13 +18,13 @@ struct FormatCase
     const char *expected;
 };
 
-class DisplayFormat : public ::testing::TestWithParam<FormatCase>
+class NumberFormats : public ::testing::TestWithParam<FormatCase>
 {
 };
 
 } // namespace
 
-TEST_P(DisplayFormat, FormatsWithTheLocalesSeparators)
+TEST_P(NumberFormats, FormatsWithTheLocalesSeparators)
 {
     const FormatCase &c = GetParam();
     const QLocale locale(c.language, c.territory);
@@ -32,10 +32,14 @@ TEST_P(DisplayFormat, FormatsWithTheLocalesSeparators)
     // The default argument is the process's locale, read at the call.
     QLocale::setDefault(locale);
     EXPECT_EQ(formatFloat(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.expected));
+    // A format read once gives the same text on every use.
+    const DisplayFormat once(QString::fromLatin1(c.format));
+    EXPECT_EQ(once.number(c.value, locale), QString::fromUtf8(c.expected));
+    EXPECT_EQ(once.number(c.value, locale), QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DisplayFormat,
+    Cases, NumberFormats,
     ::testing::Values(
         FormatCase{"weight_br", QLocale::Portuguese, QLocale::Brazil, 1234.5, "#,0.000;-#,0.000", "1.234,500"},
         FormatCase{"weight_us", QLocale::English, QLocale::UnitedStates, 1234.5, "#,0.000;-#,0.000", "1,234.500"},
@@ -54,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"optional_decimals", QLocale::Portuguese, QLocale::Brazil, 2.5, "0.##", "2,5"},
         FormatCase{"zero_section", QLocale::Portuguese, QLocale::Brazil, 0, "#,0.00;-#,0.00;'zero'", "zero"},
         FormatCase{"literals", QLocale::Portuguese, QLocale::Brazil, 3, "'Kg '0.0", "Kg 3,0"},
+        FormatCase{"smallest_step", QLocale::Portuguese, QLocale::Brazil, 0.0005, "#,##0.000", "0,001"},
+        FormatCase{"decimals_only", QLocale::Portuguese, QLocale::Brazil, 0.25, "#.00", ",25"},
+        FormatCase{"trillions", QLocale::Portuguese, QLocale::Brazil, 987654321012.3456, "#,##0.000", "987.654.321.012,346"},
+        FormatCase{"beyond_exact_integers", QLocale::Portuguese, QLocale::Brazil, 12345678901234567890.0, "#,0",
+                   "12.345.678.901.234.567.168"},
+        FormatCase{"many_decimals", QLocale::English, QLocale::UnitedStates, 1.5, "0.0000000000000000", "1.5000000000000000"},
         FormatCase{"no_format", QLocale::Portuguese, QLocale::Brazil, 1234.5, "", "1234,5"}),
     [](const auto &info) { return std::string(info.param.name); });
 

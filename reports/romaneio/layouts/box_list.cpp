@@ -5,11 +5,39 @@
 
 namespace romaneio::packinglist {
 
+namespace {
+
+// A month of a large plant lists half a million boxes: the two formats are
+// read once.
+struct EntryFormats
+{
+    report::DisplayFormat peso{QStringLiteral("#,##0.000")};
+    report::DisplayFormat pecas{QStringLiteral("00")};
+};
+
+const EntryFormats &entryFormats()
+{
+    static const EntryFormats formats;
+    return formats;
+}
+
+void appendEntry(QString &text, double peso, double pecas, const QLocale &locale)
+{
+    const EntryFormats &f = entryFormats();
+    text += QLatin1Char(' ');
+    text += f.peso.number(peso, locale);
+    text += QLatin1String(" - ");
+    text += f.pecas.number(pecas, locale);
+    text += QLatin1String(" | ");
+}
+
+} // namespace
+
 QString boxListEntry(double peso, double pecas, const QLocale &locale)
 {
-    return QLatin1Char(' ') + report::formatFloat(peso, QStringLiteral("#,##0.000"), locale)
-           + QStringLiteral(" - ") + report::formatFloat(pecas, QStringLiteral("00"), locale)
-           + QStringLiteral(" | ");
+    QString text;
+    appendEntry(text, peso, pecas, locale);
+    return text;
 }
 
 void BoxLists::load(data::Query &q)
@@ -46,8 +74,9 @@ QString BoxLists::textFor(const Row &row, const QLocale &locale) const
     const auto it = m_boxes.find(Key{row.numeroLote, row.lote, row.sequencialProduto});
     if (it == m_boxes.end())
         return text;
+    text.reserve(qsizetype(it->second.size()) * 16);
     for (const Box &b : it->second)
-        text += boxListEntry(b.peso, b.pecas, locale);
+        appendEntry(text, b.peso, b.pecas, locale);
     return text;
 }
 

@@ -13,7 +13,44 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+
 namespace romaneio::report {
+
+// A display format read once and applied to many values: a column of a long
+// report formats every row the same way, and reading the format is most of
+// the work of formatting one number.
+class DisplayFormat
+{
+public:
+    DisplayFormat() = default;
+    explicit DisplayFormat(const QString &format);
+
+    const QString &text() const { return m_text; }
+
+    QString number(double value, const QLocale &locale = QLocale()) const;
+    // As formatValue below.
+    QString value(const QVariant &value, const QLocale &locale = QLocale()) const;
+
+    // One section of a numeric format: literal text around one digit pattern.
+    struct Section
+    {
+        QString prefix;
+        QString suffix;
+        int minInt = 0;   // '0' before the point
+        int minDec = 0;   // '0' after the point
+        int maxDec = 0;   // '0' and '#' after the point
+        bool grouping = false;
+        bool hasDigits = false;
+    };
+
+private:
+    QString m_text;
+    // Positive, negative and zero; a missing or empty one is not used.
+    std::array<Section, 3> m_sections;
+    bool m_hasNegative = false;
+    bool m_hasZero = false;
+};
 
 QString formatFloat(double value, const QString &format, const QLocale &locale = QLocale());
 

@@ -8,6 +8,8 @@
 // slant): fonts and metrics are built when a font is set, never while pages
 // are generated.
 
+#include "romaneio/report/displayformat.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -124,15 +126,15 @@ public:
     DBText(const QString &name, const QString &dataField, const QString &displayFormat = {});
     QString dataField() const { return m_field; }
     void setDataField(const QString &f) { m_field = f; }
-    QString displayFormat() const { return m_format; }
-    void setDisplayFormat(const QString &f) { m_format = f; }
+    QString displayFormat() const { return m_format.text(); }
+    void setDisplayFormat(const QString &f) { m_format = DisplayFormat(f); }
 
     void resolve(ResolveContext &ctx, Piece &piece) const override;
     void draw(Canvas &c, const Piece &piece, const QRectF &box, RenderContext &ctx) const override;
 
 private:
     QString m_field;
-    QString m_format;
+    DisplayFormat m_format;
 };
 
 // Lines of text, wrapped at words to the element's width. With stretch on,
@@ -242,8 +244,8 @@ public:
     enum class Function { Sum, Count };
     DBCalc(const QString &name, const QString &dataField, const QString &displayFormat = {});
     QString dataField() const { return m_field; }
-    QString displayFormat() const { return m_format; }
-    void setDisplayFormat(const QString &f) { m_format = f; }
+    QString displayFormat() const { return m_format.text(); }
+    void setDisplayFormat(const QString &f) { m_format = DisplayFormat(f); }
     Function function() const { return m_function; }
     void setFunction(Function f) { m_function = f; }
     const Group *resetGroup() const { return m_resetGroup; }
@@ -254,7 +256,7 @@ public:
 
 private:
     QString m_field;
-    QString m_format;
+    DisplayFormat m_format;
     Function m_function = Function::Sum;
     const Group *m_resetGroup = nullptr;
 };
