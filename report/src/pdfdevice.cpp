@@ -3,6 +3,7 @@
 #include "romaneio/report/canvas.h"
 #include "romaneio/report/newfile.h"
 #include "romaneio/report/pagination.h"
+#include "compact_pdf_writer.h"
 #include "textstyle.h"
 
 #include <QFile>
@@ -386,6 +387,9 @@ struct PdfDevice::Private
     bool drawing = false;
     int pages = 0;
 
+    // cairo's bytes go through the packer to the file.
+    CompactPdfWriter packer{[this](const char *data, qint64 length) { return toFile(data, length); }};
+
     static cairo_status_t write(void *closure, const unsigned char *data, unsigned int length)
     {
         auto *self = static_cast<Private *>(closure);
@@ -393,13 +397,28 @@ struct PdfDevice::Private
             return CAIRO_STATUS_SUCCESS;
         if (self->failed)
             return CAIRO_STATUS_WRITE_ERROR;
-        errno = 0;
-        if (self->file.write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length)) {
-            self->failed = true;
-            self->why = fileErrorReason(errno, self->file.errorString());
+        if (!self->packer.write(reinterpret_cast<const char *>(data), qint64(length))) {
+            self->notePackerFailure();
             return CAIRO_STATUS_WRITE_ERROR;
         }
         return CAIRO_STATUS_SUCCESS;
+    }
+
+    bool toFile(const char *data, qint64 length)
+    {
+        errno = 0;
+        if (file.write(data, length) != length) {
+            why = fileErrorReason(errno, file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    void notePackerFailure()
+    {
+        failed = true;
+        if (why.isEmpty())
+            why = QStringLiteral("o PDF não pôde ser compactado: %1").arg(QString::fromLatin1(packer.malformed()));
     }
 
     // Ends cairo's side; the pictures are read until the surface finishes.
@@ -433,6 +452,8 @@ PdfDevice::PdfDevice(const QString &target, QSizeF pageMm) : d(std::make_unique<
         throw FileError(cannotWriteFile(target, fileErrorReason(errno, d->file.errorString())));
     d->surface = cairo_pdf_surface_create_for_stream(&Private::write, d.get(), pageMm.width() * kPointsPerMm,
                                                      pageMm.height() * kPointsPerMm);
+    // Object streams came with PDF 1.5.
+    cairo_pdf_surface_restrict_to_version(d->surface, CAIRO_PDF_VERSION_1_5);
     d->cr = cairo_create(d->surface);
     if (cairo_status(d->cr) != CAIRO_STATUS_SUCCESS)
         d->fail(QString::fromUtf8(cairo_status_to_string(cairo_status(d->cr))));
@@ -497,6 +518,8 @@ void PdfDevice::finish(const PdfInfo &info, const Outline &outline)
     cairo_surface_finish(s.surface);
     const cairo_status_t written = cairo_surface_status(s.surface);
     s.close();
+    if (!s.failed && written == CAIRO_STATUS_SUCCESS && !s.packer.finish())
+        s.notePackerFailure();
     if (s.failed)
         s.fail(s.why);
     if (drawn != CAIRO_STATUS_SUCCESS || written != CAIRO_STATUS_SUCCESS)

@@ -10,9 +10,11 @@ host=$1
 work=$2
 . "$(dirname "${BASH_SOURCE[0]}")/host_home.sh"
 pdf=$work/romaneio.pdf
+# A month of the demo plant: a report well beyond the limit below.
+monthago=$(date -d '-30 days' +%d/%m/%Y)
 
 # The first run makes the settings, the demo database and a good report.
-if ! "$host" --pdf "$pdf" --layout analitico --from "$weekago" --to "$today" >/dev/null 2>&1; then
+if ! "$host" --pdf "$pdf" --layout analitico --from "$monthago" --to "$today" >/dev/null 2>&1; then
   echo "FAILED: the first run did not write its report" >&2
   exit 1
 fi
@@ -22,7 +24,7 @@ size=$(stat -c %s "$pdf")
 
 # The same report again, with room for files of 128 KiB only: enough for the
 # database's own writes (its journal, the hand-off rows), not for the report.
-err=$( (trap '' XFSZ; ulimit -f 128; exec "$host" --pdf "$pdf" --layout analitico --from "$weekago" --to "$today") 2>&1 >/dev/null)
+err=$( (trap '' XFSZ; ulimit -f 128; exec "$host" --pdf "$pdf" --layout analitico --from "$monthago" --to "$today") 2>&1 >/dev/null)
 status=$?
 [ "$status" -ne 0 ] && ok || fail "a report that did not fit ended with status 0"
 grep -q "report written" <<<"$err" && fail "a report that did not fit was announced as written: $err" || ok

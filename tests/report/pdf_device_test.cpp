@@ -232,6 +232,24 @@ TEST_F(PdfDeviceTest, FontsAreSubsetAndEmbeddedWithTheirToUnicodeMaps)
     }
 }
 
+// The pages, their resources and the bookmarks are packed into object
+// streams; the page contents, fonts and pictures stay streams of their own.
+TEST_F(PdfDeviceTest, SmallObjectsArePackedIntoObjectStreams)
+{
+    EveryElement page;
+    const QString pdf = print(page.lots.report, "packed.pdf");
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    const QString xref = run(QStringLiteral("qpdf"), {QStringLiteral("--show-xref"), pdf});
+    EXPECT_GT(xref.count(QStringLiteral(": compressed")), 3) << xref.toStdString();
+    const QString pages = run(QStringLiteral("qpdf"), {QStringLiteral("--show-pages"), pdf});
+    const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("page 1: (\\d+) 0 R")).match(pages);
+    ASSERT_TRUE(first.hasMatch()) << pages.toStdString();
+    EXPECT_TRUE(xref.contains(first.captured(1) + QStringLiteral("/0: compressed"))) << xref.toStdString();
+}
+
 // Many runs on one baseline, of long texts: each starts where it was laid
 // out, not where the text before it ends by the PDF's rounded widths.
 TEST_F(PdfDeviceTest, EveryRunOfALineStartsWhereItWasLaidOut)

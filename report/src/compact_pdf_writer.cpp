@@ -1,0 +1,400 @@
+#include "compact_pdf_writer.h"
+
+#include <QList>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace romaneio::report {
+
+namespace {
+
+// Objects per object stream: enough that the shared words of a page's
+// dictionaries compress together, few enough that a reader finds one object
+// without inflating much beside it.
+constexpr int kObjectsPerStream = 100;
+
+// How much of a stream's data stays back in case its end marker is split
+// between two writes.
+constexpr qsizetype kEndMarkerTail = 32;
+
+bool isWhite(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool isDelimiter(char c)
+{
+    return std::strchr("()<>[]{}/%", c) != nullptr;
+}
+
+bool isRegular(char c)
+{
+    return !isWhite(c) && !isDelimiter(c);
+}
+
+QByteArray deflated(const QByteArray &data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+                  uLong(data.size()), 6)
+        != Z_OK)
+        return QByteArray();
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+void appendBigEndian(QByteArray &out, qint64 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+int bytesFor(qint64 value)
+{
+    int n = 1;
+    while (n < 8 && (value >> (8 * n)) != 0)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+CompactPdfWriter::CompactPdfWriter(Sink sink) : m_sink(std::move(sink)) {}
+
+bool CompactPdfWriter::write(const char *data, qint64 length)
+{
+    if (m_sinkFailed || !m_malformed.isEmpty())
+        return false;
+    if (m_state == State::Done)
+        return true;   // what follows the trailer is cairo's xref offset and end marker
+    m_in.append(data, qsizetype(length));
+    return process(false);
+}
+
+bool CompactPdfWriter::put(const char *data, qint64 length)
+{
+    if (length <= 0)
+        return true;
+    if (!m_sink(data, length)) {
+        m_sinkFailed = true;
+        return false;
+    }
+    m_written += length;
+    return true;
+}
+
+bool CompactPdfWriter::fail(const char *why)
+{
+    if (m_malformed.isEmpty())
+        m_malformed = why;
+    return false;
+}
+
+// Handles what m_in holds as far as it can; what is left waits for more.
+bool CompactPdfWriter::process(bool atEnd)
+{
+    for (;;) {
+        const qsizetype before = m_in.size();
+        const State state = m_state;
+        bool ok = true;
+        switch (m_state) {
+        case State::TopLevel:
+            ok = topLevel(atEnd);
+            break;
+        case State::Object:
+            ok = object();
+            break;
+        case State::Stream:
+            ok = stream(atEnd);
+            break;
+        case State::Xref: {
+            const qsizetype at = m_in.indexOf("trailer");
+            if (at >= 0) {
+                m_in.remove(0, at + 7);
+                m_state = State::Trailer;
+            } else {
+                m_in.remove(0, std::max<qsizetype>(0, m_in.size() - 8));
+            }
+            break;
+        }
+        case State::Trailer: {
+            const qsizetype at = m_in.indexOf("startxref");
+            if (at >= 0) {
+                m_trailer = m_in.left(at);
+                m_in.clear();
+                m_state = State::Done;
+            }
+            break;
+        }
+        case State::Done:
+            m_in.clear();
+            return true;
+        }
+        if (!ok)
+            return false;
+        if (m_state == state && m_in.size() == before)
+            return true;   // waits for more input
+    }
+}
+
+bool CompactPdfWriter::topLevel(bool atEnd)
+{
+    qsizetype i = 0;
+    while (i < m_in.size() && isWhite(m_in.at(i)))
+        ++i;
+    m_in.remove(0, i);
+    if (m_in.isEmpty())
+        return true;
+    if (m_in.at(0) == '%') {
+        const qsizetype eol = m_in.indexOf('\n');
+        if (eol < 0)
+            return atEnd ? fail("a comment without its line end") : true;
+        // The header's comments (the version and the binary marker) stay.
+        if (m_locations.empty() && !put(m_in.constData(), eol + 1))
+            return false;
+        m_in.remove(0, eol + 1);
+        return true;
+    }
+    for (const char *keyword : {"xref", "trailer"})
+        if (!atEnd && m_in.size() < qsizetype(std::strlen(keyword)) && QByteArray(keyword).startsWith(m_in))
+            return true;   // the keyword may be complete in the next write
+    if (m_in.startsWith("xref")) {
+        m_state = State::Xref;
+        return true;
+    }
+    if (m_in.startsWith("trailer")) {
+        m_in.remove(0, 7);
+        m_state = State::Trailer;
+        return true;
+    }
+    if (m_in.at(0) < '0' || m_in.at(0) > '9')
+        return fail("something other than an object between objects");
+    const qsizetype obj = m_in.indexOf("obj");
+    if (obj < 0 || obj + 3 >= m_in.size())
+        return atEnd || m_in.size() > 64 ? fail("an object without its header") : true;
+    const QList<QByteArray> header = m_in.left(obj).simplified().split(' ');
+    bool numberOk = false, generationOk = false;
+    const int number = header.value(0).toInt(&numberOk);
+    const int generation = header.value(1).toInt(&generationOk);
+    if (header.size() != 2 || !numberOk || !generationOk || number <= 0)
+        return fail("an object header that is not \"N G obj\"");
+    if (generation != 0)
+        return fail("an object of a later generation");
+    if (m_locations.count(number))
+        return fail("an object written twice");
+    m_number = number;
+    m_bodyStart = m_scan = obj + 3;
+    m_state = State::Object;
+    return true;
+}
+
+// Reads an object's body token by token, past its strings, up to "endobj"
+// (a small object, kept to be packed) or "stream" (its dictionary and data
+// pass through).
+bool CompactPdfWriter::object()
+{
+    const qsizetype n = m_in.size();
+    const char *s = m_in.constData();
+    qsizetype i = m_scan;
+    while (i < n) {
+        const char c = s[i];
+        if (c == '(') {
+            int depth = 0;
+            qsizetype j = i;
+            for (; j < n; ++j) {
+                if (s[j] == '\\') {
+                    ++j;
+                } else if (s[j] == '(') {
+                    ++depth;
+                } else if (s[j] == ')' && --depth == 0) {
+                    break;
+                }
+            }
+            if (j >= n)
+                break;
+            i = j + 1;
+        } else if (c == '<' && i + 1 < n && s[i + 1] != '<') {
+            const qsizetype close = m_in.indexOf('>', i);
+            if (close < 0)
+                break;
+            i = close + 1;
+        } else if (c == '<' && i + 1 >= n) {
+            break;
+        } else if (isRegular(c)) {
+            qsizetype j = i;
+            while (j < n && isRegular(s[j]))
+                ++j;
+            if (j >= n)
+                break;   // the word may go on in the next write
+            const QByteArrayView word(s + i, j - i);
+            if (word == "endobj") {
+                m_locations[m_number] = Location{true, 0, 0, 0};
+                m_packed.push_back({m_number, m_in.mid(m_bodyStart, i - m_bodyStart).trimmed()});
+                m_in.remove(0, j);
+                m_state = State::TopLevel;
+                return true;
+            }
+            if (word == "stream") {
+                // The data starts after the end of this line.
+                qsizetype eol = j;
+                if (eol < n && s[eol] == '\r')
+                    ++eol;
+                if (eol >= n)
+                    break;
+                if (s[eol] != '\n')
+                    return fail("a stream keyword without its line end");
+                m_locations[m_number] = Location{false, m_written, 0, 0};
+                if (!put(s, eol + 1))
+                    return false;
+                m_in.remove(0, eol + 1);
+                m_state = State::Stream;
+                return true;
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    // Nothing complete yet: the body so far is kept whole, from its header on,
+    // and read on from the word or string that was cut.
+    m_scan = i;
+    return true;
+}
+
+// A stream's data passes through up to its "endstream", which ends a line and
+// is followed by the object's "endobj".
+bool CompactPdfWriter::stream(bool atEnd)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = m_in.indexOf("endstream", from);
+        if (at < 0)
+            break;
+        from = at + 1;
+        if (at == 0 || (m_in.at(at - 1) != '\n' && m_in.at(at - 1) != '\r'))
+            continue;
+        qsizetype k = at + 9;
+        while (k < m_in.size() && isWhite(m_in.at(k)))
+            ++k;
+        if (k + 6 > m_in.size()) {
+            if (atEnd)
+                return fail("a stream without its end");
+            return true;   // the end marker may be complete in the next write
+        }
+        if (std::memcmp(m_in.constData() + k, "endobj", 6) != 0)
+            continue;
+        if (!put(m_in.constData(), at + 9) || !put("\nendobj\n", 8))
+            return false;
+        m_in.remove(0, k + 6);
+        m_state = State::TopLevel;
+        return true;
+    }
+    if (atEnd)
+        return fail("a stream without its end");
+    const qsizetype pass = m_in.size() - kEndMarkerTail;
+    if (pass > 0) {
+        if (!put(m_in.constData(), pass))
+            return false;
+        m_in.remove(0, pass);
+    }
+    return true;
+}
+
+bool CompactPdfWriter::writeObjectStreams(int firstNumber, std::vector<qint64> &offsets)
+{
+    for (size_t start = 0, stream = 0; start < m_packed.size(); start += kObjectsPerStream, ++stream) {
+        const size_t end = std::min(m_packed.size(), start + kObjectsPerStream);
+        QByteArray header, bodies;
+        for (size_t i = start; i < end; ++i) {
+            header += QByteArray::number(m_packed[i].number) + ' ' + QByteArray::number(bodies.size()) + ' ';
+            bodies += m_packed[i].body + '\n';
+            Location &where = m_locations[m_packed[i].number];
+            where.stream = int(stream);
+            where.index = int(i - start);
+        }
+        header += '\n';
+        const QByteArray data = deflated(header + bodies);
+        if (data.isEmpty())
+            return fail("the object stream could not be compressed");
+        offsets.push_back(m_written);
+        const QByteArray head = QByteArray::number(firstNumber + int(stream)) + " 0 obj\n<< /Type /ObjStm /N "
+            + QByteArray::number(int(end - start)) + " /First " + QByteArray::number(header.size())
+            + " /Filter /FlateDecode /Length " + QByteArray::number(data.size()) + " >>\nstream\n";
+        if (!put(head.constData(), head.size()) || !put(data.constData(), data.size())
+            || !put("\nendstream\nendobj\n", 18))
+            return false;
+    }
+    return true;
+}
+
+bool CompactPdfWriter::finish()
+{
+    if (m_sinkFailed || !m_malformed.isEmpty())
+        return false;
+    if (!process(true))
+        return false;
+    if (m_state != State::Done)
+        return fail("the file ended before its trailer");
+
+    // The trailer's entries but its size go into the cross-reference stream.
+    const qsizetype open = m_trailer.indexOf("<<"), close = m_trailer.lastIndexOf(">>");
+    if (open < 0 || close < open)
+        return fail("a trailer without its dictionary");
+    QByteArray entries = m_trailer.mid(open + 2, close - open - 2);
+    int size = m_locations.empty() ? 1 : m_locations.rbegin()->first + 1;
+    const qsizetype sizeAt = entries.indexOf("/Size");
+    if (sizeAt >= 0) {
+        qsizetype j = sizeAt + 5;
+        while (j < entries.size() && isWhite(entries.at(j)))
+            ++j;
+        qsizetype k = j;
+        while (k < entries.size() && entries.at(k) >= '0' && entries.at(k) <= '9')
+            ++k;
+        size = std::max(size, entries.mid(j, k - j).toInt());
+        entries.remove(sizeAt, k - sizeAt);
+    }
+
+    std::vector<qint64> streamOffsets;
+    if (!writeObjectStreams(size, streamOffsets))
+        return false;
+    const int xrefNumber = size + int(streamOffsets.size());
+    const qint64 xrefOffset = m_written;
+    const int width = bytesFor(std::max<qint64>(xrefOffset, xrefNumber));
+
+    QByteArray table;
+    table.reserve((xrefNumber + 1) * (3 + width));
+    const auto entry = [&](int type, qint64 field2, int field3) {
+        table.append(char(type));
+        appendBigEndian(table, field2, width);
+        appendBigEndian(table, field3, 2);
+    };
+    for (int number = 0; number < size; ++number) {
+        const auto it = m_locations.find(number);
+        if (it == m_locations.end())
+            entry(0, 0, number == 0 ? 0xffff : 0);
+        else if (it->second.packed)
+            entry(2, size + it->second.stream, it->second.index);
+        else
+            entry(1, it->second.offset, 0);
+    }
+    for (qint64 offset : streamOffsets)
+        entry(1, offset, 0);
+    entry(1, xrefOffset, 0);
+
+    const QByteArray data = deflated(table);
+    if (data.isEmpty())
+        return fail("the cross-reference stream could not be compressed");
+    const QByteArray head = QByteArray::number(xrefNumber) + " 0 obj\n<< /Type /XRef /Size "
+        + QByteArray::number(xrefNumber + 1) + " /W [1 " + QByteArray::number(width) + " 2]"
+        + entries.simplified().prepend(' ') + " /Filter /FlateDecode /Length " + QByteArray::number(data.size())
+        + " >>\nstream\n";
+    const QByteArray tail = "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    return put(head.constData(), head.size()) && put(data.constData(), data.size())
+        && put(tail.constData(), tail.size());
+}
+
+} // namespace romaneio::report
