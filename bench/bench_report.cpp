@@ -148,24 +148,16 @@ Figures measureStatements(const Options &o)
     s.openStatement();
     const double openMs = t.nsecsElapsed() / 1e6;
 
-    // The handlers the pages run: the label times at each date's first row,
-    // the box list at every row.
+    // The row events the pages run: the label times at each date's first
+    // row, the box list at every row.
     const report::Memo &memo = s.layouts.ppReport1().element<report::Memo>(QStringLiteral("ppMemo1"));
     double rows = 0, boxes = 0, dates = 0, boxStatements = 0;
     s.layouts.Q_Peso().beforeOpen = [&boxStatements](data::Query &) { ++boxStatements; };
-    QDateTime lastDate;
-    for (; !s.relatorio.eof(); s.relatorio.next()) {
+    s.layouts.Q_Horario().beforeOpen = [&dates](data::Query &) { ++dates; };
+    s.layouts.runRowEvents(packinglist::Layout::Analitico, [&] {
         ++rows;
-        const QDateTime day = s.relatorio.fieldByName(QStringLiteral("DATA_PRODUCAO")).asDateTime();
-        if (day != lastDate) {
-            lastDate = day;
-            ++dates;
-            s.layouts.ppGroupHeaderBand3BeforePrint();
-        }
-        s.layouts.ppDetailBand1BeforePrint();
         boxes += memo.lines().join(QString()).count(QLatin1Char('|'));
-        s.layouts.ppDetailBand1AfterPrint();
-    }
+    });
     return {{QStringLiteral("statement_open_ms"), openMs},
             {QStringLiteral("statements_ms"), t.nsecsElapsed() / 1e6},
             {QStringLiteral("statements_cpu_ms"), cpuMs() - cpu0},

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
+
 namespace romaneio::data {
 class Query;
 }
@@ -18,6 +21,25 @@ namespace romaneio::packinglist {
 
 // The three print options of the form, in the order of its radio group.
 enum class Layout { Analitico = 0, SinteticoPorData = 1, SinteticoPorPeriodo = 2 };
+
+// The three layouts, in that order.
+constexpr std::array<Layout, 3> kLayouts{Layout::Analitico, Layout::SinteticoPorData, Layout::SinteticoPorPeriodo};
+
+// One T for each layout, reached by the layout itself rather than by a
+// number standing for it.
+template <typename T>
+class PerLayout
+{
+public:
+    T &operator[](Layout layout) { return m_items[position(layout)]; }
+    const T &operator[](Layout layout) const { return m_items[position(layout)]; }
+    T *begin() { return m_items.data(); }
+    T *end() { return m_items.data() + m_items.size(); }
+
+private:
+    static constexpr std::size_t position(Layout layout) { return std::size_t(layout); }
+    std::array<T, kLayouts.size()> m_items{};
+};
 
 // Statement texts, as stored in the resources.
 QString relDataSql();      // Q_RelData: "Analítico" and "Sintético por Data"

@@ -105,7 +105,7 @@ RecordedRun printRecording(ReportRun &run)
                              memo.lines().join(QLatin1Char('\n')).toStdString()});
     };
     run.layouts().Q_Peso().beforeOpen = [&out](data::Query &) { ++out.pesoStatements; };
-    run.print(0);
+    run.print(packinglist::Layout::Analitico);
     run.layouts().Q_Peso().beforeOpen = nullptr;
     return out;
 }
@@ -208,7 +208,7 @@ TEST_P(BoxWeights, ListTheSameWeightsWhateverTheSessionsDecimalCharacter)
 {
     const QStringList expected = expectedEntries();
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(printedEntries(run->print(0)), expected);
+    EXPECT_EQ(printedEntries(run->print(packinglist::Layout::Analitico)), expected);
 }
 
 TEST_P(BoxWeights, EveryListIsTheListOfItsOwnRow)
@@ -223,6 +223,60 @@ INSTANTIATE_TEST_SUITE_P(Sessions, BoxWeights,
                                            WeightCase{"BrazilianComma", true, false},
                                            WeightCase{"BrazilianCommaRowAtComputedTime", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The row events run without pages, as the benchmarks time the statements,
+// fill each row's box list as the printed run does, and run as many box-list
+// and label-time statements.
+TEST(RowEvents, WithoutPagesFillTheBoxListsOfThePrintedRun)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const auto resetLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    ReportRun run;
+    const auto asText = [](const QVector<PrintedList> &lists) {
+        std::vector<std::string> out;
+        for (const PrintedList &l : lists)
+            out.push_back(QStringLiteral("%1 %2 %3 %4 ")
+                              .arg(l.dataProducao.toString(Qt::ISODate))
+                              .arg(l.numeroLote)
+                              .arg(l.lote)
+                              .arg(l.sequencial)
+                              .toStdString()
+                          + l.memo);
+        return out;
+    };
+
+    int printedTimes = 0;
+    run.layouts().Q_Horario().beforeOpen = [&printedTimes](data::Query &) { ++printedTimes; };
+    const RecordedRun printed = printRecording(run);
+    ASSERT_FALSE(printed.lists.isEmpty());
+
+    RecordedRun unpaged;
+    int unpagedTimes = 0;
+    run.layouts().Q_Horario().beforeOpen = [&unpagedTimes](data::Query &) { ++unpagedTimes; };
+    run.layouts().Q_Peso().beforeOpen = [&unpaged](data::Query &) { ++unpaged.pesoStatements; };
+    run.open(packinglist::Layout::Analitico);
+    const report::Report &r = run.layouts().ppReport1();
+    const report::Memo &memo = r.element<report::Memo>(QStringLiteral("ppMemo1"));
+    run.layouts().runRowEvents(packinglist::Layout::Analitico, [&] {
+        const report::DataCursor &c = *r.dataCursor();
+        unpaged.lists.push_back({c.value(QStringLiteral("NUMERO_LOTE")).toDouble(),
+                                 c.value(QStringLiteral("LOTE")).toString(),
+                                 c.value(QStringLiteral("DATA_PRODUCAO")).toDateTime(),
+                                 c.value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble(),
+                                 memo.lines().join(QLatin1Char('\n')).toStdString()});
+    });
+    run.layouts().Q_Peso().beforeOpen = nullptr;
+    run.layouts().Q_Horario().beforeOpen = nullptr;
+
+    EXPECT_EQ(asText(unpaged.lists), asText(printed.lists));
+    EXPECT_EQ(unpaged.pesoStatements, printed.pesoStatements);
+    QSet<QDateTime> dates;
+    for (const PrintedList &row : printed.lists)
+        dates.insert(row.dataProducao);
+    EXPECT_EQ(unpagedTimes, dates.size()) << "the label times once per production date";
+    EXPECT_EQ(unpagedTimes, printedTimes);
+    EXPECT_TRUE(memo.lines().isEmpty()) << "each row's list is cleared after the row";
+}
 
 // One row holding boxes of two lots of one number and name, of two
 // companies, whose statement returns them neither by weight nor by id: the

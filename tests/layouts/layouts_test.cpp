@@ -22,6 +22,7 @@
 namespace romaneio::test {
 namespace {
 
+using packinglist::Layout;
 using packinglist::NameLabel;
 
 const QString kShortDate = QStringLiteral("dd/MM/yyyy");
@@ -145,13 +146,13 @@ protected:
 
 struct PagingCase
 {
-    int layoutIndex;
+    Layout layout;
     bool byDate;
 };
 
 void PrintTo(const PagingCase &c, std::ostream *os)
 {
-    *os << "ppReport" << c.layoutIndex + 1;
+    *os << reportName(c.layout);
 }
 
 class PaginationTest : public LayoutsTest, public ::testing::WithParamInterface<PagingCase>
@@ -166,7 +167,7 @@ TEST_P(PaginationTest, StartsAPageForEachLotGroupAndNoneForADateAlone)
 {
     const PagingCase &c = GetParam();
     ReportRun run;
-    const PdfText pdf = run.print(c.layoutIndex);
+    const PdfText pdf = run.print(c.layout);
     const RunFilters f = filtersOf(run.panel);
 
     std::vector<LotKey> expected;
@@ -205,8 +206,9 @@ TEST_P(PaginationTest, StartsAPageForEachLotGroupAndNoneForADateAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PaginationTest,
-                         ::testing::Values(PagingCase{0, true}, PagingCase{1, true}, PagingCase{2, false}),
-                         [](const auto &info) { return std::string("ppReport") + std::to_string(info.param.layoutIndex + 1); });
+                         ::testing::Values(PagingCase{Layout::Analitico, true}, PagingCase{Layout::SinteticoPorData, true},
+                                           PagingCase{Layout::SinteticoPorPeriodo, false}),
+                         [](const auto &info) { return reportName(info.param.layout); });
 
 // ---- "Analítico" -----------------------------------------------------------
 
@@ -243,7 +245,7 @@ ProductSegments splitByProduct(const QString &page, const std::map<QString, Sums
 TEST_F(LayoutsTest, AnaliticoPrintsEachProductsAndEachLotsTotals)
 {
     ReportRun run;
-    const auto pages = pagesByLot(run.print(0));
+    const auto pages = pagesByLot(run.print(Layout::Analitico));
     const auto groups = byDate(filtersOf(run.panel));
 
     for (const auto &[key, g] : groups) {
@@ -270,7 +272,7 @@ TEST_F(LayoutsTest, AnaliticoPrintsEachProductsAndEachLotsTotals)
 TEST_F(LayoutsTest, AnaliticoListsEachRowsBoxesInTheBrazilianFormat)
 {
     ReportRun run;
-    const auto pages = pagesByLot(run.print(0));
+    const auto pages = pagesByLot(run.print(Layout::Analitico));
     const RunFilters f = filtersOf(run.panel);
     const auto groups = byDate(f);
 
@@ -304,7 +306,7 @@ TEST_F(LayoutsTest, AnaliticoListsEachRowsBoxesInTheBrazilianFormat)
 TEST_F(LayoutsTest, AnaliticoCountsBoxesCancelledAfterProductionWithAnEmptyList)
 {
     ReportRun run;
-    const auto pages = pagesByLot(run.print(0));
+    const auto pages = pagesByLot(run.print(Layout::Analitico));
     const RunFilters f = filtersOf(run.panel);
     const auto groups = byDate(f);
 
@@ -398,7 +400,7 @@ TEST_F(LayoutsTest, BoxListAndLabelTimesFollowTheRowsLotAndTheRunsCompany)
     run.panel.values.empresa = own;
     run.panel.empresa = QString::number(own);
     run.panel.empresaNome = QStringLiteral("Empresa %1").arg(own);
-    const auto pages = pagesByLot(run.print(0));
+    const auto pages = pagesByLot(run.print(Layout::Analitico));
     const QString lote = QStringLiteral("%1 - %2").arg(numero).arg(nelore);
     const QString twin = lote + QStringLiteral(" - Turno B");
     ASSERT_TRUE(pages.count({day, lote})) << lote.toStdString();
@@ -420,7 +422,7 @@ TEST_F(LayoutsTest, BoxListAndLabelTimesFollowTheRowsLotAndTheRunsCompany)
 
 // ---- label times of the by-date layouts -----------------------------------
 
-class LabelTimesTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+class LabelTimesTest : public LayoutsTest, public ::testing::WithParamInterface<Layout>
 {
 };
 
@@ -456,15 +458,15 @@ TEST_P(LabelTimesTest, ShowTheFirstAndLastLabelOfTheDatesFirstRow)
     EXPECT_EQ(dates, Fixture::options().days);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByDateLayouts, LabelTimesTest, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 0 ? "Analitico" : "SinteticoPorData"; });
+INSTANTIATE_TEST_SUITE_P(ByDateLayouts, LabelTimesTest, ::testing::Values(Layout::Analitico, Layout::SinteticoPorData),
+                         [](const auto &info) { return info.param == Layout::Analitico ? "Analitico" : "SinteticoPorData"; });
 
 // ---- "Sintético por Data" ---------------------------------------------------
 
 TEST_F(LayoutsTest, SinteticoPorDataPrintsEachProductOnceAndLinesThatAddUpToTheLotTotals)
 {
     ReportRun run;
-    const auto pages = pagesByLot(run.print(1));
+    const auto pages = pagesByLot(run.print(Layout::SinteticoPorData));
     const auto groups = byDate(filtersOf(run.panel));
 
     int productsOfTwoSequences = 0;
@@ -515,7 +517,7 @@ TEST_F(LayoutsTest, SinteticoPorDataPrintsEachProductOnceAndLinesThatAddUpToTheL
 TEST_F(LayoutsTest, SinteticoPorPeriodoSumsEachLotOverTheWholePeriod)
 {
     ReportRun run;
-    const auto pages = pagesByLot(run.print(2));
+    const auto pages = pagesByLot(run.print(Layout::SinteticoPorPeriodo));
     const RunFilters f = filtersOf(run.panel);
 
     // One group per LOTE text over every date; one line per product sequence.
@@ -555,14 +557,15 @@ TEST_F(LayoutsTest, SinteticoPorPeriodoSumsEachLotOverTheWholePeriod)
 
 struct HeaderCase
 {
-    int layoutIndex;
+    Layout layout;
+    const char *box;     // the header's check box
     const char *title;
     bool byDate;
 };
 
 void PrintTo(const HeaderCase &c, std::ostream *os)
 {
-    *os << "ppReport" << c.layoutIndex + 1;
+    *os << reportName(c.layout);
 }
 
 class HeaderTest : public LayoutsTest, public ::testing::WithParamInterface<HeaderCase>
@@ -583,7 +586,7 @@ TEST_P(HeaderTest, CarriesTheFilterPanelOnEveryPageAndTheFooter)
     run.panel.empresaNome = QStringLiteral("<Todas>");
     run.panel.linhaProducao = QStringLiteral("0 - TODAS");
     run.panel.values.listaCaixa = false;
-    const PdfText pdf = run.print(c.layoutIndex);
+    const PdfText pdf = run.print(c.layout);
     ASSERT_FALSE(pdf.pages.isEmpty());
 
     const QString today = QDate::currentDate().toString(kShortDate);
@@ -610,20 +613,21 @@ TEST_P(HeaderTest, CarriesTheFilterPanelOnEveryPageAndTheFooter)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("Pagina\\s+%1\\s*$").arg(i + 1)).match(page.trimmed()).hasMatch())
             << page.toStdString();
     }
-    const QString box = QStringLiteral("myCheckBox%1").arg(c.layoutIndex + 1);
-    auto &report = run.layouts().reportFor(packinglist::layoutFromIndex(c.layoutIndex));
+    const QString box = QLatin1String(c.box);
+    auto &report = run.layouts().reportFor(c.layout);
     EXPECT_FALSE(report.element<report::CheckBox>(box).checked()) << "cbListaCaixa was not ticked";
     run.panel.values.listaCaixa = true;
-    run.layouts().fillHeader(packinglist::layoutFromIndex(c.layoutIndex));
+    run.layouts().fillHeader(c.layout);
     EXPECT_TRUE(report.element<report::CheckBox>(box).checked());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, HeaderTest,
-    ::testing::Values(HeaderCase{0, "Romaneio de Produção - Analítico", true},
-                      HeaderCase{1, "Romaneio de Produção - Sintético por Data", true},
-                      HeaderCase{2, "Romaneio de Produção - Sintético por Período", false}),
-    [](const auto &info) { return std::string("ppReport") + std::to_string(info.param.layoutIndex + 1); });
+    ::testing::Values(HeaderCase{Layout::Analitico, "myCheckBox1", "Romaneio de Produção - Analítico", true},
+                      HeaderCase{Layout::SinteticoPorData, "myCheckBox2", "Romaneio de Produção - Sintético por Data", true},
+                      HeaderCase{Layout::SinteticoPorPeriodo, "myCheckBox3", "Romaneio de Produção - Sintético por Período",
+                                 false}),
+    [](const auto &info) { return reportName(info.param.layout); });
 
 TEST_F(LayoutsTest, HeaderNamesTheChosenCompanyAndProductionLine)
 {
@@ -635,7 +639,7 @@ TEST_F(LayoutsTest, HeaderNamesTheChosenCompanyAndProductionLine)
     run.panel.empresaNome = company.razaoSocial;
     run.panel.values.linhaProducao = line.id;
     run.panel.linhaProducao = QStringLiteral("%1 - %2").arg(line.id).arg(line.descricao);
-    const PdfText pdf = run.print(1);
+    const PdfText pdf = run.print(Layout::SinteticoPorData);
     ASSERT_FALSE(pdf.pages.isEmpty());
     EXPECT_TRUE(has(pdf.pages.first(), {QStringLiteral("Empresa:"), run.panel.empresa + QStringLiteral(" - ")
                                                                          + company.razaoSocial}))
@@ -645,7 +649,7 @@ TEST_F(LayoutsTest, HeaderNamesTheChosenCompanyAndProductionLine)
 
 // ---- the place band ---------------------------------------------------------
 
-class PlaceBandTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+class PlaceBandTest : public LayoutsTest, public ::testing::WithParamInterface<Layout>
 {
 };
 
@@ -680,9 +684,8 @@ TEST_P(PlaceBandTest, ShowsOnlyWithAPlaceFilter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PlaceBandTest, ::testing::Values(0, 1, 2), [](const auto &info) {
-    return std::string("ppReport") + std::to_string(info.param + 1);
-});
+INSTANTIATE_TEST_SUITE_P(Layouts, PlaceBandTest, ::testing::ValuesIn(packinglist::kLayouts),
+                         [](const auto &info) { return reportName(info.param); });
 
 // ---- the logo ---------------------------------------------------------------
 
@@ -701,17 +704,17 @@ TEST_F(LayoutsTest, LogoLoadsOncePerLayoutAndAFailedLoadIsNotRetried)
 
     ReportRun failed;
     setCompany(failed, withoutLogo->codigo);
-    failed.print(1);
+    failed.print(Layout::SinteticoPorData);
     auto &image2 = failed.layouts().ppReport2().element<report::Image>(QStringLiteral("ppImage2"));
     EXPECT_EQ(image2.tag(), 1);
     EXPECT_TRUE(image2.picture().isNull());
     setCompany(failed, withLogo->codigo);
-    failed.print(1);
+    failed.print(Layout::SinteticoPorData);
     EXPECT_TRUE(image2.picture().isNull()) << "a failed load is not tried again";
 
     ReportRun loaded;
     setCompany(loaded, withLogo->codigo);
-    loaded.print(0);
+    loaded.print(Layout::Analitico);
     auto &image1 = loaded.layouts().ppReport1().element<report::Image>(QStringLiteral("ppImage1"));
     ASSERT_FALSE(image1.picture().isNull());
     EXPECT_EQ(image1.picture().size(), QImage::fromData(withLogo->logotipo, "BMP").size());
@@ -719,7 +722,7 @@ TEST_F(LayoutsTest, LogoLoadsOncePerLayoutAndAFailedLoadIsNotRetried)
     EXPECT_EQ(loaded.layouts().ppReport3().element<report::Image>(QStringLiteral("ppImage3")).tag(), 0);
     const qint64 key = image1.picture().cacheKey();
     setCompany(loaded, withoutLogo->codigo);
-    loaded.print(0);
+    loaded.print(Layout::Analitico);
     EXPECT_EQ(image1.picture().cacheKey(), key) << "loaded once for the life of the layouts";
 }
 
@@ -731,7 +734,7 @@ TEST_F(LayoutsTest, LogoLoadsOncePerLayoutAndAFailedLoadIsNotRetried)
 namespace romaneio::test {
 namespace {
 
-class LongNamesTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+class LongNamesTest : public LayoutsTest, public ::testing::WithParamInterface<Layout>
 {
 };
 
@@ -788,8 +791,11 @@ TEST_P(LongNamesTest, StayInTheirFieldsAndLeaveTheirNeighboursReadable)
     EXPECT_EQ(int(periodo.size()), int(pdf.pages.size())) << "\"Período...\" on every page";
 }
 
-INSTANTIATE_TEST_SUITE_P(SyntheticLayouts, LongNamesTest, ::testing::Values(1, 2),
-                         [](const auto &info) { return info.param == 1 ? "SinteticoPorData" : "SinteticoPorPeriodo"; });
+INSTANTIATE_TEST_SUITE_P(SyntheticLayouts, LongNamesTest,
+                         ::testing::Values(Layout::SinteticoPorData, Layout::SinteticoPorPeriodo),
+                         [](const auto &info) {
+                             return info.param == Layout::SinteticoPorData ? "SinteticoPorData" : "SinteticoPorPeriodo";
+                         });
 
 } // namespace
 } // namespace romaneio::test
@@ -802,8 +808,8 @@ namespace {
 TEST_F(LayoutsTest, EveryCaptionFitsItsField)
 {
     ReportRun run;
-    for (int layout = 0; layout < 3; ++layout) {
-        report::Report &r = run.layouts().reportFor(packinglist::layoutFromIndex(layout));
+    for (const Layout layout : packinglist::kLayouts) {
+        report::Report &r = run.layouts().reportFor(layout);
         for (report::Band *band : r.bands()) {
             for (const auto &e : band->elements()) {
                 QString text;
@@ -815,7 +821,7 @@ TEST_F(LayoutsTest, EveryCaptionFitsItsField)
                 if (text.isEmpty())
                     continue;
                 EXPECT_LE(static_cast<const report::TextElement *>(e.get())->textWidth(text), width)
-                    << "ppReport" << layout + 1 << " " << e->name().toStdString() << ": " << text.toStdString();
+                    << reportName(layout) << " " << e->name().toStdString() << ": " << text.toStdString();
             }
         }
     }
@@ -827,7 +833,7 @@ TEST_F(LayoutsTest, EveryCaptionFitsItsField)
 namespace romaneio::test {
 namespace {
 
-class BookmarksTest : public LayoutsTest, public ::testing::WithParamInterface<int>
+class BookmarksTest : public LayoutsTest, public ::testing::WithParamInterface<Layout>
 {
 };
 
@@ -836,7 +842,7 @@ class BookmarksTest : public LayoutsTest, public ::testing::WithParamInterface<i
 // Período"; each lot's bookmark opens the page that starts the lot.
 TEST_P(BookmarksTest, FollowTheLayoutsGroups)
 {
-    const int layout = GetParam();
+    const Layout layout = GetParam();
     ReportRun run;
     const PdfText pdf = run.print(layout);
     EXPECT_EQ(qpdfCheck(run.lastPdf()), QString());
@@ -852,7 +858,7 @@ TEST_P(BookmarksTest, FollowTheLayoutsGroups)
         const int page = b.section(u'@', -1).toInt();
         ASSERT_GE(page, 1);
         ASSERT_LE(page, pdf.pages.size());
-        const int lotDepth = layout == 2 ? 0 : 1;
+        const int lotDepth = layout == Layout::SinteticoPorPeriodo ? 0 : 1;
         if (depth == 0)
             topLevel.insert(title);
         if (depth == 0 && lotDepth == 1)
@@ -864,10 +870,10 @@ TEST_P(BookmarksTest, FollowTheLayoutsGroups)
         }
         if (depth == 2)
             productsByLot[date + u'|' + lot].insert(title);
-        EXPECT_LE(depth, layout == 0 ? 2 : lotDepth) << b.toStdString();
+        EXPECT_LE(depth, layout == Layout::Analitico ? 2 : lotDepth) << b.toStdString();
     }
 
-    if (layout == 2) {
+    if (layout == Layout::SinteticoPorPeriodo) {
         std::set<QString> lots;
         for (const server::Box *b : fig.countedBoxes(f))
             lots.insert(fig.lotText(*b));
@@ -893,12 +899,11 @@ TEST_P(BookmarksTest, FollowTheLayoutsGroups)
         return out;
     };
     EXPECT_EQ(text(lotsByDate), text(expectedLots));
-    EXPECT_EQ(text(productsByLot), text(layout == 0 ? expectedProducts : decltype(expectedProducts){}));
+    EXPECT_EQ(text(productsByLot), text(layout == Layout::Analitico ? expectedProducts : decltype(expectedProducts){}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, BookmarksTest, ::testing::Values(0, 1, 2), [](const auto &info) {
-    return std::string("ppReport") + std::to_string(info.param + 1);
-});
+INSTANTIATE_TEST_SUITE_P(Layouts, BookmarksTest, ::testing::ValuesIn(packinglist::kLayouts),
+                         [](const auto &info) { return reportName(info.param); });
 
 } // namespace
 } // namespace romaneio::test

@@ -40,6 +40,19 @@ QString pdfToText(const QString &pdfPath)
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
+std::string reportName(packinglist::Layout layout)
+{
+    switch (layout) {
+    case packinglist::Layout::Analitico:
+        return "ppReport1";
+    case packinglist::Layout::SinteticoPorData:
+        return "ppReport2";
+    case packinglist::Layout::SinteticoPorPeriodo:
+        break;
+    }
+    return "ppReport3";
+}
+
 struct ReportRun::Private
 {
     Private(const TestPanel &panel, const QString &folder) : connection(folder), run(panel) {}
@@ -72,9 +85,14 @@ packinglist::PackingListLayouts &ReportRun::layouts()
     return d->run.layouts();
 }
 
-PdfText ReportRun::print(int layoutIndex)
+void ReportRun::open(packinglist::Layout layout)
 {
-    d->run.open(packinglist::layoutFromIndex(layoutIndex));
+    d->run.open(layout);
+}
+
+PdfText ReportRun::print(packinglist::Layout layout)
+{
+    open(layout);
     const QString path = d->dir.filePath(QStringLiteral("romaneio-%1.pdf").arg(++d->runs));
     d->run.toPdf(path);
 

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 namespace romaneio::test {
 
@@ -43,6 +44,10 @@ struct PdfText
 
 QString pdfToText(const QString &pdfPath);
 
+// The name of a layout's report ("ppReport1" to "ppReport3"), for naming the
+// cases a test runs on each layout.
+std::string reportName(packinglist::Layout layout);
+
 // A connection to the fixture's database under the alias the queries name,
 // the report query and the layouts, for the life of a test.
 class ReportRun
@@ -59,9 +64,11 @@ public:
     TestPanel panel;
     packinglist::PackingListLayouts &layouts();
 
-    // Opens the report statement of `layoutIndex` with the panel's filters,
-    // fills the header and prints the layout to a PDF.
-    PdfText print(int layoutIndex);
+    // Opens the report statement of `layout` with the panel's filters and
+    // fills the header: the layout's rows are ready for its report.
+    void open(packinglist::Layout layout);
+    // The same, then the layout printed to a PDF.
+    PdfText print(packinglist::Layout layout);
     // The file the last print() wrote.
     QString lastPdf() const;
     // Runs a statement on the session (e.g. setting the current company).

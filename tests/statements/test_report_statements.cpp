@@ -232,6 +232,11 @@ struct FilterCase
     // Sets one filter from what the plant holds; returns false when the
     // plant offers nothing to filter on.
     std::function<void(Filters &, const expected::Box &)> apply;
+    // The optional sections of the report statements that the filters set
+    // here switch on: a section for each code that is not zero, Linha's
+    // whenever its text is anything but "0", blanks aside; the company, the
+    // production line and the cancelled boxes have none.
+    QStringList sectionsOn;
     bool expectRows = true;
 };
 
@@ -253,29 +258,33 @@ const expected::Box &sampleBox()
 std::vector<FilterCase> filterCases()
 {
     return {
-        {"AllAtZero", [](Filters &, const expected::Box &) {}},
-        {"Lote", [](Filters &f, const expected::Box &b) { f.lote = b.numeroLote; }},
-        {"Produto", [](Filters &f, const expected::Box &b) { f.produto = QString::number(b.codigoProduto); }},
-        {"OrdemProducao", [](Filters &f, const expected::Box &b) { f.ordem = double(*b.idTabelaPcp); }},
-        {"Familia", [](Filters &f, const expected::Box &b) { f.familia = double(b.codigoFamilia); }},
+        {"AllAtZero", [](Filters &, const expected::Box &) {}, {}},
+        {"Lote", [](Filters &f, const expected::Box &b) { f.lote = b.numeroLote; }, {"NRO_LOTE"}},
+        {"Produto", [](Filters &f, const expected::Box &b) { f.produto = QString::number(b.codigoProduto); },
+         {"PRODUTO"}},
+        {"OrdemProducao", [](Filters &f, const expected::Box &b) { f.ordem = double(*b.idTabelaPcp); }, {"TABELA"}},
+        {"Familia", [](Filters &f, const expected::Box &b) { f.familia = double(b.codigoFamilia); }, {"FAMILIA"}},
         {"FamiliaEGrupo", [](Filters &f, const expected::Box &b) {
              f.familia = double(b.codigoFamilia);
              f.grupo = double(b.codigoGrupo);
-         }},
-        {"Linha", [](Filters &f, const expected::Box &b) { f.linha = b.codigoLinha; }},
+         }, {"FAMILIA", "GRUPO"}},
+        {"Linha", [](Filters &f, const expected::Box &b) { f.linha = b.codigoLinha; }, {"LINHA"}},
         // An emptied Linha field switches the section on with NULL, which matches every line.
-        {"LinhaVazia", [](Filters &f, const expected::Box &) { f.linha.clear(); }},
-        {"LinhaZeroComBrancos", [](Filters &f, const expected::Box &) { f.linha = QStringLiteral(" 0 "); }},
-        {"LinhaInexistente", [](Filters &f, const expected::Box &) { f.linha = QStringLiteral("ZZZ"); }, false},
-        {"LocalProducao", [](Filters &f, const expected::Box &b) { f.local = double(b.idLocal.value_or(0)); }},
-        {"LinhaProducao", [](Filters &f, const expected::Box &b) { f.linhaProducao = double(*b.idLinhaProducao); }},
-        {"Empresa", [](Filters &f, const expected::Box &b) { f.empresa = double(b.codigoEmpresa); }},
+        {"LinhaVazia", [](Filters &f, const expected::Box &) { f.linha.clear(); }, {"LINHA"}},
+        {"LinhaZeroComBrancos", [](Filters &f, const expected::Box &) { f.linha = QStringLiteral(" 0 "); }, {}},
+        {"LinhaInexistente", [](Filters &f, const expected::Box &) { f.linha = QStringLiteral("ZZZ"); }, {"LINHA"},
+         false},
+        {"LocalProducao", [](Filters &f, const expected::Box &b) { f.local = double(b.idLocal.value_or(0)); },
+         {"LOCAL_PR"}},
+        {"LinhaProducao", [](Filters &f, const expected::Box &b) { f.linhaProducao = double(*b.idLinhaProducao); },
+         {}},
+        {"Empresa", [](Filters &f, const expected::Box &b) { f.empresa = double(b.codigoEmpresa); }, {}},
         {"EmpresaNaoPermitida", [](Filters &f, const expected::Box &) {
              for (const auto &c : plantDb().plant.companies)
                  if (!c.visivel)
                      f.empresa = c.codigo;
-         }, false},
-        {"SemCaixasEstornadas", [](Filters &f, const expected::Box &) { f.listaCaixa = false; }},
+         }, {}, false},
+        {"SemCaixasEstornadas", [](Filters &f, const expected::Box &) { f.listaCaixa = false; }, {}},
         {"TodosOsFiltros", [](Filters &f, const expected::Box &b) {
              f.lote = b.numeroLote;
              f.produto = QString::number(b.codigoProduto);
@@ -287,7 +296,7 @@ std::vector<FilterCase> filterCases()
              f.linhaProducao = double(*b.idLinhaProducao);
              f.empresa = double(b.codigoEmpresa);
              f.listaCaixa = false;
-         }},
+         }, {"NRO_LOTE", "PRODUTO", "TABELA", "GRUPO", "FAMILIA", "LINHA", "LOCAL_PR"}},
     };
 }
 
@@ -315,17 +324,21 @@ TEST_P(ReportFilter, SectionsOnAreExactlyTheFiltersSet)
 {
     Filters f = wholePlant();
     GetParam().apply(f, sampleBox());
-    data::Query q;
-    openReport(q, Layout::Analitico, f);
-    const QString text = q.sql().join(QLatin1Char('\n'));
-    const QStringList on = sectionsOnFor(f);
-    for (const QString &name : sectionNames()) {
-        const bool wanted = on.contains(name);
-        EXPECT_EQ(text.contains(QStringLiteral("/*") + name + QStringLiteral("(I)*/")), wanted) << qPrintable(name);
-        EXPECT_EQ(text.contains(QStringLiteral("/*") + name + QStringLiteral("(R)")), !wanted) << qPrintable(name);
+    const QStringList &on = GetParam().sectionsOn;
+    for (const Layout layout : {Layout::Analitico, Layout::SinteticoPorPeriodo}) {
+        SCOPED_TRACE(int(layout));
+        data::Query q;
+        openReport(q, layout, f);
+        const QString text = q.sql().join(QLatin1Char('\n'));
+        for (const char *section : {"NRO_LOTE", "PRODUTO", "TABELA", "GRUPO", "FAMILIA", "LINHA", "LOCAL_PR"}) {
+            const QString name = QLatin1String(section);
+            const bool wanted = on.contains(name);
+            EXPECT_EQ(text.contains(QStringLiteral("/*") + name + QStringLiteral("(I)*/")), wanted) << section;
+            EXPECT_EQ(text.contains(QStringLiteral("/*") + name + QStringLiteral("(R)")), !wanted) << section;
+        }
+        // The company condition is no section: it stays whatever the filters.
+        EXPECT_EQ(text.count(QStringLiteral("/*EMPRESA*/")), 2);
     }
-    // The company condition is no section: it stays whatever the filters.
-    EXPECT_EQ(text.count(QStringLiteral("/*EMPRESA*/")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, ReportFilter, ::testing::ValuesIn(filterCases()),

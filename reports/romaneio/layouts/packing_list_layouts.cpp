@@ -19,16 +19,32 @@ namespace romaneio::packinglist {
 
 namespace {
 
-layout::HeaderNames headerNames(int n)
+// The number that the elements of a layout's report carry in their names
+// (ppImage1, myCheckBox2, ...), as its report is ppReport1, 2 or 3.
+int reportNumber(Layout l)
+{
+    switch (l) {
+    case Layout::Analitico:
+        return 1;
+    case Layout::SinteticoPorData:
+        return 2;
+    case Layout::SinteticoPorPeriodo:
+        break;
+    }
+    return 3;
+}
+
+layout::HeaderNames headerNames(Layout l)
 {
     layout::HeaderNames h;
+    const int n = reportNumber(l);
     const QString suffix = QString::number(n);
     h.image = QStringLiteral("ppImage") + suffix;
     h.linhaProducao = QStringLiteral("ppLinhaProducao") + suffix;
     h.checkBox = QStringLiteral("myCheckBox") + suffix;
     h.userLabel = n == 1 ? QStringLiteral("ppNomeUsuario") : QStringLiteral("ppNomeUsuario") + QString::number(n - 1);
-    switch (n) {
-    case 1:
+    switch (l) {
+    case Layout::Analitico:
         h.title = QStringLiteral("Romaneio de Produção - Analítico");
         h.dataInicial = QStringLiteral("ppLabel76");
         h.dataFinal = QStringLiteral("ppLabel77");
@@ -40,7 +56,7 @@ layout::HeaderNames headerNames(int n)
         h.ordem = QStringLiteral("ppLabel92");
         h.empresa = QStringLiteral("ppLabel106");
         break;
-    case 2:
+    case Layout::SinteticoPorData:
         h.title = QStringLiteral("Romaneio de Produção - Sintético por Data");
         h.dataInicial = QStringLiteral("ppLabel71");
         h.dataFinal = QStringLiteral("ppLabel72");
@@ -52,7 +68,7 @@ layout::HeaderNames headerNames(int n)
         h.ordem = QStringLiteral("ppLabel98");
         h.empresa = QStringLiteral("ppLabel108");
         break;
-    default:
+    case Layout::SinteticoPorPeriodo:
         h.title = QStringLiteral("Romaneio de Produção - Sintético por Período");
         h.familia = QStringLiteral("ppLabel86");
         h.grupo = QStringLiteral("ppLabel88");
@@ -97,25 +113,23 @@ struct PackingListLayouts::Private
     explicit Private(const FilterPanel &p) : panel(p) {}
 
     const FilterPanel &panel;
-    report::Report reports[3];
+    PerLayout<report::Report> reports;
     // What each layout's handlers fill, as its builders handed it back.
-    layout::HeaderHandles header[3];
-    report::Label *userLabel[3] = {};
-    layout::BodyHandles body[3];
+    PerLayout<layout::HeaderHandles> header;
+    PerLayout<report::Label *> userLabel;
+    PerLayout<layout::BodyHandles> body;
     data::Query qPeso;
     data::Query qHorario;
     // The boxes of the date being printed, read once for all its rows; a
     // run starts without any, as the boxes may have changed since the last.
     BoxLists boxLists;
 
-    static int index(Layout l) { return int(l); }
-
     // Start of printing, the same for the three layouts on their own image
     // and user label.
     void beforePrint(Layout l)
     {
         boxLists.clear();
-        report::Image &logo = *header[index(l)].image;
+        report::Image &logo = *header[l].image;
         if (logo.visible() && logo.tag() == 0) {
             // Marked first: a logo that fails to load is not tried again.
             logo.setTag(1);
@@ -130,15 +144,15 @@ struct PackingListLayouts::Private
             }
         }
         const QString user = data::GetUsuarioBanco();
-        userLabel[index(l)]->setCaption(QStringLiteral("Usuário: ") + user);
-        reports[index(l)].setAuthor(user);
+        userLabel[l]->setCaption(QStringLiteral("Usuário: ") + user);
+        reports[l].setAuthor(user);
     }
 
     void labelTimes(Layout l)
     {
-        const layout::BodyHandles &b = body[index(l)];
+        const layout::BodyHandles &b = body[l];
         qHorario.close();
-        assignRowParams(qHorario, reports[index(l)], panel.filterValues());
+        assignRowParams(qHorario, reports[l], panel.filterValues());
         qHorario.open();
         b.inicio->setCaption(qHorario.fieldByName(QStringLiteral("DATA_INICIAL")).asString());
         b.termino->setCaption(qHorario.fieldByName(QStringLiteral("DATA_FINAL")).asString());
@@ -146,45 +160,44 @@ struct PackingListLayouts::Private
 
     void placeHeader(Layout l)
     {
-        body[index(l)].placeHeader->setVisible(panel.filterValues().local != 0);
+        body[l].placeHeader->setVisible(panel.filterValues().local != 0);
     }
 
     // Q_Linha's line in every page header, as the second pipeline shows it.
     void pageHeader(Layout l)
     {
-        header[index(l)].linhaProducao->setCaption(panel.linhaProducaoDescricao());
+        header[l].linhaProducao->setCaption(panel.linhaProducaoDescricao());
     }
 };
 
 PackingListLayouts::PackingListLayouts(const FilterPanel &panel) : d(std::make_unique<Private>(panel))
 {
-    for (const Layout l : {Layout::Analitico, Layout::SinteticoPorData, Layout::SinteticoPorPeriodo}) {
-        const int i = Private::index(l);
-        report::Report &r = d->reports[i];
-        const layout::HeaderNames names = headerNames(i + 1);
+    for (const Layout l : kLayouts) {
+        report::Report &r = d->reports[l];
+        const layout::HeaderNames names = headerNames(l);
         layout::setUpPage(r);
-        d->header[i] = layout::buildPageHeader(r, names);
-        d->userLabel[i] = layout::buildPageFooter(r, names);
+        d->header[l] = layout::buildPageHeader(r, names);
+        d->userLabel[l] = layout::buildPageFooter(r, names);
         r.setDocumentTitle(names.title);
         r.pageHeader().beforePrint = [this, l] { d->pageHeader(l); };
     }
-    d->body[0] = layout::buildAnalitico(d->reports[0]);
-    d->body[1] = layout::buildSinteticoPorData(d->reports[1]);
-    d->body[2] = layout::buildSinteticoPorPeriodo(d->reports[2]);
+    d->body[Layout::Analitico] = layout::buildAnalitico(d->reports[Layout::Analitico]);
+    d->body[Layout::SinteticoPorData] = layout::buildSinteticoPorData(d->reports[Layout::SinteticoPorData]);
+    d->body[Layout::SinteticoPorPeriodo] = layout::buildSinteticoPorPeriodo(d->reports[Layout::SinteticoPorPeriodo]);
 
-    report::Report &r1 = d->reports[0];
-    report::Report &r2 = d->reports[1];
-    report::Report &r3 = d->reports[2];
+    report::Report &r1 = ppReport1();
+    report::Report &r2 = ppReport2();
+    report::Report &r3 = ppReport3();
     r1.beforePrint = [this] { ppReport1BeforePrint(); };
     r2.beforePrint = [this] { ppReport2BeforePrint(); };
     r3.beforePrint = [this] { ppReport3BeforePrint(); };
     r1.detail().beforePrint = [this] { ppDetailBand1BeforePrint(); };
     r1.detail().afterPrint = [this] { ppDetailBand1AfterPrint(); };
-    d->body[0].dateHeader->beforePrint = [this] { ppGroupHeaderBand3BeforePrint(); };
-    d->body[1].dateHeader->beforePrint = [this] { ppGroupHeaderBand4BeforePrint(); };
-    d->body[0].placeHeader->beforePrint = [this] { ppGroupHeaderBand6BeforePrint(); };
-    d->body[1].placeHeader->beforePrint = [this] { ppGroupHeaderBand8BeforePrint(); };
-    d->body[2].placeHeader->beforePrint = [this] { ppGroupHeaderBand9BeforePrint(); };
+    d->body[Layout::Analitico].dateHeader->beforePrint = [this] { ppGroupHeaderBand3BeforePrint(); };
+    d->body[Layout::SinteticoPorData].dateHeader->beforePrint = [this] { ppGroupHeaderBand4BeforePrint(); };
+    d->body[Layout::Analitico].placeHeader->beforePrint = [this] { ppGroupHeaderBand6BeforePrint(); };
+    d->body[Layout::SinteticoPorData].placeHeader->beforePrint = [this] { ppGroupHeaderBand8BeforePrint(); };
+    d->body[Layout::SinteticoPorPeriodo].placeHeader->beforePrint = [this] { ppGroupHeaderBand9BeforePrint(); };
 
     d->qPeso.setSqlText(pesoSql());
     d->qHorario.setSqlText(horarioSql());
@@ -192,13 +205,13 @@ PackingListLayouts::PackingListLayouts(const FilterPanel &panel) : d(std::make_u
 
 PackingListLayouts::~PackingListLayouts() = default;
 
-report::Report &PackingListLayouts::ppReport1() { return d->reports[0]; }
-report::Report &PackingListLayouts::ppReport2() { return d->reports[1]; }
-report::Report &PackingListLayouts::ppReport3() { return d->reports[2]; }
+report::Report &PackingListLayouts::ppReport1() { return d->reports[Layout::Analitico]; }
+report::Report &PackingListLayouts::ppReport2() { return d->reports[Layout::SinteticoPorData]; }
+report::Report &PackingListLayouts::ppReport3() { return d->reports[Layout::SinteticoPorPeriodo]; }
 
 report::Report &PackingListLayouts::reportFor(Layout layout)
 {
-    return d->reports[Private::index(layout)];
+    return d->reports[layout];
 }
 
 void PackingListLayouts::setDataCursor(report::DataCursor *cursor)
@@ -209,7 +222,7 @@ void PackingListLayouts::setDataCursor(report::DataCursor *cursor)
 
 void PackingListLayouts::fillHeader(Layout layout)
 {
-    const layout::HeaderHandles &h = d->header[Private::index(layout)];
+    const layout::HeaderHandles &h = d->header[layout];
     const FilterPanel &panel = d->panel;
     const Filters f = panel.filterValues();
 
@@ -232,23 +245,53 @@ void PackingListLayouts::fillHeader(Layout layout)
 data::Query &PackingListLayouts::Q_Peso() { return d->qPeso; }
 data::Query &PackingListLayouts::Q_Horario() { return d->qHorario; }
 
+void PackingListLayouts::runRowEvents(Layout layout, const std::function<void()> &eachRow)
+{
+    report::Report &r = d->reports[layout];
+    report::DataCursor *rows = r.dataCursor();
+    if (!rows)
+        return;
+    // As at the start of a printed run: the boxes may have changed since.
+    d->boxLists.clear();
+    report::Band *dateHeader = d->body[layout].dateHeader;
+    const report::Band &detail = r.detail();
+    QDateTime lastDate;
+    for (; !rows->eof(); rows->next()) {
+        if (dateHeader) {
+            const QDateTime day = rowDate(r);
+            if (day != lastDate) {
+                lastDate = day;
+                if (dateHeader->beforePrint)
+                    dateHeader->beforePrint();
+            }
+        }
+        if (detail.beforePrint)
+            detail.beforePrint();
+        if (eachRow)
+            eachRow();
+        // As on a page: a band its before-print hid has no after-print.
+        if (detail.afterPrint && detail.visible())
+            detail.afterPrint();
+    }
+}
+
 void PackingListLayouts::ppReport1BeforePrint() { d->beforePrint(Layout::Analitico); }
 void PackingListLayouts::ppReport2BeforePrint() { d->beforePrint(Layout::SinteticoPorData); }
 void PackingListLayouts::ppReport3BeforePrint() { d->beforePrint(Layout::SinteticoPorPeriodo); }
 
 void PackingListLayouts::ppDetailBand1BeforePrint()
 {
-    const report::Report &r = d->reports[0];
+    const report::Report &r = d->reports[Layout::Analitico];
     assignBoxListParams(d->qPeso, rowDate(r), d->panel.filterValues());
     d->boxLists.load(d->qPeso);
     const BoxLists::Row row{rowValue(r, "NUMERO_LOTE").toDouble(), rowValue(r, "LOTE").toString(),
                             rowValue(r, "SEQUENCIAL_PRODUTO").toDouble()};
-    d->body[0].boxes->lines().append(d->boxLists.textFor(row));
+    d->body[Layout::Analitico].boxes->lines().append(d->boxLists.textFor(row));
 }
 
 void PackingListLayouts::ppDetailBand1AfterPrint()
 {
-    d->body[0].boxes->lines().clear();
+    d->body[Layout::Analitico].boxes->lines().clear();
 }
 
 void PackingListLayouts::ppGroupHeaderBand3BeforePrint() { d->labelTimes(Layout::Analitico); }

@@ -19,6 +19,7 @@
 
 #include <romaneio/statements.h>
 
+#include <functional>
 #include <memory>
 
 namespace romaneio::data {
@@ -60,8 +61,18 @@ public:
     data::Query &Q_Peso();
     data::Query &Q_Horario();
 
-    // Print-time handlers; the reports call them from their events. Public so
-    // that the form can run them as its own.
+    // What a run of `layout` asks of the database and the box lists, without
+    // laying out a page: over the data cursor's rows, from the current one to
+    // the end, the date header's event at each production date's first row
+    // (the label times) and the detail band's events at every row (the box
+    // list of "Analítico"), as the pages run them. `eachRow` runs between a
+    // row's before- and after-print events, while the row's box list is in
+    // ppMemo1. No other band's event runs. The benchmarks time the
+    // statements with it, apart from the engine.
+    void runRowEvents(Layout layout, const std::function<void()> &eachRow = {});
+
+private:
+    // Print-time handlers, wired to the reports' events by the constructor.
     void ppReport1BeforePrint();
     void ppReport2BeforePrint();
     void ppReport3BeforePrint();
@@ -73,7 +84,6 @@ public:
     void ppGroupHeaderBand8BeforePrint();
     void ppGroupHeaderBand9BeforePrint();
 
-private:
     struct Private;
     std::unique_ptr<Private> d;
 };
