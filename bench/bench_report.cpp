@@ -38,7 +38,6 @@
 #include <romaneio/report/pagination.h>
 #include <romaneio/report/pdfdevice.h>
 #include <romaneio/report/report.h>
-#include <romaneio/report/viewer.h>
 #include <romaneio/server/demo_data.h>
 #include <romaneio/server/embedded_server.h>
 #include <romaneio/statements.h>
@@ -57,11 +56,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QUuid>
-#include <QLineEdit>
 
 #include <functional>
 #include <zlib.h>
@@ -339,8 +334,8 @@ Figures measurePreview(const Options &o)
 
     double firstPageMs = -1;
     forms::TF_Preview preview;
-    QObject::connect(preview.ppViewer1, &report::Viewer::pageChanged, &preview, [&] {
-        if (firstPageMs < 0 && preview.ppViewer1->absolutePageNo() >= 1) {
+    QObject::connect(&preview, &forms::TF_Preview::pageChanged, &preview, [&] {
+        if (firstPageMs < 0 && preview.currentPage() >= 1) {
             firstPageMs = click.nsecsElapsed() / 1e6;
             QTimer::singleShot(0, &preview, [&] { preview.close(); });
         }
@@ -379,26 +374,21 @@ Figures measureOutlineAndSearch(const Options &o)
     forms::TF_Preview preview;
     Figures f;
     QTimer::singleShot(0, &preview, [&] {
-        waitFor([&] { return preview.ppViewer1->absolutePageNo() >= 1; });
+        waitFor([&] { return preview.currentPage() >= 1; });
         QElapsedTimer t;
         t.start();
-        preview.B_Indice->click();
-        waitFor([&] { return preview.TV_Indice->topLevelItemCount() > 0; });
+        preview.setOutlineShown(true);
+        waitFor([&] { return preview.outlineEntries() > 0; });
         f.insert(QStringLiteral("outline_first_ms"), t.nsecsElapsed() / 1e6);
-        preview.B_Indice->click();   // stops filling it: the search makes the pages itself
-        preview.Localizar1Click();
-        preview.E_Busca->setText(QStringLiteral("NENHUM-LUGAR"));
+        preview.setOutlineShown(false);   // stops filling it: the search makes the pages itself
         t.restart();
-        preview.Localizar(false);
+        preview.findText(QStringLiteral("NENHUM-LUGAR"));
         waitFor([&] { return !preview.searching(); });
         f.insert(QStringLiteral("search_ms"), t.nsecsElapsed() / 1e6);
-        f.insert(QStringLiteral("searched_pages"), preview.ppViewer1->pageCount());
-        preview.B_Indice->click();
-        waitFor([&] { return preview.TV_Indice->topLevelItemCount() > 0; });
-        int entries = 0;
-        for (QTreeWidgetItemIterator it(preview.TV_Indice); *it; ++it)
-            ++entries;
-        f.insert(QStringLiteral("outline_entries"), entries);
+        f.insert(QStringLiteral("searched_pages"), preview.pageCount());
+        preview.setOutlineShown(true);
+        waitFor([&] { return preview.outlineEntries() > 0; });
+        f.insert(QStringLiteral("outline_entries"), preview.outlineEntries());
         preview.close();
     });
     preview.Execute(r);

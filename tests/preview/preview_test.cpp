@@ -70,6 +70,15 @@ struct FivePages
     int details = 0;
 };
 
+// One of the window's controls, found by its object name.
+template <typename W>
+W *control(const TF_Preview &window, const char *name)
+{
+    W *w = window.findChild<W *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
 class Preview : public ::testing::Test
 {
 protected:
@@ -82,8 +91,8 @@ protected:
     {
         bool returned = false;
         QTimer::singleShot(0, &window, [&] {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return window.executed() && window.ppViewer1->absolutePageNo() == 1; }, 5000));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == window.NumEdit1; }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.executed() && viewer()->absolutePageNo() == 1; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pageBox(); }, 2000));
             body();
             if (window.isVisible())
                 window.close();
@@ -99,7 +108,18 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
     }
 
-    QScrollBar *vbar() const { return window.ppViewer1->verticalBar(); }
+    QScrollBar *vbar() const { return viewer()->verticalBar(); }
+
+    report::Viewer *viewer() const { return control<report::Viewer>(window, "ppViewer1"); }
+    forms::TNumEdit *pageBox() const { return control<forms::TNumEdit>(window, "NumEdit1"); }
+    QComboBox *zoomBox() const { return control<QComboBox>(window, "cbZoom"); }
+    QLabel *statusLine() const { return control<QLabel>(window, "L_Status"); }
+    QToolButton *button(const char *name) const { return control<QToolButton>(window, name); }
+    QTreeWidget *outline() const { return control<QTreeWidget>(window, "TV_Indice"); }
+    QWidget *searchBar() const { return control<QWidget>(window, "Panel5"); }
+    QLineEdit *searchBox() const { return control<QLineEdit>(window, "E_Busca"); }
+    QCheckBox *ignoreAccents() const { return control<QCheckBox>(window, "cbSemAcentos"); }
+    QLabel *searchState() const { return control<QLabel>(window, "L_Busca"); }
 
     FivePages data;
     TF_Preview window;
@@ -110,18 +130,18 @@ protected:
 TEST_F(Preview, OpensAtPageWidthOnTheFirstPageWithTheStatusShown)
 {
     run([&] {
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
-        EXPECT_EQ(window.ppViewer1->zoomSetting(), report::zsPageWidth);
-        EXPECT_EQ(window.NumEdit1->value(), 1.0);
-        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
-        EXPECT_EQ(window.cbZoom->currentText(), QStringLiteral("Largura da Página"));
-        EXPECT_EQ(window.L_Status->text(), window.ppViewer1->status());
-        EXPECT_FALSE(window.L_Status->text().isEmpty());
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->zoomSetting(), report::zsPageWidth);
+        EXPECT_EQ(pageBox()->value(), 1.0);
+        EXPECT_EQ(QApplication::focusWidget(), pageBox());
+        EXPECT_EQ(zoomBox()->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(statusLine()->text(), viewer()->status());
+        EXPECT_FALSE(statusLine()->text().isEmpty());
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Visualização"));
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
         // The page fills the width and must be scrolled to see its bottom.
         EXPECT_GT(vbar()->maximum(), 0);
-        EXPECT_EQ(window.ppViewer1->horizontalBar()->maximum(), 0);
+        EXPECT_EQ(viewer()->horizontalBar()->maximum(), 0);
     });
     EXPECT_EQ(data.runs, 1);
     // Page 1 holds twelve rows; finding where it ends may read the next
@@ -132,17 +152,17 @@ TEST_F(Preview, OpensAtPageWidthOnTheFirstPageWithTheStatusShown)
 TEST_F(Preview, TypedPageAndEnterGoesThereAndKeepsTheFocus)
 {
     run([&] {
-        QTest::keyClicks(window.NumEdit1, QStringLiteral("3"));
+        QTest::keyClicks(pageBox(), QStringLiteral("3"));
         key(Qt::Key_Return);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 3);
-        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
-        EXPECT_EQ(window.NumEdit1->value(), 3.0);
-        EXPECT_EQ(window.NumEdit1->selectedText(), window.NumEdit1->text());
+        EXPECT_EQ(viewer()->absolutePageNo(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), pageBox());
+        EXPECT_EQ(pageBox()->value(), 3.0);
+        EXPECT_EQ(pageBox()->selectedText(), pageBox()->text());
         // Past the end: the last page.
-        QTest::keyClicks(window.NumEdit1, QStringLiteral("9"));
+        QTest::keyClicks(pageBox(), QStringLiteral("9"));
         key(Qt::Key_Enter);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 5);
-        EXPECT_EQ(window.NumEdit1->value(), 5.0);
+        EXPECT_EQ(viewer()->absolutePageNo(), 5);
+        EXPECT_EQ(pageBox()->value(), 5.0);
     });
 }
 
@@ -163,14 +183,14 @@ TEST_P(PreviewZoom, ZoomBoxSetsTheViewerAndGivesTheFocusBack)
     const ZoomCase &c = GetParam();
     run([&] {
         key(Qt::Key_Z, Qt::ControlModifier);
-        ASSERT_EQ(QApplication::focusWidget(), window.cbZoom);
+        ASSERT_EQ(QApplication::focusWidget(), zoomBox());
         for (int i = 0; i < c.downs; ++i)
-            QTest::keyClick(window.cbZoom, Qt::Key_Down);
-        EXPECT_EQ(window.ppViewer1->zoomSetting(), c.setting);
+            QTest::keyClick(zoomBox(), Qt::Key_Down);
+        EXPECT_EQ(viewer()->zoomSetting(), c.setting);
         if (c.percent) {
-            EXPECT_EQ(window.ppViewer1->zoomPercentage(), c.percent);
+            EXPECT_EQ(viewer()->zoomPercentage(), c.percent);
         }
-        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+        EXPECT_EQ(QApplication::focusWidget(), pageBox());
     });
 }
 
@@ -186,9 +206,9 @@ TEST_F(Preview, WholePageShowsTheWholePage)
 {
     run([&] {
         key(Qt::Key_Z, Qt::ControlModifier);
-        QTest::keyClick(window.cbZoom, Qt::Key_Down);
+        QTest::keyClick(zoomBox(), Qt::Key_Down);
         EXPECT_EQ(vbar()->maximum(), 0);
-        EXPECT_EQ(window.ppViewer1->horizontalBar()->maximum(), 0);
+        EXPECT_EQ(viewer()->horizontalBar()->maximum(), 0);
     });
 }
 
@@ -197,20 +217,20 @@ TEST_F(Preview, PageDownAndPageUpCrossPagesAtTheEdges)
     run([&] {
         const int step = vbar()->singleStep();
         key(Qt::Key_PageDown);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
         EXPECT_EQ(vbar()->value(), std::min(10 * step, vbar()->maximum()));
         key(Qt::Key_End);   // bottom of the page, no page change
         EXPECT_EQ(vbar()->value(), vbar()->maximum());
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
         key(Qt::Key_PageDown);   // at the bottom: next page, from its top
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 2);
+        EXPECT_EQ(viewer()->absolutePageNo(), 2);
         EXPECT_EQ(vbar()->value(), 0);
-        EXPECT_EQ(window.NumEdit1->value(), 2.0);
+        EXPECT_EQ(pageBox()->value(), 2.0);
         key(Qt::Key_PageUp);     // at the top: previous page, at its bottom
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
         EXPECT_EQ(vbar()->value(), vbar()->maximum());
         key(Qt::Key_PageUp);     // inside the page: scrolls up 10 increments
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
         EXPECT_EQ(vbar()->value(), std::max(0, vbar()->maximum() - 10 * step));
         key(Qt::Key_Home);
         EXPECT_EQ(vbar()->value(), 0);
@@ -219,7 +239,7 @@ TEST_F(Preview, PageDownAndPageUpCrossPagesAtTheEdges)
         key(Qt::Key_Up);
         EXPECT_EQ(vbar()->value(), 0);
         key(Qt::Key_PageUp);     // top of the first page: nowhere to go
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
         EXPECT_EQ(vbar()->value(), 0);
     });
 }
@@ -228,17 +248,17 @@ TEST_F(Preview, CtrlHomeAndCtrlEndGoToTheFirstAndLastPage)
 {
     run([&] {
         key(Qt::Key_End, Qt::ControlModifier);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 5);
-        EXPECT_EQ(window.NumEdit1->value(), 5.0);
-        EXPECT_TRUE(window.ppViewer1->pageCountKnown());
-        EXPECT_TRUE(window.L_Status->text().contains(QStringLiteral("5 de 5"))) << window.L_Status->text().toStdString();
+        EXPECT_EQ(viewer()->absolutePageNo(), 5);
+        EXPECT_EQ(pageBox()->value(), 5.0);
+        EXPECT_TRUE(viewer()->pageCountKnown());
+        EXPECT_TRUE(statusLine()->text().contains(QStringLiteral("5 de 5"))) << statusLine()->text().toStdString();
         key(Qt::Key_Home, Qt::ControlModifier);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
         key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);   // only scrolls
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
         EXPECT_EQ(vbar()->value(), vbar()->maximum());
         key(Qt::Key_Home, Qt::ShiftModifier);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
         EXPECT_EQ(vbar()->value(), 0);
     });
     // Going back and forth ran each row's events once.
@@ -249,16 +269,16 @@ TEST_F(Preview, CtrlHomeAndCtrlEndGoToTheFirstAndLastPage)
 TEST_F(Preview, ButtonsPageThroughTheReport)
 {
     run([&] {
-        QTest::mouseClick(window.SpeedButton5, Qt::LeftButton);
-        QTest::mouseClick(window.SpeedButton5, Qt::LeftButton);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 3);
-        QTest::mouseClick(window.SpeedButton4, Qt::LeftButton);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 2);
-        QTest::mouseClick(window.SpeedButton6, Qt::LeftButton);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 5);
-        QTest::mouseClick(window.SpeedButton3, Qt::LeftButton);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
-        EXPECT_EQ(window.NumEdit1->value(), 1.0);
+        QTest::mouseClick(button("SpeedButton5"), Qt::LeftButton);
+        QTest::mouseClick(button("SpeedButton5"), Qt::LeftButton);
+        EXPECT_EQ(viewer()->absolutePageNo(), 3);
+        QTest::mouseClick(button("SpeedButton4"), Qt::LeftButton);
+        EXPECT_EQ(viewer()->absolutePageNo(), 2);
+        QTest::mouseClick(button("SpeedButton6"), Qt::LeftButton);
+        EXPECT_EQ(viewer()->absolutePageNo(), 5);
+        QTest::mouseClick(button("SpeedButton3"), Qt::LeftButton);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
+        EXPECT_EQ(pageBox()->value(), 1.0);
     });
 }
 
@@ -271,17 +291,17 @@ TEST_F(Preview, EscClosesTheWindowAndExecuteReturns)
     });
     EXPECT_TRUE(returned);
     EXPECT_FALSE(visibleAfterEsc);
-    EXPECT_EQ(window.ppViewer1->report(), nullptr) << "the viewer lets go of the report";
+    EXPECT_EQ(viewer()->report(), nullptr) << "the viewer lets go of the report";
 }
 
 TEST_F(Preview, CtrlGAndCtrlZMoveTheFocus)
 {
     run([&] {
         key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(QApplication::focusWidget(), window.cbZoom);
+        EXPECT_EQ(QApplication::focusWidget(), zoomBox());
         key(Qt::Key_G, Qt::ControlModifier);
-        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
-        EXPECT_EQ(window.ppViewer1->zoomSetting(), report::zsPageWidth);
+        EXPECT_EQ(QApplication::focusWidget(), pageBox());
+        EXPECT_EQ(viewer()->zoomSetting(), report::zsPageWidth);
     });
 }
 
@@ -290,19 +310,19 @@ TEST_F(Preview, EscInTheOpenZoomListClosesOnlyTheList)
     bool listOpened = false, listClosed = false, windowStayed = false;
     run([&] {
         key(Qt::Key_Z, Qt::ControlModifier);
-        ASSERT_EQ(QApplication::focusWidget(), window.cbZoom);
+        ASSERT_EQ(QApplication::focusWidget(), zoomBox());
         key(Qt::Key_Down, Qt::AltModifier);
-        listOpened = QTest::qWaitFor([&] { return window.cbZoom->view()->isVisible(); }, 2000);
+        listOpened = QTest::qWaitFor([&] { return zoomBox()->view()->isVisible(); }, 2000);
         // As a desktop delivers it: to the window that has the keyboard's
         // focus, the preview (a drop-down list never takes it).
         QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-        listClosed = QTest::qWaitFor([&] { return !window.cbZoom->view()->isVisible(); }, 2000);
+        listClosed = QTest::qWaitFor([&] { return !zoomBox()->view()->isVisible(); }, 2000);
         windowStayed = window.isVisible();
         // The offscreen platform does not hand the activation back by itself.
         window.windowHandle()->requestActivate();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000));
-        EXPECT_EQ(QApplication::focusWidget(), window.cbZoom);
-        EXPECT_EQ(window.cbZoom->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(QApplication::focusWidget(), zoomBox());
+        EXPECT_EQ(zoomBox()->currentText(), QStringLiteral("Largura da Página"));
         // With the list closed, Esc closes the window again.
         key(Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible());
@@ -321,7 +341,7 @@ TEST_F(Preview, CtrlPPrintsThePagesWithoutRunningTheReportAgain)
     data.report.printer().setOutputFileName(pdf);
     run([&] {
         key(Qt::Key_P, Qt::ControlModifier);
-        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+        EXPECT_EQ(QApplication::focusWidget(), pageBox());
     });
     EXPECT_EQ(data.runs, 1);
     EXPECT_EQ(data.details, 60);
@@ -342,7 +362,7 @@ TEST_F(Preview, PrintFormPreviewHoldsTheWindowWhileOpenAndReleasesIt)
         EXPECT_TRUE(QTest::qWaitFor([&] { return forms::F_Preview && forms::F_Preview->executed(); }, 5000));
         during = forms::F_Preview;
         if (during) {
-            EXPECT_EQ(during->ppViewer1->absolutePageNo(), 1);
+            EXPECT_EQ(control<report::Viewer>(*during, "ppViewer1")->absolutePageNo(), 1);
             QTest::keyClick(during, Qt::Key_Escape);
         }
     });
@@ -355,13 +375,13 @@ TEST_F(Preview, LastPageOfALongReportKeepsTheStatusLineGoing)
 {
     FivePages longer(80);
     QStringList statuses;
-    QObject::connect(window.ppViewer1, &report::Viewer::statusChanged, &window,
-                     [&] { statuses << window.L_Status->text(); });
+    QObject::connect(viewer(), &report::Viewer::statusChanged, &window,
+                     [&] { statuses << statusLine()->text(); });
     QTimer::singleShot(0, &window, [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 1; }, 5000));
-        QTest::keyClick(window.NumEdit1, Qt::Key_End, Qt::ControlModifier);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 80);
-        EXPECT_EQ(window.NumEdit1->value(), 80.0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->absolutePageNo() == 1; }, 5000));
+        QTest::keyClick(pageBox(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(viewer()->absolutePageNo(), 80);
+        EXPECT_EQ(pageBox()->value(), 80.0);
         window.close();
     });
     window.Execute(longer.report);
@@ -378,9 +398,9 @@ TEST_F(Preview, PrintOnTheScreenDeviceOpensThePreviewWindow)
         EXPECT_TRUE(QTest::qWaitFor([&] { return forms::F_Preview && forms::F_Preview->executed(); }, 5000));
 
         if (TF_Preview *w = forms::F_Preview) {
-            QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
-            shownPages = w->ppViewer1->absolutePageNo();
-            QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+            QTest::mouseClick(control<QToolButton>(*w, "SpeedButton6"), Qt::LeftButton);
+            shownPages = control<report::Viewer>(*w, "ppViewer1")->absolutePageNo();
+            QTest::mouseClick(control<QToolButton>(*w, "B_Sair"), Qt::LeftButton);
         }
     });
     data.report.print();
@@ -392,11 +412,11 @@ TEST_F(Preview, PrintOnTheScreenDeviceOpensThePreviewWindow)
 TEST_F(Preview, StatusLineGivesThePageCountOnceKnownAndAnEllipsisBefore)
 {
     run([&] {
-        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 1 de …"));
+        EXPECT_EQ(statusLine()->text(), QStringLiteral("Página 1 de …"));
         key(Qt::Key_End, Qt::ControlModifier);
-        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 5 de 5"));
+        EXPECT_EQ(statusLine()->text(), QStringLiteral("Página 5 de 5"));
         key(Qt::Key_Home, Qt::ControlModifier);
-        EXPECT_EQ(window.L_Status->text(), QStringLiteral("Página 1 de 5"));
+        EXPECT_EQ(statusLine()->text(), QStringLiteral("Página 1 de 5"));
     });
 }
 
@@ -469,23 +489,23 @@ TEST_F(Preview, OutlineFillsInAndGoesToTheGroupsPage)
     };
     QStringList entries;
     run([&] {
-        EXPECT_FALSE(window.TV_Indice->isVisible()) << "hidden until asked for";
-        EXPECT_LT(window.ppViewer1->pageCount(), 5) << "the first page shows before the others are made";
-        QTest::mouseClick(window.B_Indice, Qt::LeftButton);
-        EXPECT_TRUE(window.TV_Indice->isVisible());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.TV_Indice->topLevelItemCount() == 5; }, 5000));
-        for (int i = 0; i < window.TV_Indice->topLevelItemCount(); ++i)
-            entries << window.TV_Indice->topLevelItem(i)->text(0);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1) << "filling the outline does not turn the page";
-        QTreeWidgetItem *fourth = window.TV_Indice->topLevelItem(3);
-        QTest::mouseClick(window.TV_Indice->viewport(), Qt::LeftButton, {},
-                          window.TV_Indice->visualItemRect(fourth).center());
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 4);
-        EXPECT_EQ(window.NumEdit1->value(), 4.0);
-        window.TV_Indice->setFocus();
-        window.TV_Indice->setCurrentItem(window.TV_Indice->topLevelItem(1));
-        QTest::keyClick(window.TV_Indice, Qt::Key_Return);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 2);
+        EXPECT_FALSE(outline()->isVisible()) << "hidden until asked for";
+        EXPECT_LT(viewer()->pageCount(), 5) << "the first page shows before the others are made";
+        QTest::mouseClick(button("B_Indice"), Qt::LeftButton);
+        EXPECT_TRUE(outline()->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outline()->topLevelItemCount() == 5; }, 5000));
+        for (int i = 0; i < outline()->topLevelItemCount(); ++i)
+            entries << outline()->topLevelItem(i)->text(0);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1) << "filling the outline does not turn the page";
+        QTreeWidgetItem *fourth = outline()->topLevelItem(3);
+        QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {},
+                          outline()->visualItemRect(fourth).center());
+        EXPECT_EQ(viewer()->absolutePageNo(), 4);
+        EXPECT_EQ(pageBox()->value(), 4.0);
+        outline()->setFocus();
+        outline()->setCurrentItem(outline()->topLevelItem(1));
+        QTest::keyClick(outline(), Qt::Key_Return);
+        EXPECT_EQ(viewer()->absolutePageNo(), 2);
     });
     EXPECT_EQ(entries, (QStringList{"LOTE-1", "LOTE-2", "LOTE-3", "LOTE-4", "LOTE-5"}));
     EXPECT_TRUE(QSettings().value(QStringLiteral("preview/outline")).toBool()) << "remembered";
@@ -498,47 +518,47 @@ TEST_F(Preview, OutlineFillsInAndGoesToTheGroupsPage)
 // and not the window.
 TEST_F(Preview, SearchFindsThroughTheReportAndCountsTheMatches)
 {
-    const auto label = [&] { return window.L_Busca->text(); };
+    const auto label = [&] { return searchState()->text(); };
     run([&] {
         key(Qt::Key_F, Qt::ControlModifier);
-        ASSERT_TRUE(window.Panel5->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), window.E_Busca);
+        ASSERT_TRUE(searchBar()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), searchBox());
 
         // A product on the last page, typed in lower case.
-        QTest::keyClicks(window.E_Busca, QStringLiteral("produto 5.12"));
-        QTest::keyClick(window.E_Busca, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 5; }, 5000)) << label().toStdString();
+        QTest::keyClicks(searchBox(), QStringLiteral("produto 5.12"));
+        QTest::keyClick(searchBox(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->absolutePageNo() == 5; }, 5000)) << label().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Ocorrência 1 de 1"); }, 5000))
             << label().toStdString();
 
         // One lot header per page: F3 forward, Shift+F3 back.
-        window.E_Busca->selectAll();
-        QTest::keyClicks(window.E_Busca, QStringLiteral("lote-"));
-        window.ppViewer1->firstPage();
-        window.ppViewer1->showMatch({});
-        QTest::keyClick(window.E_Busca, Qt::Key_Return);
-        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
-        QTest::keyClick(window.E_Busca, Qt::Key_F3);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 2; }, 5000));
-        QTest::keyClick(window.E_Busca, Qt::Key_F3);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 3; }, 5000));
-        QTest::keyClick(window.E_Busca, Qt::Key_F3, Qt::ShiftModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->absolutePageNo() == 2; }, 5000));
+        searchBox()->selectAll();
+        QTest::keyClicks(searchBox(), QStringLiteral("lote-"));
+        viewer()->firstPage();
+        viewer()->showMatch({});
+        QTest::keyClick(searchBox(), Qt::Key_Return);
+        EXPECT_EQ(viewer()->absolutePageNo(), 1);
+        QTest::keyClick(searchBox(), Qt::Key_F3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->absolutePageNo() == 2; }, 5000));
+        QTest::keyClick(searchBox(), Qt::Key_F3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->absolutePageNo() == 3; }, 5000));
+        QTest::keyClick(searchBox(), Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->absolutePageNo() == 2; }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Ocorrência 2 de 5"); }, 5000))
             << label().toStdString();
 
         // Case kept: nothing; no match says so.
-        window.cbSemAcentos->setChecked(false);
-        window.E_Busca->selectAll();
-        QTest::keyClicks(window.E_Busca, QStringLiteral("romaneio"));
-        QTest::keyClick(window.E_Busca, Qt::Key_Return);
+        ignoreAccents()->setChecked(false);
+        searchBox()->selectAll();
+        QTest::keyClicks(searchBox(), QStringLiteral("romaneio"));
+        QTest::keyClick(searchBox(), Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QStringLiteral("Nenhuma ocorrência de \"romaneio\"."); }, 5000))
             << label().toStdString();
 
-        QTest::keyClick(window.E_Busca, Qt::Key_Escape);
-        EXPECT_FALSE(window.Panel5->isVisible());
+        QTest::keyClick(searchBox(), Qt::Key_Escape);
+        EXPECT_FALSE(searchBar()->isVisible());
         EXPECT_TRUE(window.isVisible()) << "Esc in the search bar closes the bar only";
-        EXPECT_EQ(QApplication::focusWidget(), window.NumEdit1);
+        EXPECT_EQ(QApplication::focusWidget(), pageBox());
     });
 }
 
@@ -547,10 +567,53 @@ TEST_F(Preview, SearchIgnoresAccentsAndCaseWhenAsked)
     data.report.pageHeader().addLabel(QStringLiteral("Acao"), QStringLiteral("PRODUÇÃO"), 110, 0, 60);
     run([&] {
         key(Qt::Key_F, Qt::ControlModifier);
-        QTest::keyClicks(window.E_Busca, QStringLiteral("producao"));
-        QTest::keyClick(window.E_Busca, Qt::Key_Return);
-        EXPECT_EQ(window.ppViewer1->shownMatch().page, 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.L_Busca->text() == QStringLiteral("Ocorrência 1 de 5"); }, 5000))
-            << window.L_Busca->text().toStdString();
+        QTest::keyClicks(searchBox(), QStringLiteral("producao"));
+        QTest::keyClick(searchBox(), Qt::Key_Return);
+        EXPECT_EQ(viewer()->shownMatch().page, 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return searchState()->text() == QStringLiteral("Ocorrência 1 de 5"); }, 5000))
+            << searchState()->text().toStdString();
     });
+}
+
+// What the window offers a caller without its controls: the page shown as it
+// changes, the outline shown and counted, a search started from code; each
+// as the control it stands for would do it.
+TEST_F(Preview, OperationsWorkAsTheirControlsDo)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("preview/outline"));
+    data.report.groups().front()->outlineCaption = [this] {
+        return data.cursor.value(QStringLiteral("LOTE")).toString();
+    };
+    QList<int> pages;
+    QObject::connect(&window, &TF_Preview::pageChanged, &window, [&] { pages << window.currentPage(); });
+    run([&] {
+        EXPECT_EQ(window.currentPage(), 1);
+        window.setOutlineShown(true);
+        EXPECT_TRUE(outline()->isVisible());
+        EXPECT_TRUE(button("B_Indice")->isChecked());
+        EXPECT_TRUE(QSettings().value(QStringLiteral("preview/outline")).toBool()) << "remembered";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.outlineEntries() == 5; }, 5000));
+        EXPECT_EQ(window.pageCount(), 5);
+        window.setOutlineShown(false);
+        EXPECT_FALSE(outline()->isVisible());
+        EXPECT_FALSE(QSettings().value(QStringLiteral("preview/outline")).toBool());
+
+        window.findText(QStringLiteral("lote-5"));
+        EXPECT_TRUE(searchBar()->isVisible());
+        EXPECT_EQ(searchBox()->text(), QStringLiteral("lote-5"));
+        EXPECT_TRUE(window.searching()) << "not on the page shown: the pages after it are looked through";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.searching(); }, 5000));
+        EXPECT_EQ(window.currentPage(), 5);
+        // Another text: its match on the page shown first, then back from it.
+        window.findText(QStringLiteral("lote-"), true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return searchState()->text() == QStringLiteral("Ocorrência 5 de 5"); }, 5000))
+            << searchState()->text().toStdString();
+        window.findText(QStringLiteral("lote-"), true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.searching() && window.currentPage() == 4; }, 5000))
+            << searchState()->text().toStdString();
+    });
+    EXPECT_EQ(pages, (QList<int>{1, 5, 4}));
+    QSettings().remove(QStringLiteral("preview/outline"));
+    QStandardPaths::setTestModeEnabled(false);
 }

@@ -3,103 +3,43 @@
 // when the program shows no window, as from the command line).
 #include "romaneio/forms/tf_preview.h"
 
+#include "screen_progress.h"
+
 #include "romaneio/forms/tf_print_form5.h"
 #include "romaneio/report/report.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProgressDialog>
-#include <algorithm>
-#include <limits>
+#include <QScopeGuard>
 #include <memory>
 
 namespace romaneio::forms {
+
+namespace {
+
+// F_Preview names the window while it shows the report, and no longer once
+// Execute returns, also by an exception.
+void executeAsOpenPreview(TF_Preview &window, report::Report &report)
+{
+    const auto release = qScopeGuard([] { F_Preview = nullptr; });
+    F_Preview = &window;
+    window.Execute(report);
+}
+
+} // namespace
 
 // ---- TF_Print_Form5::Preview ---------------------------------------------
 
 void TF_Print_Form5::Preview(QObject *, report::Report &report)
 {
     auto window = std::make_unique<TF_Preview>(nullptr);
-    struct Release
-    {
-        ~Release() { F_Preview = nullptr; }
-    } release;
-    F_Preview = window.get();
-    window->Execute(report);
+    executeAsOpenPreview(*window, report);
 }
-
-namespace {
-
-// "Página n de N" in a window-modal dialog with Cancel, shown once a run has
-// made a few pages; events are let through a few times a second so that
-// Cancel can be clicked.
-class ProgressDialog : public report::Progress
-{
-public:
-    explicit ProgressDialog(const QString &caption)
-    {
-        m_dialog.setWindowTitle(caption);
-        m_dialog.setLabelText(caption);
-        m_dialog.setCancelButtonText(QCoreApplication::translate("TF_Preview", "Cancelar"));
-        m_dialog.setWindowModality(Qt::ApplicationModal);
-        m_dialog.setAutoReset(false);
-        m_dialog.setAutoClose(false);
-        m_dialog.setMinimumDuration(std::numeric_limits<int>::max());   // shown here, not by the dialog
-        m_dialog.setObjectName(QStringLiteral("ReportProgress"));
-        m_clock.start();
-    }
-
-    bool page(int n, int total) override
-    {
-        constexpr int kFewPages = 3;
-        if (n > kFewPages && !m_dialog.isVisible())
-            m_dialog.show();
-        if (m_dialog.isVisible() && (m_clock.elapsed() >= 50 || n == kFewPages + 1)) {
-            m_clock.restart();
-            m_dialog.setRange(0, total);
-            if (total > 0)
-                m_dialog.setValue(std::min(n, total));
-            m_dialog.setLabelText(total > 0 ? QCoreApplication::translate("TF_Preview", "Página %1 de %2").arg(n).arg(total)
-                                            : QCoreApplication::translate("TF_Preview", "Página %1").arg(n));
-            QCoreApplication::processEvents();
-        }
-        return !m_dialog.wasCanceled();
-    }
-
-private:
-    QProgressDialog m_dialog;
-    QElapsedTimer m_clock;
-};
-
-// Whether the program shows windows at all: a run from the command line has
-// its progress on the terminal instead.
-bool showsWindows()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); });
-}
-
-} // namespace
 
 void installScreenPreview()
 {
-    report::Report::setProgressFactory([](report::Report &report) -> std::unique_ptr<report::Progress> {
-        if (!showsWindows())
-            return nullptr;
-        return std::make_unique<ProgressDialog>(
-            report.deviceType() == QLatin1String("PDFFile")
-                ? QCoreApplication::translate("TF_Preview", "Gravando o arquivo PDF...")
-                : QCoreApplication::translate("TF_Preview", "Imprimindo..."));
-    });
+    report::Report::setProgressFactory(&detail::screenProgress);
     report::Report::setScreenPreview([](report::Report &report) {
         TF_Preview window;
-        struct Release
-        {
-            ~Release() { F_Preview = nullptr; }
-        } release;
-        F_Preview = &window;
-        window.Execute(report);
+        executeAsOpenPreview(window, report);
     });
 }
 

@@ -1,15 +1,18 @@
+// The preview window: its parts built one by one, and what each control
+// does. The text search has a unit of its own (preview_search.h).
 #include "romaneio/forms/tf_preview.h"
+
+#include "tf_preview_p.h"
 
 #include "romaneio/forms/guard.h"
 #include "romaneio/forms/open_lists.h"
-#include "romaneio/forms/tf_print_form5.h"
 #include "romaneio/forms/tnumedit.h"
 #include "romaneio/report/report.h"
 #include "romaneio/report/viewer.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
@@ -17,18 +20,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QScrollBar>
-#include <numeric>
 #include <QSettings>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -114,23 +115,7 @@ private:
 
 } // namespace
 
-struct TF_Preview::Search
-{
-    QString needle;
-    bool loose = true;
-    // Looking for the next match.
-    bool finding = false;
-    bool backward = false;
-    int page = 0;        // the next page to look at
-    int startPage = 0;
-    bool wrapped = false;
-    // Counting every match, after a search found one.
-    bool counting = false;
-    std::vector<int> perPage;   // matches on each page counted so far
-    long total = -1;            // once every page was counted
-};
-
-TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
+TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner), d(std::make_unique<Private>(this))
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -140,9 +125,21 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(d->buildToolBar());
+    column->addLayout(d->buildPageView(), 1);
+    column->addWidget(d->buildSearchBar());
+    column->addWidget(d->buildStatusBar());
+    d->buildMenu();
 
-    // Tool bar: exit, print, divider, then the paging and zoom groups.
-    ToolBar1 = new QWidget(this);
+    setTabOrder(d->NumEdit1, d->cbZoom);
+    retranslateUi();
+}
+
+// Exit, print, divider, then the paging and zoom groups and the outline's
+// button.
+QWidget *TF_Preview::Private::buildToolBar()
+{
+    ToolBar1 = new QWidget(q);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     auto *bar = new QHBoxLayout(ToolBar1);
     bar->setContentsMargins(4, 2, 4, 2);
@@ -162,8 +159,26 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto *groups = new QHBoxLayout(Panel4);
     groups->setContentsMargins(0, 0, 0, 0);
+    groups->addWidget(buildPaging(Panel4));
+    groups->addWidget(buildZoom(Panel4));
+    bar->addWidget(Panel4);
+    B_Indice = toolButton(ToolBar1, QStringLiteral("B_Indice"), {}, {},
+                          QStyle::SP_FileDialogListView, false);
+    B_Indice->setCheckable(true);
+    bar->addWidget(B_Indice);
+    bar->addStretch(1);
 
-    Panel2 = new QGroupBox(Panel4);
+    QObject::connect(B_Sair, &QToolButton::clicked, q, guarded([this] { B_SairClick(); }));
+    QObject::connect(B_Imprime, &QToolButton::clicked, q, guarded([this] { B_ImprimeClick(); }));
+    QObject::connect(B_Indice, &QToolButton::clicked, q, guarded([this] { B_IndiceClick(); }));
+    return ToolBar1;
+}
+
+// The page buttons around the page box, which also takes the window's
+// navigation keys.
+QGroupBox *TF_Preview::Private::buildPaging(QWidget *parent)
+{
+    Panel2 = new QGroupBox(parent);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto *paging = new QHBoxLayout(Panel2);
     paging->setContentsMargins(4, 2, 4, 2);
@@ -184,7 +199,19 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     paging->addWidget(SpeedButton5);
     paging->addWidget(SpeedButton6);
 
-    Panel3 = new QGroupBox(Panel4);
+    QObject::connect(SpeedButton3, &QToolButton::clicked, q, guarded([this] { SpeedButton3Click(); }));
+    QObject::connect(SpeedButton4, &QToolButton::clicked, q, guarded([this] { SpeedButton4Click(); }));
+    QObject::connect(SpeedButton5, &QToolButton::clicked, q, guarded([this] { SpeedButton5Click(); }));
+    QObject::connect(SpeedButton6, &QToolButton::clicked, q, guarded([this] { SpeedButton6Click(); }));
+    QObject::connect(NumEdit1, &TNumEdit::entered, q, guarded([this] { NumEdit1Enter(); }));
+    QObject::connect(NumEdit1, &TNumEdit::exited, q, guarded([this] { NumEdit1Exit(); }));
+    NumEdit1->installEventFilter(q);
+    return Panel2;
+}
+
+QGroupBox *TF_Preview::Private::buildZoom(QWidget *parent)
+{
+    Panel3 = new QGroupBox(parent);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto *zoom = new QHBoxLayout(Panel3);
     zoom->setContentsMargins(4, 2, 4, 2);
@@ -197,20 +224,17 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
                       QStringLiteral("150%")});
     zoom->addWidget(cbZoom);
 
-    groups->addWidget(Panel2);
-    groups->addWidget(Panel3);
-    bar->addWidget(Panel4);
-    B_Indice = toolButton(ToolBar1, QStringLiteral("B_Indice"), {}, {},
-                          QStyle::SP_FileDialogListView, false);
-    B_Indice->setCheckable(true);
-    bar->addWidget(B_Indice);
-    bar->addStretch(1);
-    column->addWidget(ToolBar1);
+    QObject::connect(cbZoom, &QComboBox::activated, q, guarded([this] { cbZoomChange(); }));
+    return Panel3;
+}
 
+// The outline, hidden until asked for, beside the viewer.
+QHBoxLayout *TF_Preview::Private::buildPageView()
+{
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    TV_Indice = new QTreeWidget(this);
+    TV_Indice = new QTreeWidget(q);
     TV_Indice->setObjectName(QStringLiteral("TV_Indice"));
     TV_Indice->setHeaderHidden(true);
     TV_Indice->setColumnCount(1);
@@ -218,17 +242,32 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     TV_Indice->setUniformRowHeights(true);   // fast with thousands of entries
     TV_Indice->hide();
     body->addWidget(TV_Indice);
-    ppViewer1 = new report::Viewer(this);
+    ppViewer1 = new report::Viewer(q);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setZoomSetting(report::zsPageWidth);
     ppViewer1->verticalBar()->setSingleStep(20);
     ppViewer1->horizontalBar()->setSingleStep(20);
     body->addWidget(ppViewer1, 1);
-    column->addLayout(body, 1);
-    m_fill = new QTimer(this);
+    m_fill = new QTimer(q);
     m_fill->setInterval(0);
 
-    Panel5 = new QFrame(this);
+    QObject::connect(ppViewer1, &report::Viewer::pageChanged, q, guarded([this] { ppViewer1PageChange(); }));
+    QObject::connect(ppViewer1, &report::Viewer::outlineGrown, q, guarded([this] { ppViewer1OutlineGrown(); }));
+    const auto activate = [this](QTreeWidgetItem *item, int) { runGuarded([this, item] { TV_IndiceActivate(item); }); };
+    QObject::connect(TV_Indice, &QTreeWidget::itemActivated, q, activate);
+    QObject::connect(TV_Indice, &QTreeWidget::itemClicked, q, activate);
+    QObject::connect(m_fill, &QTimer::timeout, q, guarded([this] {
+        if (!q->isVisible() || !ppViewer1->makeMorePages(4))
+            m_fill->stop();
+    }));
+    return body;
+}
+
+// The search bar, hidden until Ctrl+F; its own keys are taken in
+// TF_Preview::eventFilter.
+QWidget *TF_Preview::Private::buildSearchBar()
+{
+    Panel5 = new QFrame(q);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setFrameShape(QFrame::StyledPanel);
     auto *find = new QHBoxLayout(Panel5);
@@ -254,11 +293,17 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     L_Busca->setObjectName(QStringLiteral("L_Busca"));
     find->addWidget(L_Busca, 1);
     Panel5->hide();
-    column->addWidget(Panel5);
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setInterval(0);
+    m_search = std::make_unique<detail::PreviewSearch>(*q, *ppViewer1, *L_Busca);
 
-    Panel1 = new QFrame(this);
+    QObject::connect(B_BuscaProxima, &QToolButton::clicked, q, guarded([this] { Localizar(false); }));
+    QObject::connect(B_BuscaAnterior, &QToolButton::clicked, q, guarded([this] { Localizar(true); }));
+    E_Busca->installEventFilter(q);
+    return Panel5;
+}
+
+QWidget *TF_Preview::Private::buildStatusBar()
+{
+    Panel1 = new QFrame(q);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
     auto *status = new QHBoxLayout(Panel1);
@@ -269,78 +314,44 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     bold.setBold(true);
     L_Status->setFont(bold);
     status->addWidget(L_Status, 1);
-    column->addWidget(Panel1);
 
-    PopupMenu1 = new QMenu(this);
+    QObject::connect(ppViewer1, &report::Viewer::statusChanged, q, guarded([this] { ppViewer1StatusChange(); }));
+    return Panel1;
+}
+
+// The popup menu, on the window and on the viewer; its items carry the
+// window's shortcuts.
+void TF_Preview::Private::buildMenu()
+{
+    PopupMenu1 = new QMenu(q);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Imprime1 = menuAction(this, PopupMenu1, QStringLiteral("Imprime1"), {}, QKeySequence(Qt::CTRL | Qt::Key_P));
+    Imprime1 = menuAction(q, PopupMenu1, QStringLiteral("Imprime1"), {}, QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    Irparapgina1 = menuAction(this, PopupMenu1, QStringLiteral("Irparapgina1"), {},
+    Irparapgina1 = menuAction(q, PopupMenu1, QStringLiteral("Irparapgina1"), {},
                               QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = menuAction(this, PopupMenu1, QStringLiteral("Zoom1"), {}, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Zoom1 = menuAction(q, PopupMenu1, QStringLiteral("Zoom1"), {}, QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    Localizar1 = menuAction(this, PopupMenu1, QStringLiteral("Localizar1"), {},
+    Localizar1 = menuAction(q, PopupMenu1, QStringLiteral("Localizar1"), {},
                             QKeySequence(Qt::CTRL | Qt::Key_F));
-    LocalizarProxima1 = menuAction(this, PopupMenu1, QStringLiteral("LocalizarProxima1"), {},
+    LocalizarProxima1 = menuAction(q, PopupMenu1, QStringLiteral("LocalizarProxima1"), {},
                                    QKeySequence(Qt::Key_F3));
-    LocalizarAnterior1 = menuAction(this, PopupMenu1, QStringLiteral("LocalizarAnterior1"), {},
+    LocalizarAnterior1 = menuAction(q, PopupMenu1, QStringLiteral("LocalizarAnterior1"), {},
                                     QKeySequence(Qt::SHIFT | Qt::Key_F3));
     PopupMenu1->addSeparator();
-    Sair1 = menuAction(this, PopupMenu1, QStringLiteral("Sair1"), {}, QKeySequence(Qt::Key_Escape));
-    setContextMenuPolicy(Qt::CustomContextMenu);
+    Sair1 = menuAction(q, PopupMenu1, QStringLiteral("Sair1"), {}, QKeySequence(Qt::Key_Escape));
+    q->setContextMenuPolicy(Qt::CustomContextMenu);
     ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup = [this] { PopupMenu1->popup(QCursor::pos()); };
-    connect(this, &QWidget::customContextMenuRequested, this, popup);
-    connect(ppViewer1, &QWidget::customContextMenuRequested, this, popup);
+    QObject::connect(q, &QWidget::customContextMenuRequested, q, popup);
+    QObject::connect(ppViewer1, &QWidget::customContextMenuRequested, q, popup);
 
-    setTabOrder(NumEdit1, cbZoom);
-    retranslateUi();
-
-    connect(B_Sair, &QToolButton::clicked, this, guarded([this] { B_SairClick(); }));
-    connect(B_Imprime, &QToolButton::clicked, this, guarded([this] { B_ImprimeClick(); }));
-    connect(SpeedButton3, &QToolButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
-    connect(SpeedButton4, &QToolButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
-    connect(SpeedButton5, &QToolButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
-    connect(SpeedButton6, &QToolButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
-    connect(cbZoom, &QComboBox::activated, this, guarded([this] { cbZoomChange(); }));
-    connect(NumEdit1, &TNumEdit::entered, this, guarded([this] {
-        NumEdit1Enter();
-    }));
-    connect(NumEdit1, &TNumEdit::exited, this, guarded([this] { NumEdit1Exit(); }));
-    connect(ppViewer1, &report::Viewer::pageChanged, this, guarded([this] { ppViewer1PageChange(); }));
-    connect(ppViewer1, &report::Viewer::statusChanged, this, guarded([this] { ppViewer1StatusChange(); }));
-    connect(Imprime1, &QAction::triggered, this, guarded([this] { Imprime1Click(); }));
-    connect(Irparapgina1, &QAction::triggered, this, guarded([this] { Irparapgina1Click(); }));
-    connect(Zoom1, &QAction::triggered, this, guarded([this] { Zoom1Click(); }));
-    connect(Sair1, &QAction::triggered, this, guarded([this] { Sair1Click(); }));
-    connect(B_Indice, &QToolButton::clicked, this, guarded([this] { B_IndiceClick(); }));
-    connect(ppViewer1, &report::Viewer::outlineGrown, this, guarded([this] { ppViewer1OutlineGrown(); }));
-    connect(TV_Indice, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem *item, int) { runGuarded([this, item] { TV_IndiceActivate(item); }); });
-    connect(TV_Indice, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item, int) { runGuarded([this, item] { TV_IndiceActivate(item); }); });
-    connect(Localizar1, &QAction::triggered, this, guarded([this] { Localizar1Click(); }));
-    connect(LocalizarProxima1, &QAction::triggered, this, guarded([this] { Localizar(false); }));
-    connect(LocalizarAnterior1, &QAction::triggered, this, guarded([this] { Localizar(true); }));
-    connect(B_BuscaProxima, &QToolButton::clicked, this, guarded([this] { Localizar(false); }));
-    connect(B_BuscaAnterior, &QToolButton::clicked, this, guarded([this] { Localizar(true); }));
-    connect(m_searchTimer, &QTimer::timeout, this, guarded([this] {
-        if (!isVisible() || !m_search) {
-            m_searchTimer->stop();
-        } else if (m_search->finding) {
-            searchStep();
-        } else if (m_search->counting) {
-            countStep();
-        } else {
-            m_searchTimer->stop();
-        }
-    }));
-    E_Busca->installEventFilter(this);
-    connect(m_fill, &QTimer::timeout, this, guarded([this] {
-        if (!isVisible() || !ppViewer1->makeMorePages(4))
-            m_fill->stop();
-    }));
-    NumEdit1->installEventFilter(this);
+    QObject::connect(Imprime1, &QAction::triggered, q, guarded([this] { Imprime1Click(); }));
+    QObject::connect(Irparapgina1, &QAction::triggered, q, guarded([this] { Irparapgina1Click(); }));
+    QObject::connect(Zoom1, &QAction::triggered, q, guarded([this] { Zoom1Click(); }));
+    QObject::connect(Sair1, &QAction::triggered, q, guarded([this] { Sair1Click(); }));
+    QObject::connect(Localizar1, &QAction::triggered, q, guarded([this] { Localizar1Click(); }));
+    QObject::connect(LocalizarProxima1, &QAction::triggered, q, guarded([this] { Localizar(false); }));
+    QObject::connect(LocalizarAnterior1, &QAction::triggered, q, guarded([this] { Localizar(true); }));
 }
 
 TF_Preview::~TF_Preview()
@@ -356,8 +367,8 @@ void TF_Preview::Execute(report::Report &report)
     {
         report::Viewer *viewer;
         ~Detach() { viewer->setReport(nullptr); }
-    } detach{ppViewer1};
-    ppViewer1->setReport(&report);
+    } detach{d->ppViewer1};
+    d->ppViewer1->setReport(&report);
     // Fill the screen even where no window manager honours the maximised
     // state (a bare X server, a kiosk session).
     if (QScreen *s = screen())
@@ -367,23 +378,42 @@ void TF_Preview::Execute(report::Report &report)
     new HeldKeyGuard(Qt::Key_Escape);
 }
 
+bool TF_Preview::executed() const { return d->m_executed; }
+int TF_Preview::currentPage() const { return d->ppViewer1->absolutePageNo(); }
+int TF_Preview::pageCount() const { return d->ppViewer1->pageCount(); }
+int TF_Preview::outlineEntries() const { return int(d->m_outlineShown); }
+bool TF_Preview::searching() const { return d->m_search->searching(); }
+
+void TF_Preview::setOutlineShown(bool shown)
+{
+    if (d->B_Indice->isChecked() != shown)
+        d->B_Indice->click();
+}
+
+void TF_Preview::findText(const QString &text, bool backward)
+{
+    d->Localizar1Click();
+    d->E_Busca->setText(text);
+    d->Localizar(backward);
+}
+
 void TF_Preview::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    runGuarded([this] { FormShow(); });
-    m_selectOnActivation = true;
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+    runGuarded([this] { d->FormShow(); });
+    d->m_selectOnActivation = true;
+    d->NumEdit1->setFocus(Qt::OtherFocusReason);
     // Should the window not be activated (no window manager), the page box
     // gets no focus event: generate anyway once the window is up.
     QTimer::singleShot(0, this, guarded([this] {
-        if (!m_executed && isVisible())
-            NumEdit1Enter();
+        if (!d->m_executed && isVisible())
+            d->NumEdit1Enter();
     }));
 }
 
-void TF_Preview::FormShow()
+void TF_Preview::Private::FormShow()
 {
     m_executed = false;
     TV_Indice->clear();
@@ -395,7 +425,7 @@ void TF_Preview::FormShow()
     cbZoom->setCurrentIndex(0);
 }
 
-void TF_Preview::NumEdit1Enter()
+void TF_Preview::Private::NumEdit1Enter()
 {
     if (m_executed)
         return;
@@ -406,18 +436,18 @@ void TF_Preview::NumEdit1Enter()
         m_fill->start();
 }
 
-void TF_Preview::NumEdit1Exit()
+void TF_Preview::Private::NumEdit1Exit()
 {
     // The box holds a number; a page is a whole one.
     const QString text = QString::number(NumEdit1->value(), 'g', 15);
     bool ok = false;
     const int page = text.toInt(&ok);
     if (!ok)
-        throw std::runtime_error(tr("'%1' não é um número de página válido").arg(text).toStdString());
+        throw std::runtime_error(TF_Preview::tr("'%1' não é um número de página válido").arg(text).toStdString());
     ppViewer1->gotoPage(page);
 }
 
-void TF_Preview::NumEdit1KeyDown(QKeyEvent *key)
+void TF_Preview::Private::NumEdit1KeyDown(QKeyEvent *key)
 {
     QScrollBar *v = ppViewer1->verticalBar();
     QScrollBar *h = ppViewer1->horizontalBar();
@@ -478,22 +508,23 @@ void TF_Preview::NumEdit1KeyDown(QKeyEvent *key)
     }
 }
 
-void TF_Preview::ppViewer1PageChange()
+void TF_Preview::Private::ppViewer1PageChange()
 {
     NumEdit1->setValue(ppViewer1->absolutePageNo());
+    emit q->pageChanged();
 }
 
-void TF_Preview::ppViewer1StatusChange()
+void TF_Preview::Private::ppViewer1StatusChange()
 {
     L_Status->setText(ppViewer1->status());
 }
 
-void TF_Preview::SpeedButton3Click() { ppViewer1->firstPage(); }
-void TF_Preview::SpeedButton4Click() { ppViewer1->priorPage(); }
-void TF_Preview::SpeedButton5Click() { ppViewer1->nextPage(); }
-void TF_Preview::SpeedButton6Click() { ppViewer1->lastPage(); }
+void TF_Preview::Private::SpeedButton3Click() { ppViewer1->firstPage(); }
+void TF_Preview::Private::SpeedButton4Click() { ppViewer1->priorPage(); }
+void TF_Preview::Private::SpeedButton5Click() { ppViewer1->nextPage(); }
+void TF_Preview::Private::SpeedButton6Click() { ppViewer1->lastPage(); }
 
-void TF_Preview::cbZoomChange()
+void TF_Preview::Private::cbZoomChange()
 {
     // The named entries by place: their words follow the language.
     const QString t = cbZoom->currentText();
@@ -513,21 +544,21 @@ void TF_Preview::cbZoomChange()
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_Preview::B_ImprimeClick() { ppViewer1->print(); }
-void TF_Preview::B_SairClick() { close(); }
-void TF_Preview::Imprime1Click() { B_Imprime->click(); }
-void TF_Preview::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
-void TF_Preview::Zoom1Click() { cbZoom->setFocus(Qt::ShortcutFocusReason); }
-void TF_Preview::Sair1Click() { B_Sair->click(); }
+void TF_Preview::Private::B_ImprimeClick() { ppViewer1->print(); }
+void TF_Preview::Private::B_SairClick() { q->close(); }
+void TF_Preview::Private::Imprime1Click() { B_Imprime->click(); }
+void TF_Preview::Private::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Private::Zoom1Click() { cbZoom->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Private::Sair1Click() { B_Sair->click(); }
 
-void TF_Preview::B_IndiceClick()
+void TF_Preview::Private::B_IndiceClick()
 {
     const bool shown = B_Indice->isChecked();
     QSettings().setValue(QStringLiteral("preview/outline"), shown);
     showOutline(shown);
 }
 
-void TF_Preview::showOutline(bool shown)
+void TF_Preview::Private::showOutline(bool shown)
 {
     B_Indice->setChecked(shown);
     TV_Indice->setVisible(shown);
@@ -537,7 +568,7 @@ void TF_Preview::showOutline(bool shown)
         m_fill->stop();
 }
 
-void TF_Preview::ppViewer1OutlineGrown()
+void TF_Preview::Private::ppViewer1OutlineGrown()
 {
     const report::Outline &outline = ppViewer1->outline();
     for (; m_outlineShown < outline.size(); ++m_outlineShown) {
@@ -550,207 +581,69 @@ void TF_Preview::ppViewer1OutlineGrown()
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TV_Indice);
         item->setText(0, e.title);
         item->setData(0, Qt::UserRole, e.page);
-        item->setToolTip(0, tr("Página %1").arg(e.page));
+        item->setToolTip(0, TF_Preview::tr("Página %1").arg(e.page));
         m_lastAtLevel.resize(size_t(e.level) + 1);
         m_lastAtLevel[size_t(e.level)] = item;
     }
 }
 
-void TF_Preview::TV_IndiceActivate(QTreeWidgetItem *item)
+void TF_Preview::Private::TV_IndiceActivate(QTreeWidgetItem *item)
 {
     if (item)
         ppViewer1->gotoPage(item->data(0, Qt::UserRole).toInt());
 }
 
-// ---- search -----------------------------------------------------------------
-
-namespace {
-constexpr int kPagesPerStep = 20;   // pages looked at between two looks at the user's input
-}
-
-bool TF_Preview::searching() const
-{
-    return m_search && m_search->finding;
-}
-
-void TF_Preview::Localizar1Click()
+void TF_Preview::Private::Localizar1Click()
 {
     Panel5->show();
     E_Busca->setFocus(Qt::ShortcutFocusReason);
     E_Busca->selectAll();
 }
 
-void TF_Preview::Localizar(bool backward)
+void TF_Preview::Private::Localizar(bool backward)
 {
     const QString needle = E_Busca->text();
     if (needle.isEmpty()) {
         Localizar1Click();
         return;
     }
-    const bool loose = cbSemAcentos->isChecked();
-    if (!m_search || m_search->needle != needle || m_search->loose != loose) {
-        m_search = std::make_unique<Search>();
-        m_search->needle = needle;
-        m_search->loose = loose;
-        m_search->counting = true;
-        ppViewer1->showMatch({});
-    }
-    Search &s = *m_search;
-    if (s.finding && s.backward == backward)
-        return;   // already looking that way
-    const report::TextMatch current = ppViewer1->shownMatch();
-    const int page = current.page >= 1 ? current.page : std::max(1, ppViewer1->absolutePageNo());
-    // On the page shown: the match after (or before) the one marked.
-    const std::vector<report::TextMatch> here = ppViewer1->matchesOn(page, needle, loose);
-    auto at = std::find(here.begin(), here.end(), current);
-    const report::TextMatch *found = nullptr;
-    if (at != here.end()) {
-        if (!backward && at + 1 != here.end())
-            found = &*(at + 1);
-        else if (backward && at != here.begin())
-            found = &*(at - 1);
-    } else if (!here.empty() && current.page != page) {
-        found = backward ? &here.back() : &here.front();
-    }
-    if (found) {
-        ppViewer1->showMatch(*found);
-        s.finding = false;
-        showSearchState();
-        if (s.counting)
-            m_searchTimer->start();
-        return;
-    }
-    s.finding = true;
-    s.backward = backward;
-    s.startPage = page;
-    s.page = backward ? page - 1 : page + 1;
-    s.wrapped = false;
-    showSearchState();
-    m_searchTimer->start();
-}
-
-void TF_Preview::searchStep()
-{
-    Search &s = *m_search;
-    report::Viewer &v = *ppViewer1;
-    for (int k = 0; k < kPagesPerStep; ++k) {
-        if (!s.backward && v.pageCountKnown() && s.page > v.pageCount()) {
-            if (s.wrapped)
-                break;
-            s.page = 1;
-            s.wrapped = true;
-        }
-        if (s.backward && s.page < 1) {
-            if (!v.pageCountKnown()) {
-                v.makeMorePages(kPagesPerStep);   // the last page first
-                return;
-            }
-            if (s.wrapped)
-                break;
-            s.page = v.pageCount();
-            s.wrapped = true;
-        }
-        const std::vector<report::TextMatch> m = v.matchesOn(s.page, s.needle, s.loose);
-        if (!m.empty()) {
-            v.showMatch(s.backward ? m.back() : m.front());
-            s.finding = false;
-            showSearchState();
-            return;
-        }
-        if (s.wrapped && s.page == s.startPage)
-            break;
-        s.page += s.backward ? -1 : 1;
-        if (!s.backward && !v.pageCountKnown() && s.page > v.pageCount() + 1)
-            s.page = v.pageCount() + 1;
-    }
-    if (s.wrapped && (s.page == s.startPage || s.page < 1 || (v.pageCountKnown() && s.page > v.pageCount()))) {
-        s.finding = false;
-        s.counting = false;
-        s.total = 0;
-        v.showMatch({});
-    }
-    showSearchState();
-}
-
-void TF_Preview::countStep()
-{
-    Search &s = *m_search;
-    report::Viewer &v = *ppViewer1;
-    for (int k = 0; k < kPagesPerStep; ++k) {
-        const int page = int(s.perPage.size()) + 1;
-        if (v.pageCountKnown() && page > v.pageCount()) {
-            s.counting = false;
-            s.total = std::accumulate(s.perPage.begin(), s.perPage.end(), 0L);
-            break;
-        }
-        s.perPage.push_back(int(v.matchesOn(page, s.needle, s.loose).size()));
-    }
-    showSearchState();
-}
-
-void TF_Preview::stopSearch()
-{
-    m_searchTimer->stop();
-    if (m_search) {
-        m_search->finding = false;
-        m_search->counting = false;
-    }
-    L_Busca->setText(tr("Busca interrompida."));
-}
-
-void TF_Preview::showSearchState()
-{
-    const Search &s = *m_search;
-    const report::TextMatch m = ppViewer1->shownMatch();
-    if (s.finding) {
-        L_Busca->setText(tr("Procurando \"%1\"... página %2").arg(s.needle).arg(s.page));
-    } else if (s.total == 0 || m.page < 1) {
-        L_Busca->setText(tr("Nenhuma ocorrência de \"%1\".").arg(s.needle));
-    } else if (s.total > 0 && int(s.perPage.size()) >= m.page) {
-        const std::vector<report::TextMatch> here = ppViewer1->matchesOn(m.page, s.needle, s.loose);
-        const long before = std::accumulate(s.perPage.begin(), s.perPage.begin() + (m.page - 1), 0L);
-        const long index = long(std::find(here.begin(), here.end(), m) - here.begin());
-        L_Busca->setText(tr("Ocorrência %1 de %2").arg(before + index + 1).arg(s.total));
-    } else {
-        L_Busca->setText(tr("Ocorrência na página %1 (contando...)").arg(m.page));
-    }
+    m_search->find(needle, cbSemAcentos->isChecked(), backward);
 }
 
 void TF_Preview::retranslateUi()
 {
     setWindowTitle(tr("Visualização"));
-    B_Sair->setText(tr("&Sair"));
-    B_Sair->setToolTip(tr("Fechar a janela"));
-    B_Imprime->setText(tr("&Imprime"));
-    B_Imprime->setToolTip(tr("Imprimir o relatório"));
-    Panel2->setTitle(tr("Paginação"));
-    SpeedButton3->setToolTip(tr("Primeira página"));
-    SpeedButton4->setToolTip(tr("Página anterior"));
-    NumEdit1->setToolTip(tr("Ir para a página ..."));
-    SpeedButton5->setToolTip(tr("Próxima página"));
-    SpeedButton6->setToolTip(tr("Última página"));
-    Panel3->setTitle(tr("Zoom"));
-    cbZoom->setToolTip(tr("Zoom"));
-    cbZoom->setItemText(0, tr("Largura da Página"));
-    cbZoom->setItemText(1, tr("Página Inteira"));
-    cbZoom->setItemText(2, tr("Tamanho Normal"));
-    B_Indice->setText(tr("Í&ndice"));
-    B_Indice->setToolTip(tr("Mostrar o índice do relatório"));
-    Label5->setText(tr("Localizar:"));
-    B_BuscaAnterior->setToolTip(tr("Ocorrência anterior (Shift+F3)"));
-    B_BuscaProxima->setToolTip(tr("Próxima ocorrência (F3)"));
-    cbSemAcentos->setText(tr("Ignorar acentos e maiúsculas"));
-    Imprime1->setText(tr("Imprime"));
-    Irparapgina1->setText(tr("Ir para página ..."));
-    Zoom1->setText(tr("Zoom"));
-    Localizar1->setText(tr("Localizar ..."));
-    LocalizarProxima1->setText(tr("Localizar próxima"));
-    LocalizarAnterior1->setText(tr("Localizar anterior"));
-    Sair1->setText(tr("Sair"));
-    for (QTreeWidgetItemIterator it(TV_Indice); *it; ++it)
+    d->B_Sair->setText(tr("&Sair"));
+    d->B_Sair->setToolTip(tr("Fechar a janela"));
+    d->B_Imprime->setText(tr("&Imprime"));
+    d->B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    d->Panel2->setTitle(tr("Paginação"));
+    d->SpeedButton3->setToolTip(tr("Primeira página"));
+    d->SpeedButton4->setToolTip(tr("Página anterior"));
+    d->NumEdit1->setToolTip(tr("Ir para a página ..."));
+    d->SpeedButton5->setToolTip(tr("Próxima página"));
+    d->SpeedButton6->setToolTip(tr("Última página"));
+    d->Panel3->setTitle(tr("Zoom"));
+    d->cbZoom->setToolTip(tr("Zoom"));
+    d->cbZoom->setItemText(0, tr("Largura da Página"));
+    d->cbZoom->setItemText(1, tr("Página Inteira"));
+    d->cbZoom->setItemText(2, tr("Tamanho Normal"));
+    d->B_Indice->setText(tr("Í&ndice"));
+    d->B_Indice->setToolTip(tr("Mostrar o índice do relatório"));
+    d->Label5->setText(tr("Localizar:"));
+    d->B_BuscaAnterior->setToolTip(tr("Ocorrência anterior (Shift+F3)"));
+    d->B_BuscaProxima->setToolTip(tr("Próxima ocorrência (F3)"));
+    d->cbSemAcentos->setText(tr("Ignorar acentos e maiúsculas"));
+    d->Imprime1->setText(tr("Imprime"));
+    d->Irparapgina1->setText(tr("Ir para página ..."));
+    d->Zoom1->setText(tr("Zoom"));
+    d->Localizar1->setText(tr("Localizar ..."));
+    d->LocalizarProxima1->setText(tr("Localizar próxima"));
+    d->LocalizarAnterior1->setText(tr("Localizar anterior"));
+    d->Sair1->setText(tr("Sair"));
+    for (QTreeWidgetItemIterator it(d->TV_Indice); *it; ++it)
         (*it)->setToolTip(0, tr("Página %1").arg((*it)->data(0, Qt::UserRole).toInt()));
-    if (m_search)
-        showSearchState();
+    d->m_search->retranslate();
 }
 
 void TF_Preview::changeEvent(QEvent *event)
@@ -760,16 +653,16 @@ void TF_Preview::changeEvent(QEvent *event)
         retranslateUi();
     // The page box takes the focus before the window is active; once it is,
     // the page number is selected so that typing replaces it.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_selectOnActivation) {
-        m_selectOnActivation = false;
-        if (focusWidget() == NumEdit1)
-            NumEdit1->selectAll();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && d->m_selectOnActivation) {
+        d->m_selectOnActivation = false;
+        if (focusWidget() == d->NumEdit1)
+            d->NumEdit1->selectAll();
     }
 }
 
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == E_Busca && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    if (watched == d->E_Busca && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (k->key() == Qt::Key_Escape || enter) {
@@ -778,19 +671,19 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
             if (event->type() == QEvent::KeyPress) {
                 runGuarded([this, enter, k] {
                     if (enter) {
-                        Localizar(k->modifiers() & Qt::ShiftModifier);
+                        d->Localizar(k->modifiers() & Qt::ShiftModifier);
                     } else if (searching()) {
-                        stopSearch();
+                        d->m_search->stop();
                     } else {
-                        Panel5->hide();
-                        NumEdit1->setFocus(Qt::OtherFocusReason);
+                        d->Panel5->hide();
+                        d->NumEdit1->setFocus(Qt::OtherFocusReason);
                     }
                 });
             }
             return true;
         }
     }
-    if (watched == NumEdit1) {
+    if (watched == d->NumEdit1) {
         if (event->type() == QEvent::ShortcutOverride && isMenuShortcut(static_cast<QKeyEvent *>(event))) {
             // Ctrl+Z is the window's zoom key, not the edit's undo.
             event->ignore();
@@ -798,7 +691,7 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            runGuarded([this, key] { NumEdit1KeyDown(key); });
+            runGuarded([this, key] { d->NumEdit1KeyDown(key); });
             // Never consumed: the page box sees the key too.
         }
     }
