@@ -27,6 +27,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 #include <sqlite3.h>
 
@@ -224,6 +226,117 @@ TEST_P(LeavingACodeField, ShowsItsName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LeavingACodeField, ::testing::ValuesIn(kCodeFieldRows), rowName<CodeFieldRow>);
+
+namespace {
+
+using CodeField = TF_RomaneioProducaoLinha::CodeField;
+using packinglist::Filters;
+using packinglist::NameLabel;
+
+// A lot whose number no other company's lot has: its name is the one found
+// whatever line is selected.
+const server::Lot &lotOfItsOwnNumber()
+{
+    for (const server::Lot &l : plant().lots) {
+        int same = 0;
+        for (const server::Lot &m : plant().lots)
+            same += m.numero == l.numero;
+        if (same == 1)
+            return l;
+    }
+    throw std::logic_error("every lot number of the plant is used twice");
+}
+
+// A code handed to the form as a scheduled run hands it (informaCodigo): it
+// lands in its own field, the run binds it, and the report's header prints
+// the name found for it.
+struct InformedCodeRow
+{
+    const char *name;
+    CodeField field;
+    const char *edit;   // the field that takes it
+    QVariant (*code)();
+    QString (*filter)(const Filters &);   // what the run binds
+    QString (*printed)(const TF_RomaneioProducaoLinha &);
+    QString (*expected)();
+    void (*before)(TF_RomaneioProducaoLinha &) = nullptr;
+};
+
+const InformedCodeRow kInformedCodeRows[] = {
+    {"Company", CodeField::Empresa, "edtEmpresa", [] { return QVariant(plant().visibleCompanies().first()); },
+     [](const Filters &f) { return QString::number(f.empresa); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.empresaNameText(); },
+     [] {
+         for (const server::Company &c : plant().companies)
+             if (c.codigo == plant().visibleCompanies().first())
+                 return c.razaoSocial;
+         return QString();
+     }},
+    {"Lot", CodeField::Lote, "NumEdit1", [] { return QVariant(lotOfItsOwnNumber().numero); },
+     [](const Filters &f) { return QString::number(f.lote); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Lote); },
+     [] { return lotOfItsOwnNumber().descricao; }},
+    {"Family", CodeField::Familia, "NumEdit3", [] { return QVariant(plant().families.first().codigo); },
+     [](const Filters &f) { return QString::number(f.familia); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Familia); },
+     [] { return plant().families.first().nome; }},
+    {"GroupOfItsFamily", CodeField::Grupo, "NumEdit4", [] { return QVariant(plant().groups.first().codigo); },
+     [](const Filters &f) { return QString::number(f.grupo); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Grupo); },
+     [] { return plant().groups.first().nome; },
+     [](TF_RomaneioProducaoLinha &form) { form.informaCodigo(CodeField::Familia, plant().groups.first().familia); }},
+    {"Line", CodeField::Linha, "NumEdit6", [] { return QVariant(plant().commercialLines.first().codigo); },
+     [](const Filters &f) { return f.linha; },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Linha); },
+     [] { return plant().commercialLines.first().descricao; }},
+    {"Product", CodeField::Produto, "NumEdit2", [] { return QVariant(plant().products.first().codigo); },
+     [](const Filters &f) { return f.produto; },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Produto); },
+     [] { return plant().products.first().descricao; }},
+    {"Order", CodeField::OrdemProducao, "NumEdit5", [] { return QVariant(plant().orders.first().id); },
+     [](const Filters &f) { return QString::number(f.ordem); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Ordem); },
+     [] { return plant().orders.first().descricao; }},
+    // The place has no label in the header: the one on the panel.
+    {"Place", CodeField::LocalProducao, "edtLocalProducao", [] { return QVariant(plant().places.first().id); },
+     [](const Filters &f) { return QString::number(f.local); },
+     [](const TF_RomaneioProducaoLinha &form) { return test::child<QLabel>(form, "lblLocalProducao")->text(); },
+     [] { return plant().places.first().descricao; }},
+};
+
+using InformingACode = ScreenRows<InformedCodeRow>;
+
+} // namespace
+
+TEST_P(InformingACode, ReachesItsFieldTheRunAndThePrintedHeader)
+{
+    const InformedCodeRow &row = GetParam();
+    if (row.before)
+        row.before(*form);
+    form->informaCodigo(row.field, row.code());
+    EXPECT_EQ(widget<QLineEdit>(row.edit)->text(), row.code().toString());
+    EXPECT_EQ(row.filter(form->filterValues()), row.code().toString());
+    EXPECT_EQ(row.printed(*form), row.expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InformingACode, ::testing::ValuesIn(kInformedCodeRows), rowName<InformedCodeRow>);
+
+// The place filter is offered to the companies that produce by place, and
+// to them alone, as each is typed.
+TEST_F(ScreenTest, TheCompanyDecidesWhetherThePlaceIsOffered)
+{
+    QSet<bool> seen;
+    for (const server::Company &c : plant().companies) {
+        if (!c.visivel)
+            continue;
+        const bool byPlace = c.producaoPorLocal.value_or(0) == 1;
+        seen << byPlace;
+        form->informaCodigo(CodeField::Empresa, c.codigo);
+        EXPECT_EQ(form->mostraLocalProducao(), byPlace) << c.codigo;
+        EXPECT_EQ(widget("pnlLocalProducao")->isVisible(), byPlace) << c.codigo;
+    }
+    EXPECT_EQ(seen.size(), 2) << "the plant's companies all work alike";
+}
 
 // The product lookup offers the products of the commercial line last found,
 // also once the Linha field is emptied.
