@@ -17,14 +17,8 @@
 #include <romaneio/server/embedded_server.h>
 #include <romaneio/form/tf_romaneioproducaolinha.h>
 #include <romaneio/form/lookup_statements.h>
-#include <romaneio/forms/tnumedit.h>
 
 #include <QAtomicInt>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QToolButton>
 
 #include <sqlite3.h>
 
@@ -223,52 +217,46 @@ void runReport(const RomaneioReportRequest &request, ReportOutput kind)
     // The form as a user meets it, minus the screen: its show handler fills
     // the defaults, then each field is typed and left, so its exit check
     // runs and its name label shows what the report's header prints.
+    using CodeField = packinglist::TF_RomaneioProducaoLinha::CodeField;
     packinglist::TF_RomaneioProducaoLinha form(library.applicationWindow());
     form.FormShow(&form);
     modals.check();
-    if (request.empresa >= 0) {
-        form.edtEmpresa->setValue(request.empresa);
-        form.CodigoExit(form.edtEmpresa);
-    }
+    if (request.empresa >= 0)
+        form.informaCodigo(CodeField::Empresa, request.empresa);
     // A date the field cannot hold would be moved to its nearest limit by
     // the field, and the report would cover other days than those asked for.
-    const auto setDate = [](QDateEdit *field, const QDate &date, const char *what, const char *text) {
-        if (date < field->minimumDate() || date > field->maximumDate())
+    const std::pair<QDate, QDate> aceitas = form.datasAceitas();
+    const auto checkDate = [&aceitas](const QDate &date, const char *what, const char *text) {
+        if (date < aceitas.first || date > aceitas.second)
             badRequest(QStringLiteral("%1: a data %2 está fora do intervalo aceito (%3 a %4).")
                            .arg(QLatin1String(what), QString::fromUtf8(text),
-                                field->minimumDate().toString(QStringLiteral("dd/MM/yyyy")),
-                                field->maximumDate().toString(QStringLiteral("dd/MM/yyyy"))));
-        field->setDate(date);
+                                aceitas.first.toString(QStringLiteral("dd/MM/yyyy")),
+                                aceitas.second.toString(QStringLiteral("dd/MM/yyyy"))));
     };
-    setDate(form.edtDataInicial, from, "Data inicial", request.dateFrom);
-    setDate(form.edtDataFinal, to, "Data final", request.dateTo);
-    if (request.linhaProducao >= 0) {
-        if (form.DBLookupComboBox1->findData(request.linhaProducao) < 0)
-            badRequest(QStringLiteral("A linha de produção %1 não existe para a empresa %2.")
-                           .arg(request.linhaProducao)
-                           .arg(form.edtEmpresa->value()));
-        form.selecionaLinhaProducao(request.linhaProducao);
-    }
+    checkDate(from, "Data inicial", request.dateFrom);
+    checkDate(to, "Data final", request.dateTo);
+    form.setPeriodo(from, to);
+    if (request.linhaProducao >= 0 && !form.selecionaLinhaProducao(request.linhaProducao))
+        badRequest(QStringLiteral("A linha de produção %1 não existe para a empresa %2.")
+                       .arg(request.linhaProducao)
+                       .arg(form.filterValues().empresa));
     // Filters left at "all" keep the form's own proposal untouched.
-    const auto type = [&form](forms::TNumEdit *field, double value) {
-        if (value == 0)
-            return;
-        field->setValue(value);
-        form.CodigoExit(field);
+    const auto type = [&form](CodeField field, double value) {
+        if (value != 0)
+            form.informaCodigo(field, value);
     };
-    type(form.NumEdit1, request.lote);
-    type(form.NumEdit3, request.familia);
-    type(form.NumEdit4, request.grupo);
-    if (request.linha && *request.linha) {
-        form.NumEdit6->setText(QString::fromUtf8(request.linha));
-        form.CodigoExit(form.NumEdit6);
-    }
-    type(form.NumEdit2, produto);
-    type(form.NumEdit5, request.ordem);
-    if (request.local != 0 && form.pnlLocalProducao->isHidden())
-        badRequest(QStringLiteral("A empresa %1 não trabalha por local de produção.").arg(form.edtEmpresa->value()));
-    type(form.edtLocalProducao, request.local);
-    form.cbListaCaixa->setChecked(request.semEstornadas == 0);
+    type(CodeField::Lote, request.lote);
+    type(CodeField::Familia, request.familia);
+    type(CodeField::Grupo, request.grupo);
+    if (request.linha && *request.linha)
+        form.informaCodigo(CodeField::Linha, QString::fromUtf8(request.linha));
+    type(CodeField::Produto, produto);
+    type(CodeField::OrdemProducao, request.ordem);
+    if (request.local != 0 && !form.mostraLocalProducao())
+        badRequest(
+            QStringLiteral("A empresa %1 não trabalha por local de produção.").arg(form.filterValues().empresa));
+    type(CodeField::LocalProducao, request.local);
+    form.setListaCaixa(request.semEstornadas == 0);
     form.setRadioIndex(layout);
     modals.check();
 

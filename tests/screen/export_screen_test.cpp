@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -52,8 +51,7 @@ protected:
         form = std::make_unique<TF_RomaneioProducaoLinha>();
         form->show();
         const server::DemoOptions o = test::Fixture::options();
-        form->edtDataInicial->setDate(o.firstDay);
-        form->edtDataFinal->setDate(o.firstDay.addDays(o.days - 1));
+        form->setPeriodo(o.firstDay, o.firstDay.addDays(o.days - 1));
     }
     void TearDown() override
     {
@@ -102,7 +100,7 @@ TEST_P(ExportScreenTest, WorkbookFiguresAreThoseOfThePdf)
     const QString xlsx = dir.filePath(QStringLiteral("romaneio.xlsx"));
     form->ImprimeEmArquivo(pdf);
     form->ExportaPlanilha(xlsx);
-    EXPECT_FALSE(form->Q_Relatorio->active()) << "the run leaves no query open";
+    EXPECT_FALSE(form->Q_Relatorio().active()) << "the run leaves no query open";
 
     const QString texto = test::pdfText(pdf);
     const Linhas planilha = le(xlsx);
@@ -176,5 +174,5 @@ TEST_F(ExportScreenTest, ExportButtonOpensTheDialogOnTheChosenLayoutsRows)
     EXPECT_TRUE(planilha.nomes.contains(QStringLiteral("PESO_POR_PRODUTO")));
     EXPECT_FALSE(planilha.nomes.contains(QStringLiteral("DATA_PRODUCAO"))) << "the by-period statement's rows";
     EXPECT_GT(planilha.linhas.size(), 0);
-    EXPECT_FALSE(form->Q_Relatorio->active());
+    EXPECT_FALSE(form->Q_Relatorio().active());
 }

@@ -46,6 +46,7 @@ using packinglist::TF_RomaneioProducaoLinha;
 
 namespace {
 
+using test::child;
 using test::whileModals;
 
 struct TsMessage
@@ -240,14 +241,14 @@ void click(QAbstractButton *b)
 
 const ScreenWindow kWindows[] = {
     {"PackingListForm", [](LanguageFixture &) {}},
-    {"Lookup", [](LanguageFixture &f) { click(f.form->SpeedButton2); }},
+    {"Lookup", [](LanguageFixture &f) { click(child<QToolButton>(*f.form, "SpeedButton2")); }},
     {"Preview", [](LanguageFixture &f) { click(f.form->B_Visualiza); }},
     // Saving without a path also shows the export's message box.
     {"ExportDialogAndItsMessage",
      [](LanguageFixture &f) { click(f.form->B_Exportar); }},
     {"FamilyRefusalMessage",
      [](LanguageFixture &f) {
-         f.form->NumEdit4->setValue(1);
+         child<forms::TNumEdit>(*f.form, "NumEdit4")->setValue(1);
          click(f.form->B_Visualiza);
      }},
 };
@@ -372,26 +373,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LanguageSwitch, RetranslatesTheOpenFormBothWays)
 {
     LanguageFixture f;
-    f.form->NumEdit1->setValue(0);
-    EXPECT_EQ(f.form->RadioGroup1->title(), QStringLiteral("Opções de Impressão"));
-    EXPECT_EQ(f.form->Label3->text(), QStringLiteral("<Todos>"));
+    child<forms::TNumEdit>(*f.form, "NumEdit1")->setValue(0);
+    const QGroupBox *layouts = child<QGroupBox>(*f.form, "RadioGroup1");
+    const QLabel *lote = child<QLabel>(*f.form, "Label3");
+    EXPECT_EQ(layouts->title(), QStringLiteral("Opções de Impressão"));
+    EXPECT_EQ(lote->text(), QStringLiteral("<Todos>"));
 
     f.dispatcher->setActiveLanguage(LanguageDispatcher::English);
-    EXPECT_EQ(f.form->RadioGroup1->title(), QStringLiteral("Print Options"));
-    EXPECT_EQ(f.form->cbListaCaixa->text(), QStringLiteral("List boxes reversed by the product requisition"));
-    EXPECT_EQ(f.form->Label3->text(), QStringLiteral("<All>"));
+    EXPECT_EQ(layouts->title(), QStringLiteral("Print Options"));
+    EXPECT_EQ(child<QCheckBox>(*f.form, "cbListaCaixa")->text(),
+              QStringLiteral("List boxes reversed by the product requisition"));
+    EXPECT_EQ(lote->text(), QStringLiteral("<All>"));
     EXPECT_EQ(f.form->windowTitle(), QStringLiteral("Production Packing List"));
     EXPECT_EQ(f.form->B_Visualiza->text(), QStringLiteral("&View"));
     // The lookup dialog, made once for the whole library, follows too.
     EXPECT_EQ(f.lookupDialog->windowTitle(), QStringLiteral("Search "));
 
     f.dispatcher->setActiveLanguage(LanguageDispatcher::Spanish);
-    EXPECT_EQ(f.form->RadioGroup1->title(), QStringLiteral("Opciones de Impresión"));
+    EXPECT_EQ(layouts->title(), QStringLiteral("Opciones de Impresión"));
     EXPECT_EQ(f.form->B_Visualiza->text(), QStringLiteral("&Ver"));
 
     f.dispatcher->setActiveLanguage(LanguageDispatcher::Portuguese);
-    EXPECT_EQ(f.form->RadioGroup1->title(), QStringLiteral("Opções de Impressão"));
-    EXPECT_EQ(f.form->Label3->text(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(layouts->title(), QStringLiteral("Opções de Impressão"));
+    EXPECT_EQ(lote->text(), QStringLiteral("<Todos>"));
     EXPECT_EQ(f.form->windowTitle(), QStringLiteral("Romaneio de Produção"));
     EXPECT_EQ(f.lookupDialog->windowTitle(), QStringLiteral("Pesquisa "));
 }
@@ -418,7 +422,7 @@ TEST(LanguageSwitch, TheLookupSearchesOnTheStatementsOwnNames)
     ASSERT_NE(only, nullptr);
     const server::Family &family = *only;
     QString columnShown, predicateShown;
-    whileModals([&] { click(f.form->SpeedButton3); },
+    whileModals([&] { click(child<QToolButton>(*f.form, "SpeedButton3")); },
                 [&](QWidget *w) {
                     if (w != f.lookupDialog.get()) {
                         test::closeWindow(w);
@@ -436,7 +440,7 @@ TEST(LanguageSwitch, TheLookupSearchesOnTheStatementsOwnNames)
                 });
     EXPECT_EQ(columnShown, QStringLiteral("Name"));
     EXPECT_EQ(predicateShown, QStringLiteral("Contains"));
-    EXPECT_EQ(f.form->NumEdit3->value(), family.codigo);
+    EXPECT_EQ(child<forms::TNumEdit>(*f.form, "NumEdit3")->value(), family.codigo);
 }
 
 TEST(LanguageSwitch, ThePrintedReportStaysInPortuguese)
@@ -444,12 +448,13 @@ TEST(LanguageSwitch, ThePrintedReportStaysInPortuguese)
     LanguageFixture f;
     f.dispatcher->setActiveLanguage(LanguageDispatcher::English);
     // Company 0, typed and left: its label reads "<All>".
-    f.form->edtEmpresa->setFocus();
-    f.form->edtEmpresa->selectAll();
-    QTest::keyClick(f.form->edtEmpresa, Qt::Key_Backspace);
-    QTest::keyClicks(f.form->edtEmpresa, QStringLiteral("0"));
-    QTest::keyClick(f.form->edtEmpresa, Qt::Key_Tab);
-    ASSERT_EQ(f.form->lblNomeEmpresa->text(), QStringLiteral("<All>"));
+    forms::TNumEdit *empresa = child<forms::TNumEdit>(*f.form, "edtEmpresa");
+    empresa->setFocus();
+    empresa->selectAll();
+    QTest::keyClick(empresa, Qt::Key_Backspace);
+    QTest::keyClicks(empresa, QStringLiteral("0"));
+    QTest::keyClick(empresa, Qt::Key_Tab);
+    ASSERT_EQ(child<QLabel>(*f.form, "lblNomeEmpresa")->text(), QStringLiteral("<All>"));
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("en.pdf"));
     f.form->ImprimeEmArquivo(pdf);

@@ -7,6 +7,7 @@
 #include <romaneio/form/tf_romaneioproducaolinha.h>
 #include <romaneio/layouts/packing_list_layouts.h>
 #include <romaneio/forms/tnumedit.h>
+#include <romaneio/lookup/query_model.h>
 #include <romaneio/lookup/tf_pesquisaglobal5.h>
 #include <romaneio/report/report.h>
 
@@ -26,13 +27,17 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 
 #include <sqlite3.h>
 
@@ -77,6 +82,34 @@ protected:
         q.setSqlText(sql);
         q.execSql();
     }
+    // The form's widget of that name.
+    template <typename W = QWidget>
+    W *widget(const char *name) const
+    {
+        return test::child<W>(*form, name);
+    }
+    // The product codes the product lookup lists, read from its dialog,
+    // which is then cancelled.
+    QList<qint64> productsOffered() const
+    {
+        QList<qint64> codes;
+        whileModals([&] { QTest::mouseClick(widget<QToolButton>("SpeedButton2"), Qt::LeftButton); },
+                    [&](QWidget *w) {
+                        if (w == lookupDialog.get()) {
+                            lookup::QueryModel &rows = *lookupDialog->modelo();
+                            rows.fetchAtLeast(std::numeric_limits<int>::max());
+                            const int codigo = int(rows.fieldNames().indexOf(QStringLiteral("Código")));
+                            for (int r = 0; r < rows.fetchedRows(); ++r)
+                                codes << rows.value(r, codigo).toLongLong();
+                        }
+                        closeWindow(w);
+                    });
+        // Back to the form, for the keys that follow.
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }
     // Types a code into a field (which has the focus) and leaves it with Tab.
     void typeAndLeave(QLineEdit *edit, const QString &text)
     {
@@ -105,32 +138,32 @@ TEST_F(ScreenTest, ShowFillsTheDefaults)
     ASSERT_NE(company, nullptr);
 
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Romaneio de Produção"));
-    EXPECT_EQ(form->edtEmpresa->value(), empresa);
-    EXPECT_EQ(form->lblNomeEmpresa->text(), company->razaoSocial);
+    EXPECT_EQ(widget<forms::TNumEdit>("edtEmpresa")->value(), empresa);
+    EXPECT_EQ(widget<QLabel>("lblNomeEmpresa")->text(), company->razaoSocial);
     const QDate today = data::GetDataHoraServidor().date();
-    EXPECT_EQ(form->edtDataInicial->date(), today);
-    EXPECT_EQ(form->edtDataFinal->date(), today);
-    EXPECT_EQ(form->DBLookupComboBox1->currentText(), QStringLiteral("0 - TODAS"));
-    EXPECT_EQ(form->idLinhaProducaoAtual(), 0);
-    for (forms::TNumEdit *e : {form->NumEdit1, form->NumEdit2, form->NumEdit3, form->NumEdit4, form->NumEdit5})
-        EXPECT_EQ(e->value(), 0) << e->objectName().toStdString();
-    EXPECT_EQ(form->NumEdit6->text(), QStringLiteral("0"));
-    EXPECT_EQ(form->Label3->text(), QStringLiteral("<Todos>"));
-    EXPECT_EQ(form->Label9->text(), QStringLiteral("<Todas>"));
-    EXPECT_EQ(form->Label10->text(), QStringLiteral("<Todos>"));
-    EXPECT_EQ(form->Label14->text(), QStringLiteral("<Todas>"));
-    EXPECT_EQ(form->Label8->text(), QStringLiteral("<Todos>"));
-    EXPECT_EQ(form->Label12->text(), QStringLiteral("<Todas>"));
-    EXPECT_TRUE(form->cbListaCaixa->isChecked());
+    EXPECT_EQ(widget<QDateEdit>("edtDataInicial")->date(), today);
+    EXPECT_EQ(widget<QDateEdit>("edtDataFinal")->date(), today);
+    EXPECT_EQ(widget<QComboBox>("DBLookupComboBox1")->currentText(), QStringLiteral("0 - TODAS"));
+    EXPECT_EQ(form->filterValues().linhaProducao, 0);
+    for (const char *edit : {"NumEdit1", "NumEdit2", "NumEdit3", "NumEdit4", "NumEdit5"})
+        EXPECT_EQ(widget<forms::TNumEdit>(edit)->value(), 0) << edit;
+    EXPECT_EQ(widget<QLineEdit>("NumEdit6")->text(), QStringLiteral("0"));
+    EXPECT_EQ(widget<QLabel>("Label3")->text(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(widget<QLabel>("Label9")->text(), QStringLiteral("<Todas>"));
+    EXPECT_EQ(widget<QLabel>("Label10")->text(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(widget<QLabel>("Label14")->text(), QStringLiteral("<Todas>"));
+    EXPECT_EQ(widget<QLabel>("Label8")->text(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(widget<QLabel>("Label12")->text(), QStringLiteral("<Todas>"));
+    EXPECT_TRUE(widget<QCheckBox>("cbListaCaixa")->isChecked());
     EXPECT_EQ(form->radioIndex(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), form->edtDataInicial);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QDateEdit>("edtDataInicial"));
     // The line list holds the company's lines after "0 - TODAS".
     int lines = 0;
     for (const server::ProductionLine &l : plant().lines)
         lines += l.empresa == empresa;
-    EXPECT_EQ(form->DBLookupComboBox1->count(), lines + 1);
+    EXPECT_EQ(widget<QComboBox>("DBLookupComboBox1")->count(), lines + 1);
     // Only a company that works by place shows the place filter.
-    EXPECT_EQ(form->pnlLocalProducao->isVisible(), company->producaoPorLocal.value_or(0) == 1);
+    EXPECT_EQ(widget("pnlLocalProducao")->isVisible(), company->producaoPorLocal.value_or(0) == 1);
 }
 
 namespace {
@@ -140,14 +173,6 @@ namespace {
 template <typename Row>
 class ScreenRows : public ScreenTest, public ::testing::WithParamInterface<Row>
 {
-protected:
-    template <typename W>
-    W *widget(const char *name) const
-    {
-        W *w = form->findChild<W *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
 };
 
 template <typename Row>
@@ -202,46 +227,171 @@ TEST_P(LeavingACodeField, ShowsItsName)
 
 INSTANTIATE_TEST_SUITE_P(Rows, LeavingACodeField, ::testing::ValuesIn(kCodeFieldRows), rowName<CodeFieldRow>);
 
+namespace {
+
+using CodeField = TF_RomaneioProducaoLinha::CodeField;
+using packinglist::Filters;
+using packinglist::NameLabel;
+
+// A lot whose number no other company's lot has: its name is the one found
+// whatever line is selected.
+const server::Lot &lotOfItsOwnNumber()
+{
+    for (const server::Lot &l : plant().lots) {
+        int same = 0;
+        for (const server::Lot &m : plant().lots)
+            same += m.numero == l.numero;
+        if (same == 1)
+            return l;
+    }
+    throw std::logic_error("every lot number of the plant is used twice");
+}
+
+// A code handed to the form as a scheduled run hands it (informaCodigo): it
+// lands in its own field, the run binds it, and the report's header prints
+// the name found for it.
+struct InformedCodeRow
+{
+    const char *name;
+    CodeField field;
+    const char *edit;   // the field that takes it
+    QVariant (*code)();
+    QString (*filter)(const Filters &);   // what the run binds
+    QString (*printed)(const TF_RomaneioProducaoLinha &);
+    QString (*expected)();
+    void (*before)(TF_RomaneioProducaoLinha &) = nullptr;
+};
+
+const InformedCodeRow kInformedCodeRows[] = {
+    {"Company", CodeField::Empresa, "edtEmpresa", [] { return QVariant(plant().visibleCompanies().first()); },
+     [](const Filters &f) { return QString::number(f.empresa); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.empresaNameText(); },
+     [] {
+         for (const server::Company &c : plant().companies)
+             if (c.codigo == plant().visibleCompanies().first())
+                 return c.razaoSocial;
+         return QString();
+     }},
+    {"Lot", CodeField::Lote, "NumEdit1", [] { return QVariant(lotOfItsOwnNumber().numero); },
+     [](const Filters &f) { return QString::number(f.lote); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Lote); },
+     [] { return lotOfItsOwnNumber().descricao; }},
+    {"Family", CodeField::Familia, "NumEdit3", [] { return QVariant(plant().families.first().codigo); },
+     [](const Filters &f) { return QString::number(f.familia); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Familia); },
+     [] { return plant().families.first().nome; }},
+    {"GroupOfItsFamily", CodeField::Grupo, "NumEdit4", [] { return QVariant(plant().groups.first().codigo); },
+     [](const Filters &f) { return QString::number(f.grupo); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Grupo); },
+     [] { return plant().groups.first().nome; },
+     [](TF_RomaneioProducaoLinha &form) { form.informaCodigo(CodeField::Familia, plant().groups.first().familia); }},
+    {"Line", CodeField::Linha, "NumEdit6", [] { return QVariant(plant().commercialLines.first().codigo); },
+     [](const Filters &f) { return f.linha; },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Linha); },
+     [] { return plant().commercialLines.first().descricao; }},
+    {"Product", CodeField::Produto, "NumEdit2", [] { return QVariant(plant().products.first().codigo); },
+     [](const Filters &f) { return f.produto; },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Produto); },
+     [] { return plant().products.first().descricao; }},
+    {"Order", CodeField::OrdemProducao, "NumEdit5", [] { return QVariant(plant().orders.first().id); },
+     [](const Filters &f) { return QString::number(f.ordem); },
+     [](const TF_RomaneioProducaoLinha &form) { return form.nameLabelText(NameLabel::Ordem); },
+     [] { return plant().orders.first().descricao; }},
+    // The place has no label in the header: the one on the panel.
+    {"Place", CodeField::LocalProducao, "edtLocalProducao", [] { return QVariant(plant().places.first().id); },
+     [](const Filters &f) { return QString::number(f.local); },
+     [](const TF_RomaneioProducaoLinha &form) { return test::child<QLabel>(form, "lblLocalProducao")->text(); },
+     [] { return plant().places.first().descricao; }},
+};
+
+using InformingACode = ScreenRows<InformedCodeRow>;
+
+} // namespace
+
+TEST_P(InformingACode, ReachesItsFieldTheRunAndThePrintedHeader)
+{
+    const InformedCodeRow &row = GetParam();
+    if (row.before)
+        row.before(*form);
+    form->informaCodigo(row.field, row.code());
+    EXPECT_EQ(widget<QLineEdit>(row.edit)->text(), row.code().toString());
+    EXPECT_EQ(row.filter(form->filterValues()), row.code().toString());
+    EXPECT_EQ(row.printed(*form), row.expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InformingACode, ::testing::ValuesIn(kInformedCodeRows), rowName<InformedCodeRow>);
+
+// The place filter is offered to the companies that produce by place, and
+// to them alone, as each is typed.
+TEST_F(ScreenTest, TheCompanyDecidesWhetherThePlaceIsOffered)
+{
+    QSet<bool> seen;
+    for (const server::Company &c : plant().companies) {
+        if (!c.visivel)
+            continue;
+        const bool byPlace = c.producaoPorLocal.value_or(0) == 1;
+        seen << byPlace;
+        form->informaCodigo(CodeField::Empresa, c.codigo);
+        EXPECT_EQ(form->mostraLocalProducao(), byPlace) << c.codigo;
+        EXPECT_EQ(widget("pnlLocalProducao")->isVisible(), byPlace) << c.codigo;
+    }
+    EXPECT_EQ(seen.size(), 2) << "the plant's companies all work alike";
+}
+
+// The product lookup offers the products of the commercial line last found,
+// also once the Linha field is emptied.
 TEST_F(ScreenTest, EmptiedLineKeepsTheLastSequence)
 {
+    QLineEdit *linha = widget<QLineEdit>("NumEdit6");
     const server::CommercialLine &line = plant().commercialLines.last();
-    typeAndLeave(form->NumEdit6, line.codigo);
-    EXPECT_EQ(form->sequencial_linha, line.sequencial);
-    typeAndLeave(form->NumEdit6, QString());
-    EXPECT_TRUE(form->Label14->text().isEmpty());
-    EXPECT_EQ(form->sequencial_linha, line.sequencial);
+    QList<qint64> ofTheLine;
+    for (const server::Product &p : plant().products)
+        if (p.sequencialLinha == line.sequencial)
+            for (const server::Material &m : plant().materials)
+                if (m.codigo == p.material)
+                    ofTheLine << p.codigo;
+    std::sort(ofTheLine.begin(), ofTheLine.end());
+    ASSERT_FALSE(ofTheLine.isEmpty());
+    ASSERT_LT(ofTheLine.size(), plant().products.size()) << "the line restricts nothing";
+
+    typeAndLeave(linha, line.codigo);
+    EXPECT_EQ(productsOffered(), ofTheLine);
+    typeAndLeave(linha, QString());
+    EXPECT_TRUE(widget<QLabel>("Label14")->text().isEmpty());
+    EXPECT_EQ(productsOffered(), ofTheLine);
 }
 
 TEST_F(ScreenTest, FamilyMovesTheFocusToGroup)
 {
-    typeAndLeave(form->NumEdit3, QString::number(plant().families.first().codigo));
-    EXPECT_EQ(QApplication::focusWidget(), form->NumEdit4);
+    typeAndLeave(widget<forms::TNumEdit>("NumEdit3"), QString::number(plant().families.first().codigo));
+    EXPECT_EQ(QApplication::focusWidget(), widget<forms::TNumEdit>("NumEdit4"));
 }
 
 TEST_F(ScreenTest, GroupWithoutFamilyWarnsOnceAndFocusesFamily)
 {
     const QString group = QString::number(plant().groups.first().codigo);
     // From the field's own exit.
-    QStringList shown = whileModals([&] { typeAndLeave(form->NumEdit4, group); }, closeWindow);
+    QStringList shown = whileModals([&] { typeAndLeave(widget<forms::TNumEdit>("NumEdit4"), group); }, closeWindow);
     EXPECT_EQ(shown, QStringList{QStringLiteral("É necessário informar a família! ")});
-    EXPECT_EQ(form->focusWidget(), form->NumEdit3);
+    EXPECT_EQ(form->focusWidget(), widget<forms::TNumEdit>("NumEdit3"));
 
     // From "&Visualiza" with the focus still in Grupo: one warning, no report.
-    form->NumEdit4->setFocus();
+    widget<forms::TNumEdit>("NumEdit4")->setFocus();
     shown = whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
     EXPECT_EQ(shown, QStringList{QStringLiteral("É necessário informar a família! ")});
-    EXPECT_EQ(form->focusWidget(), form->NumEdit3);
-    EXPECT_FALSE(form->Q_Relatorio->active());
+    EXPECT_EQ(form->focusWidget(), widget<forms::TNumEdit>("NumEdit3"));
+    EXPECT_FALSE(form->Q_Relatorio().active());
     EXPECT_FALSE(form->actionRunning());
 }
 
 TEST_F(ScreenTest, F3InLineLeavesTheFocusInProduct)
 {
-    form->NumEdit6->setFocus();
-    const QStringList shown = whileModals([&] { QTest::keyClick(form->NumEdit6, Qt::Key_F3); }, closeWindow);
+    QLineEdit *linha = widget<QLineEdit>("NumEdit6");
+    linha->setFocus();
+    const QStringList shown = whileModals([&] { QTest::keyClick(linha, Qt::Key_F3); }, closeWindow);
     EXPECT_EQ(shown.size(), 1);
-    EXPECT_EQ(form->focusWidget(), form->NumEdit2);
-    EXPECT_EQ(form->NumEdit6->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->focusWidget(), widget<forms::TNumEdit>("NumEdit2"));
+    EXPECT_EQ(linha->text(), QStringLiteral("0"));
 }
 
 TEST_F(ScreenTest, LotIsLookedUpAmongTheSelectedLinesCompany)
@@ -268,31 +418,29 @@ TEST_F(ScreenTest, LotIsLookedUpAmongTheSelectedLinesCompany)
         own = other = nullptr;
     }
     ASSERT_NE(lot, nullptr);
-    typeAndLeave(form->edtEmpresa, QStringLiteral("0"));
+    typeAndLeave(widget<forms::TNumEdit>("edtEmpresa"), QStringLiteral("0"));
 
-    form->selecionaLinhaProducao(own->id);
-    ASSERT_EQ(form->empresaDaLinhaAtual(), lot->empresa);
-    typeAndLeave(form->NumEdit1, QString::number(lot->numero));
-    EXPECT_EQ(form->Label3->text(), lot->descricao);
+    ASSERT_TRUE(form->selecionaLinhaProducao(own->id));
+    typeAndLeave(widget<forms::TNumEdit>("NumEdit1"), QString::number(lot->numero));
+    EXPECT_EQ(widget<QLabel>("Label3")->text(), lot->descricao);
 
-    form->selecionaLinhaProducao(other->id);
-    ASSERT_EQ(form->empresaDaLinhaAtual(), other->empresa);
-    typeAndLeave(form->NumEdit1, QString::number(lot->numero));
-    EXPECT_EQ(form->Label3->text(), QString());
+    ASSERT_TRUE(form->selecionaLinhaProducao(other->id));
+    typeAndLeave(widget<forms::TNumEdit>("NumEdit1"), QString::number(lot->numero));
+    EXPECT_EQ(widget<QLabel>("Label3")->text(), QString());
 }
 
 TEST_F(ScreenTest, EachRunStartsFromAFreshTemplate)
 {
     QTemporaryDir out;
     // First run with a product filter: its section is on.
-    typeAndLeave(form->NumEdit2, QString::number(plant().products.first().codigo));
+    typeAndLeave(widget<forms::TNumEdit>("NumEdit2"), QString::number(plant().products.first().codigo));
     form->ImprimeEmArquivo(out.filePath(QStringLiteral("a.pdf")));
-    const QString first = form->Q_Relatorio->sql().join(QLatin1Char('\n'));
+    const QString first = form->Q_Relatorio().sql().join(QLatin1Char('\n'));
     EXPECT_TRUE(first.contains(QStringLiteral("/*PRODUTO(I)*/")));
     // Back at 0: the second run has the section off again.
-    typeAndLeave(form->NumEdit2, QStringLiteral("0"));
+    typeAndLeave(widget<forms::TNumEdit>("NumEdit2"), QStringLiteral("0"));
     form->ImprimeEmArquivo(out.filePath(QStringLiteral("b.pdf")));
-    const QString second = form->Q_Relatorio->sql().join(QLatin1Char('\n'));
+    const QString second = form->Q_Relatorio().sql().join(QLatin1Char('\n'));
     EXPECT_FALSE(second.contains(QStringLiteral("/*PRODUTO(I)*/")));
     EXPECT_TRUE(second.contains(QStringLiteral("/*PRODUTO(R)")));
 }
@@ -301,7 +449,7 @@ TEST_F(ScreenTest, CompanyZeroPrintsAllCompanies)
 {
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("todas.pdf"));
-    typeAndLeave(form->edtEmpresa, QStringLiteral("0"));
+    typeAndLeave(widget<forms::TNumEdit>("edtEmpresa"), QStringLiteral("0"));
     form->ImprimeEmArquivo(pdf);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("0 - <Todas>"))) << text.left(2000).toStdString();
@@ -315,8 +463,8 @@ TEST_F(ScreenTest, PrintButtonGivesTheSameTextAsTheFileRun)
     const QString viaPrinter = out.filePath(QStringLiteral("impressora.pdf"));
     form->setRadioIndex(1);
     // A range that holds every day of the plant.
-    form->edtDataInicial->setDate(QDate(2000, 1, 1));
-    form->edtDataFinal->setDate(QDate(2100, 1, 1));
+    widget<QDateEdit>("edtDataInicial")->setDate(QDate(2000, 1, 1));
+    widget<QDateEdit>("edtDataFinal")->setDate(QDate(2100, 1, 1));
     form->ImprimeEmArquivo(viaFile);
 
     report::Report &r = form->layouts().reportFor(packinglist::Layout::SinteticoPorData);
@@ -325,7 +473,7 @@ TEST_F(ScreenTest, PrintButtonGivesTheSameTextAsTheFileRun)
     r.printer().setOutputFileName(viaPrinter);
     QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
     // Printing leaves the query open for the next run to close.
-    EXPECT_TRUE(form->Q_Relatorio->active());
+    EXPECT_TRUE(form->Q_Relatorio().active());
 
     const QString a = pdfText(viaFile);
     const QString b = pdfText(viaPrinter);
@@ -365,11 +513,11 @@ void pressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 TEST_F(ScreenTest, EscInAnOpenListOrCalendarClosesOnlyThat)
 {
-    typeAndLeave(form->NumEdit2, QString::number(plant().products.first().codigo));
-    const QString productName = form->Label8->text();
+    typeAndLeave(widget<forms::TNumEdit>("NumEdit2"), QString::number(plant().products.first().codigo));
+    const QString productName = widget<QLabel>("Label8")->text();
 
     // The production line list, opened with the mouse.
-    QTest::mouseClick(form->DBLookupComboBox1, Qt::LeftButton);
+    QTest::mouseClick(widget<QComboBox>("DBLookupComboBox1"), Qt::LeftButton);
     QWidget *popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "the list did not open";
     QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
@@ -377,7 +525,7 @@ TEST_F(ScreenTest, EscInAnOpenListOrCalendarClosesOnlyThat)
     EXPECT_TRUE(form->isVisible()) << "Esc in the list closed the screen";
 
     // The calendar of a date field, opened with its arrow.
-    QDateEdit *date = form->edtDataFinal;
+    QDateEdit *date = widget<QDateEdit>("edtDataFinal");
     QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, QPoint(date->width() - 6, date->height() / 2));
     popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "the calendar did not open";
@@ -386,17 +534,17 @@ TEST_F(ScreenTest, EscInAnOpenListOrCalendarClosesOnlyThat)
     EXPECT_TRUE(form->isVisible()) << "Esc in the calendar closed the screen";
 
     // The filters are all still there, and Esc on the screen itself closes it.
-    EXPECT_EQ(form->Label8->text(), productName);
-    form->NumEdit1->setFocus();
+    EXPECT_EQ(widget<QLabel>("Label8")->text(), productName);
+    widget<forms::TNumEdit>("NumEdit1")->setFocus();
     pressOnFocus(Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(ScreenTest, EachDateIsOneTabStop)
 {
-    form->edtEmpresa->setFocus(Qt::TabFocusReason);
-    const QList<QWidget *> expected = {form->edtDataInicial, form->edtDataFinal, form->DBLookupComboBox1,
-                                       form->NumEdit1};
+    widget<forms::TNumEdit>("edtEmpresa")->setFocus(Qt::TabFocusReason);
+    const QList<QWidget *> expected = {widget("edtDataInicial"), widget("edtDataFinal"), widget("DBLookupComboBox1"),
+                                       widget("NumEdit1")};
     for (QWidget *next : expected) {
         pressOnFocus(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -404,9 +552,9 @@ TEST_F(ScreenTest, EachDateIsOneTabStop)
     // And back, one stop per date.
     pressOnFocus(Qt::Key_Backtab);
     pressOnFocus(Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), form->edtDataFinal);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QDateEdit>("edtDataFinal"));
     pressOnFocus(Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), form->edtDataInicial);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QDateEdit>("edtDataInicial"));
 }
 
 namespace {
@@ -452,12 +600,13 @@ TEST_P(TypingADate, TakesWhatIsTypedAfterAClickOrATab)
     QDateEdit *date = widget<QDateEdit>(row.date);
     ASSERT_NE(date, nullptr);
     date->setDate(QDate(2025, 3, 15));
-    form->NumEdit5->setFocus(Qt::TabFocusReason);
+    widget<forms::TNumEdit>("NumEdit5")->setFocus(Qt::TabFocusReason);
     if (row.click) {
         QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, row.where(date));
     } else {
         // Tab from the field before it.
-        QWidget *before = date == form->edtDataInicial ? static_cast<QWidget *>(form->edtEmpresa) : form->edtDataInicial;
+        QWidget *before =
+            widget(date->objectName() == QLatin1String("edtDataInicial") ? "edtEmpresa" : "edtDataInicial");
         before->setFocus(Qt::TabFocusReason);
         pressOnFocus(Qt::Key_Tab);
     }
@@ -472,46 +621,49 @@ INSTANTIATE_TEST_SUITE_P(Rows, TypingADate, ::testing::ValuesIn(kDateTypingRows)
 
 TEST_F(ScreenTest, EnterLeavesADateWithTheTypedDateAndTheRunUsesIt)
 {
-    form->edtDataInicial->setFocus(Qt::TabFocusReason);
+    QDateEdit *inicial = widget<QDateEdit>("edtDataInicial");
+    inicial->setFocus(Qt::TabFocusReason);
     typeIntoFocus(QStringLiteral("02012026"));
     pressOnFocus(Qt::Key_Return);
-    EXPECT_EQ(form->edtDataInicial->date(), QDate(2026, 1, 2));
+    EXPECT_EQ(inicial->date(), QDate(2026, 1, 2));
     EXPECT_EQ(form->filterValues().dataInicial, QDate(2026, 1, 2));
 }
 
 TEST_F(ScreenTest, ADigitOfADateCanBeCorrectedInPlace)
 {
-    form->edtDataInicial->setDate(QDate(2025, 3, 15));
-    form->edtDataInicial->setFocus(Qt::TabFocusReason);
+    QDateEdit *inicial = widget<QDateEdit>("edtDataInicial");
+    inicial->setDate(QDate(2025, 3, 15));
+    inicial->setFocus(Qt::TabFocusReason);
     pressOnFocus(Qt::Key_End);
     pressOnFocus(Qt::Key_Backspace);
     typeIntoFocus(QStringLiteral("6"));
     pressOnFocus(Qt::Key_Tab);
-    EXPECT_EQ(form->edtDataInicial->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(inicial->date(), QDate(2026, 3, 15));
 }
 
 TEST_F(ScreenTest, ADateThatCannotBeIsNotTakenAndTabSaysSo)
 {
-    form->edtDataInicial->setDate(QDate(2025, 3, 15));
-    form->edtDataInicial->setFocus(Qt::TabFocusReason);
+    QDateEdit *inicial = widget<QDateEdit>("edtDataInicial");
+    inicial->setDate(QDate(2025, 3, 15));
+    inicial->setFocus(Qt::TabFocusReason);
     typeIntoFocus(QStringLiteral("31022026"));
     const QStringList shown = whileModals([&] { pressOnFocus(Qt::Key_Tab); }, closeWindow);
     EXPECT_EQ(shown, QStringList{QStringLiteral("A data 31/02/2026 não é válida. Por favor, verifique!")});
-    EXPECT_EQ(form->focusWidget(), form->edtDataInicial);
-    EXPECT_EQ(form->edtDataInicial->date(), QDate(2025, 3, 15));
-    EXPECT_EQ(form->edtDataInicial->text(), QStringLiteral("31022026"));
+    EXPECT_EQ(form->focusWidget(), inicial);
+    EXPECT_EQ(inicial->date(), QDate(2025, 3, 15));
+    EXPECT_EQ(inicial->text(), QStringLiteral("31022026"));
 }
 
 TEST_F(ScreenTest, APeriodThatEndsBeforeItStartsIsRefused)
 {
-    form->edtDataInicial->setDate(QDate(2026, 3, 10));
-    form->edtDataFinal->setDate(QDate(2026, 3, 2));
-    form->NumEdit1->setFocus();
+    widget<QDateEdit>("edtDataInicial")->setDate(QDate(2026, 3, 10));
+    widget<QDateEdit>("edtDataFinal")->setDate(QDate(2026, 3, 2));
+    widget<forms::TNumEdit>("NumEdit1")->setFocus();
     const QStringList shown =
         whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
     EXPECT_EQ(shown, QStringList{QStringLiteral("A data inicial é posterior à data final. Por favor, verifique!")});
-    EXPECT_EQ(form->focusWidget(), form->edtDataInicial);
-    EXPECT_FALSE(form->Q_Relatorio->active());
+    EXPECT_EQ(form->focusWidget(), widget<QDateEdit>("edtDataInicial"));
+    EXPECT_FALSE(form->Q_Relatorio().active());
     EXPECT_FALSE(form->actionRunning());
 }
 
@@ -541,12 +693,12 @@ TEST_P(ACompanyTyped, IsRefusedBeforeAnyReport)
 {
     const int codigo = GetParam().codigo();
     ASSERT_FALSE(plant().visibleCompanies().contains(codigo));
-    typeAndLeave(form->edtEmpresa, QString::number(codigo));
-    form->NumEdit1->setFocus();
+    typeAndLeave(widget<forms::TNumEdit>("edtEmpresa"), QString::number(codigo));
+    widget<forms::TNumEdit>("NumEdit1")->setFocus();
     const QStringList shown = whileModals([&] { QTest::mouseClick(form->B_Visualiza, Qt::LeftButton); }, closeWindow);
     EXPECT_EQ(shown, QStringList{QString::fromUtf8(GetParam().says).arg(codigo)});
-    EXPECT_EQ(form->focusWidget(), form->edtEmpresa);
-    EXPECT_FALSE(form->Q_Relatorio->active());
+    EXPECT_EQ(form->focusWidget(), widget<forms::TNumEdit>("edtEmpresa"));
+    EXPECT_FALSE(form->Q_Relatorio().active());
     EXPECT_FALSE(form->actionRunning());
 }
 
@@ -554,12 +706,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, ACompanyTyped, ::testing::ValuesIn(kRefusedCompan
 
 TEST_F(ScreenTest, CtrlAInACodeFieldThenADigitReplacesTheCode)
 {
-    form->NumEdit1->setFocus(Qt::TabFocusReason);
+    forms::TNumEdit *lote = widget<forms::TNumEdit>("NumEdit1");
+    lote->setFocus(Qt::TabFocusReason);
     typeIntoFocus(QStringLiteral("123"));
-    QTest::mouseClick(form->NumEdit1, Qt::LeftButton, Qt::NoModifier, QPoint(form->NumEdit1->width() - 4, 5));
+    QTest::mouseClick(lote, Qt::LeftButton, Qt::NoModifier, QPoint(lote->width() - 4, 5));
     pressOnFocus(Qt::Key_A, Qt::ControlModifier);
     typeIntoFocus(QStringLiteral("7"));
-    EXPECT_EQ(form->NumEdit1->text(), QStringLiteral("7"));
+    EXPECT_EQ(lote->text(), QStringLiteral("7"));
 }
 
 TEST_F(ScreenTest, LostConnectionStopsTheRunWithItsMessageAndTheFormWorksOn)
@@ -573,7 +726,7 @@ TEST_F(ScreenTest, LostConnectionStopsTheRunWithItsMessageAndTheFormWorksOn)
         ASSERT_EQ(shown.size(), 1) << attempt;
         EXPECT_TRUE(shown.first().startsWith(QStringLiteral("The connection to the database was lost")))
             << shown.first().toStdString();
-        EXPECT_FALSE(form->Q_Relatorio->active());
+        EXPECT_FALSE(form->Q_Relatorio().active());
         EXPECT_FALSE(form->actionRunning()) << "the buttons work again after the error";
     }
 }
@@ -590,7 +743,7 @@ TEST_F(ScreenTest, PlacesAreLeftOutOnlyWhenTheDatabaseLacksTheParameter)
     if (test::backend() != test::Backend::Embedded)
         GTEST_SKIP() << "the parameter is taken away through the embedded server's own handle";
     auto *sqlite = static_cast<sqlite3 *>(connection->handle().handle);
-    form->edtEmpresa->setValue(byPlace->codigo);
+    widget<forms::TNumEdit>("edtEmpresa")->setValue(byPlace->codigo);
     EXPECT_TRUE(form->UsaProducaoPorLocal());
 
     ASSERT_EQ(sqlite3_exec(sqlite, "SAVEPOINT sem_parametro", nullptr, nullptr, nullptr), SQLITE_OK);

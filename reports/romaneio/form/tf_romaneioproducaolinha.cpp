@@ -28,9 +28,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <iterator>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace romaneio::packinglist {
@@ -70,16 +72,121 @@ QIcon lookupIcon(const QWidget *w)
 
 } // namespace
 
+// One code field of the panel and everything it takes part in: its row of the
+// panel (caption, edit, lookup button and name label, under the object names
+// the screen tests find them by), its lookup, the name lookup of its exit
+// check with the field's own rules around it, the filter it feeds and the
+// header label that prints its name. Each setter names what a row of the
+// table sets.
+struct TF_RomaneioProducaoLinha::CodeFieldRow
+{
+    // Where the row sits: above the production dates, below the production
+    // line, or alone in pnlLocalProducao (shown only for companies that
+    // produce by place).
+    enum class Where { AboveDates, BelowLines, PlacePanel };
+
+    CodeFieldRow(CodeField field, const char *captionText) : id(field), caption(captionText) {}
+
+    CodeFieldRow &widgets(const char *editObject, const char *buttonObject, const char *labelObject)
+    {
+        editName = editObject;
+        buttonName = buttonObject;
+        labelName = labelObject;
+        return *this;
+    }
+    CodeFieldRow &at(Where w)
+    {
+        where = w;
+        return *this;
+    }
+    // A plain text edit with the initial text "0" rather than a numeric edit.
+    CodeFieldRow &plainText()
+    {
+        text = true;
+        return *this;
+    }
+    CodeFieldRow &allAs(const char *todosText)
+    {
+        todos = todosText;
+        return *this;
+    }
+    CodeFieldRow &namedFrom(const lookups::NameLookup &lookup, std::function<QString()> condition = {})
+    {
+        nome = lookup;
+        condicao = std::move(condition);
+        return *this;
+    }
+    CodeFieldRow &picksFrom(std::function<QString()> statement)
+    {
+        pesquisa = std::move(statement);
+        return *this;
+    }
+    CodeFieldRow &picksWithFocusIn(CodeField field)
+    {
+        focoNaPesquisa = field;
+        return *this;
+    }
+    CodeFieldRow &checksFirst(std::function<void()> rule)
+    {
+        antes = std::move(rule);
+        return *this;
+    }
+    CodeFieldRow &thenDoes(std::function<void(bool lookedUp)> rule)
+    {
+        depois = std::move(rule);
+        return *this;
+    }
+    // The filter takes the numeric edit's value, or the edit's text.
+    CodeFieldRow &feeds(double Filters::*member)
+    {
+        numberFilter = member;
+        return *this;
+    }
+    CodeFieldRow &feeds(QString Filters::*member)
+    {
+        textFilter = member;
+        return *this;
+    }
+    CodeFieldRow &printedAs(NameLabel label)
+    {
+        impresso = label;
+        return *this;
+    }
+
+    CodeField id;
+    const char *caption;
+    const char *editName = nullptr;
+    const char *buttonName = nullptr;
+    const char *labelName = nullptr;
+    Where where = Where::BelowLines;
+    bool text = false;
+    const char *todos = nullptr;   // in Portuguese, as the report prints it
+    lookups::NameLookup nome;
+    std::function<QString()> condicao;   // the extra condition of the name lookup
+    std::function<QString()> pesquisa;   // the lookup dialog's statement
+    std::optional<CodeField> focoNaPesquisa;   // the field the lookup focuses, when not its own
+    // The field's own rules: before the name lookup (a refusal aborts), and
+    // after the label is written (looked up = a code other than 0).
+    std::function<void()> antes;
+    std::function<void(bool lookedUp)> depois;
+    double Filters::*numberFilter = nullptr;
+    QString Filters::*textFilter = nullptr;
+    std::optional<NameLabel> impresso;
+
+    // Made with the panel.
+    QLineEdit *edit = nullptr;
+    forms::TNumEdit *number = nullptr;   // the edit, but for a plain text field
+    QToolButton *button = nullptr;
+    QLabel *name = nullptr;
+    bool labelTodos = false;   // the label shows "<Todos>"/"<Todas>"
+};
+
 TF_RomaneioProducaoLinha::TF_RomaneioProducaoLinha(QWidget *parent)
     : forms::TF_Print_Form5(parent),
-      Q_RelData(std::make_unique<data::Query>()),
-      Q_RelPeriodo(std::make_unique<data::Query>()),
       Q_Linha(std::make_unique<data::Query>())
 {
     setObjectName(QStringLiteral("F_RomaneioProducaoLinha"));
 
-    Q_RelData->setSqlText(relDataSql());
-    Q_RelPeriodo->setSqlText(relPeriodoSql());
     Q_Linha->setSqlText(linhaSql());
     // Declared as an integer with default 0; the company goes in as a float
     // before each open.
@@ -87,8 +194,8 @@ TF_RomaneioProducaoLinha::TF_RomaneioProducaoLinha(QWidget *parent)
     Q_Linha->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(0);
 
     m_run = std::make_unique<PackingListRun>(*this);
-    Q_Relatorio = &m_run->query();
 
+    m_codeFields = codeFieldTable();
     buildPanel();
     wire();
     retranslateUi();
@@ -99,6 +206,147 @@ TF_RomaneioProducaoLinha::~TF_RomaneioProducaoLinha() = default;
 PackingListLayouts &TF_RomaneioProducaoLinha::layouts() const
 {
     return m_run->layouts();
+}
+
+const data::Query &TF_RomaneioProducaoLinha::Q_Relatorio() const
+{
+    return m_run->query();
+}
+
+// ---- the code fields ---------------------------------------------------------
+
+std::vector<TF_RomaneioProducaoLinha::CodeFieldRow> TF_RomaneioProducaoLinha::codeFieldTable()
+{
+    using Where = CodeFieldRow::Where;
+    std::vector<CodeFieldRow> table;
+    table.push_back(CodeFieldRow(CodeField::Empresa, QT_TR_NOOP("Empresa"))
+                        .widgets("edtEmpresa", "btnEmpresa", "lblNomeEmpresa")
+                        .at(Where::AboveDates)
+                        .allAs(kTodas)
+                        .namedFrom(lookups::nomeEmpresa())
+                        .picksFrom([] { return lookups::empresa(); })
+                        .thenDoes([this](bool) {
+                            pnlLocalProducao->setVisible(UsaProducaoPorLocal());
+                            CarregaLinhasProducao();
+                        })
+                        .feeds(&Filters::empresa));
+    table.push_back(CodeFieldRow(CodeField::Lote, QT_TR_NOOP("Lote"))
+                        .widgets("NumEdit1", "SpeedButton1", "Label3")
+                        .allAs(kTodos)
+                        .namedFrom(lookups::nomeLote(),
+                                   [this] {
+                                       // A lot number is unique within a company: with a line of
+                                       // one company selected, the lot is looked up among that
+                                       // company's lots.
+                                       const double empresa = empresaDaLinhaAtual();
+                                       return empresa != 0 ? QStringLiteral(" codigo_empresa = ") + codeText(empresa)
+                                                           : QString();
+                                   })
+                        .picksFrom([] { return lookups::lote(); })
+                        .feeds(&Filters::lote)
+                        .printedAs(NameLabel::Lote));
+    table.push_back(CodeFieldRow(CodeField::Familia, QT_TR_NOOP("Família"))
+                        .widgets("NumEdit3", "SpeedButton3", "Label9")
+                        .allAs(kTodas)
+                        .namedFrom(lookups::nomeFamilia())
+                        .picksFrom([] { return lookups::familia(); })
+                        .thenDoes([this](bool lookedUp) {
+                            if (!lookedUp)
+                                return;
+                            const CodeFieldRow &grupo = row(CodeField::Grupo);
+                            grupo.edit->setEnabled(true);
+                            grupo.button->setEnabled(true);
+                            grupo.edit->setFocus();
+                        })
+                        .feeds(&Filters::familia)
+                        .printedAs(NameLabel::Familia));
+    table.push_back(CodeFieldRow(CodeField::Grupo, QT_TR_NOOP("Grupo"))
+                        .widgets("NumEdit4", "SpeedButton4", "Label10")
+                        .allAs(kTodos)
+                        .namedFrom(lookups::nomeGrupo(),
+                                   [this] {
+                                       return QStringLiteral("codigo_familia = ") + codeText(valor(CodeField::Familia));
+                                   })
+                        .picksFrom([this] { return lookups::grupo(qint64(valor(CodeField::Familia))); })
+                        .checksFirst([this] {
+                            if (valor(CodeField::Familia) == 0)
+                                recusa(Output::Screen, tr(kInformeFamilia), row(CodeField::Familia).edit);
+                        })
+                        .feeds(&Filters::grupo)
+                        .printedAs(NameLabel::Grupo));
+    table.push_back(CodeFieldRow(CodeField::Linha, QT_TR_NOOP("Linha"))
+                        .widgets("NumEdit6", "SpeedButton6", "Label14")
+                        .plainText()
+                        .allAs(kTodas)
+                        .namedFrom(lookups::nomeLinha())
+                        .picksFrom([] { return lookups::linha(); })
+                        // The line is chosen on the way to the product.
+                        .picksWithFocusIn(CodeField::Produto)
+                        .thenDoes([this](bool lookedUp) {
+                            const CodeFieldRow &linha = row(CodeField::Linha);
+                            if (lookedUp && !linha.name->text().isEmpty())
+                                sequencial_linha = data::BuscaValor(lookups::sequencialLinha().tabela,
+                                                                    lookups::sequencialLinha().campo,
+                                                                    lookups::sequencialLinha().chave, QString(),
+                                                                    linha.edit->text())
+                                                       .toDouble();
+                        })
+                        .feeds(&Filters::linha)
+                        .printedAs(NameLabel::Linha));
+    table.push_back(CodeFieldRow(CodeField::Produto, QT_TR_NOOP("Produto"))
+                        .widgets("NumEdit2", "SpeedButton2", "Label8")
+                        .allAs(kTodos)
+                        .namedFrom(lookups::nomeProduto())
+                        .picksFrom([this] {
+                            return lookups::produto(qint64(valor(CodeField::Familia)), qint64(valor(CodeField::Grupo)),
+                                                    qint64(sequencial_linha));
+                        })
+                        // As typed: the report binds the product code as text.
+                        .feeds(&Filters::produto)
+                        .printedAs(NameLabel::Produto));
+    table.push_back(CodeFieldRow(CodeField::OrdemProducao, QT_TR_NOOP("Ordem Produção"))
+                        .widgets("NumEdit5", "SpeedButton5", "Label12")
+                        .allAs(kTodas)
+                        .namedFrom(lookups::nomeOrdemProducao())
+                        .picksFrom([this] {
+                            return lookups::ordemProducao(edtDataInicial->date(), edtDataFinal->date());
+                        })
+                        .feeds(&Filters::ordem)
+                        .printedAs(NameLabel::Ordem));
+    table.push_back(CodeFieldRow(CodeField::LocalProducao, QT_TR_NOOP("Local de Produção"))
+                        .widgets("edtLocalProducao", "btnLocalProducao", "lblLocalProducao")
+                        .at(Where::PlacePanel)
+                        .allAs(kTodos)
+                        .namedFrom(lookups::nomeLocalProducao())
+                        .picksFrom([] { return lookups::localProducao(); })
+                        .feeds(&Filters::local));
+    return table;
+}
+
+TF_RomaneioProducaoLinha::CodeFieldRow &TF_RomaneioProducaoLinha::row(CodeField field)
+{
+    return const_cast<CodeFieldRow &>(std::as_const(*this).row(field));
+}
+
+const TF_RomaneioProducaoLinha::CodeFieldRow &TF_RomaneioProducaoLinha::row(CodeField field) const
+{
+    for (const CodeFieldRow &f : m_codeFields)
+        if (f.id == field)
+            return f;
+    throw std::logic_error("a code field missing from the packing-list form's table");
+}
+
+TF_RomaneioProducaoLinha::CodeFieldRow *TF_RomaneioProducaoLinha::rowOf(const QObject *edit)
+{
+    for (CodeFieldRow &f : m_codeFields)
+        if (f.edit == edit)
+            return &f;
+    return nullptr;
+}
+
+double TF_RomaneioProducaoLinha::valor(CodeField field) const
+{
+    return row(field).number->value();
 }
 
 // ---- the panel -------------------------------------------------------------
@@ -132,49 +380,62 @@ void TF_RomaneioProducaoLinha::buildPanel()
         m_captions.push_back({l, text});
         return l;
     };
-    auto numEdit = [&](QWidget *panel, const QString &name) {
-        auto *e = new forms::TNumEdit(panel);
-        e->setObjectName(name);
-        e->setDecimals(0);
-        e->setShowSeparator(false);
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setFixedWidth(editWidth);
-        e->setValue(0);
-        return e;
+    auto codeEdit = [&](QWidget *panel, CodeFieldRow &f) {
+        if (f.text) {
+            f.edit = new QLineEdit(QStringLiteral("0"), panel);
+            f.edit->setMaxLength(10);
+        } else {
+            f.number = new forms::TNumEdit(panel);
+            f.number->setDecimals(0);
+            f.number->setShowSeparator(false);
+            f.edit = f.number;
+        }
+        f.edit->setObjectName(QLatin1String(f.editName));
+        f.edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        f.edit->setFixedWidth(editWidth);
+        if (f.number)
+            f.number->setValue(0);
     };
-    auto button = [&](QWidget *panel, const QString &name) {
+    auto button = [&](QWidget *panel, const char *name) {
         auto *b = new QToolButton(panel);
-        b->setObjectName(name);
+        b->setObjectName(QLatin1String(name));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setIcon(lookupIcon(this));
         return b;
     };
-    auto nameLabel = [&](QWidget *panel, const QString &name) {
+    auto nameLabel = [&](QWidget *panel, const char *name) {
         auto *l = new QLabel(panel);
-        l->setObjectName(name);
+        l->setObjectName(QLatin1String(name));
         l->setFont(nameFont);
         l->setPalette(navy);
         l->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
         return l;
+    };
+    // The panel's fields in tab order, as they are laid out; the lookup
+    // buttons take no focus.
+    std::vector<QWidget *> tabOrder;
+    auto codeRows = [&](QWidget *panel, QGridLayout *g, int &row, CodeFieldRow::Where where) {
+        for (CodeFieldRow &f : m_codeFields) {
+            if (f.where != where)
+                continue;
+            codeEdit(panel, f);
+            f.button = button(panel, f.buttonName);
+            f.name = nameLabel(panel, f.labelName);
+            g->addWidget(caption(panel, f.caption), row, 0);
+            g->addWidget(f.edit, row, 1);
+            g->addWidget(f.button, row, 2);
+            g->addWidget(f.name, row, 3);
+            ++row;
+            tabOrder.push_back(f.edit);
+        }
     };
 
     auto *panel1 = new QWidget(clientArea());
     panel1->setObjectName(QStringLiteral("Panel1"));
     QGridLayout *g = makeGrid(panel1);
     int row = 0;
-    auto codeRow = [&](const char *text, QWidget *edit, QToolButton *b, QLabel *l) {
-        g->addWidget(caption(panel1, text), row, 0);
-        g->addWidget(edit, row, 1);
-        g->addWidget(b, row, 2);
-        g->addWidget(l, row, 3);
-        ++row;
-    };
-
-    edtEmpresa = numEdit(panel1, QStringLiteral("edtEmpresa"));
-    btnEmpresa = button(panel1, QStringLiteral("btnEmpresa"));
-    lblNomeEmpresa = nameLabel(panel1, QStringLiteral("lblNomeEmpresa"));
-    codeRow(QT_TR_NOOP("Empresa"), edtEmpresa, btnEmpresa, lblNomeEmpresa);
+    codeRows(panel1, g, row, CodeFieldRow::Where::AboveDates);
 
     auto *dates = new QWidget(panel1);
     auto *datesBox = new QHBoxLayout(dates);
@@ -196,6 +457,8 @@ void TF_RomaneioProducaoLinha::buildPanel()
     g->addWidget(caption(panel1, QT_TR_NOOP("Data de Produção")), row, 0);
     g->addWidget(dates, row, 1, 1, 3);
     ++row;
+    tabOrder.push_back(edtDataInicial);
+    tabOrder.push_back(edtDataFinal);
 
     DBLookupComboBox1 = new QComboBox(panel1);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
@@ -204,52 +467,15 @@ void TF_RomaneioProducaoLinha::buildPanel()
     g->addWidget(caption(panel1, QT_TR_NOOP("Linha de Produção")), row, 0);
     g->addWidget(DBLookupComboBox1, row, 1, 1, 3);
     ++row;
+    tabOrder.push_back(DBLookupComboBox1);
 
-    NumEdit1 = numEdit(panel1, QStringLiteral("NumEdit1"));
-    SpeedButton1 = button(panel1, QStringLiteral("SpeedButton1"));
-    Label3 = nameLabel(panel1, QStringLiteral("Label3"));
-    codeRow(QT_TR_NOOP("Lote"), NumEdit1, SpeedButton1, Label3);
-
-    NumEdit3 = numEdit(panel1, QStringLiteral("NumEdit3"));
-    SpeedButton3 = button(panel1, QStringLiteral("SpeedButton3"));
-    Label9 = nameLabel(panel1, QStringLiteral("Label9"));
-    codeRow(QT_TR_NOOP("Família"), NumEdit3, SpeedButton3, Label9);
-
-    NumEdit4 = numEdit(panel1, QStringLiteral("NumEdit4"));
-    SpeedButton4 = button(panel1, QStringLiteral("SpeedButton4"));
-    Label10 = nameLabel(panel1, QStringLiteral("Label10"));
-    codeRow(QT_TR_NOOP("Grupo"), NumEdit4, SpeedButton4, Label10);
-
-    NumEdit6 = new QLineEdit(QStringLiteral("0"), panel1);
-    NumEdit6->setObjectName(QStringLiteral("NumEdit6"));
-    NumEdit6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    NumEdit6->setFixedWidth(editWidth);
-    NumEdit6->setMaxLength(10);
-    SpeedButton6 = button(panel1, QStringLiteral("SpeedButton6"));
-    Label14 = nameLabel(panel1, QStringLiteral("Label14"));
-    codeRow(QT_TR_NOOP("Linha"), NumEdit6, SpeedButton6, Label14);
-
-    NumEdit2 = numEdit(panel1, QStringLiteral("NumEdit2"));
-    SpeedButton2 = button(panel1, QStringLiteral("SpeedButton2"));
-    Label8 = nameLabel(panel1, QStringLiteral("Label8"));
-    codeRow(QT_TR_NOOP("Produto"), NumEdit2, SpeedButton2, Label8);
-
-    NumEdit5 = numEdit(panel1, QStringLiteral("NumEdit5"));
-    SpeedButton5 = button(panel1, QStringLiteral("SpeedButton5"));
-    Label12 = nameLabel(panel1, QStringLiteral("Label12"));
-    codeRow(QT_TR_NOOP("Ordem Produção"), NumEdit5, SpeedButton5, Label12);
+    codeRows(panel1, g, row, CodeFieldRow::Where::BelowLines);
     outer->addWidget(panel1);
 
     pnlLocalProducao = new QWidget(clientArea());
     pnlLocalProducao->setObjectName(QStringLiteral("pnlLocalProducao"));
-    QGridLayout *lg = makeGrid(pnlLocalProducao);
-    edtLocalProducao = numEdit(pnlLocalProducao, QStringLiteral("edtLocalProducao"));
-    btnLocalProducao = button(pnlLocalProducao, QStringLiteral("btnLocalProducao"));
-    lblLocalProducao = nameLabel(pnlLocalProducao, QStringLiteral("lblLocalProducao"));
-    lg->addWidget(caption(pnlLocalProducao, QT_TR_NOOP("Local de Produção")), 0, 0);
-    lg->addWidget(edtLocalProducao, 0, 1);
-    lg->addWidget(btnLocalProducao, 0, 2);
-    lg->addWidget(lblLocalProducao, 0, 3);
+    int placeRow = 0;
+    codeRows(pnlLocalProducao, makeGrid(pnlLocalProducao), placeRow, CodeFieldRow::Where::PlacePanel);
     outer->addWidget(pnlLocalProducao);
 
     auto *panel2 = new QWidget(clientArea());
@@ -276,87 +502,29 @@ void TF_RomaneioProducaoLinha::buildPanel()
     p2->addStretch(1);
     outer->addWidget(panel2);
     outer->addStretch(1);
+    tabOrder.push_back(cbListaCaixa);
+    tabOrder.push_back(m_layoutChoice->button(0));
 
-    // Tab order of the panel; the lookup buttons take no focus.
-    QWidget *order[] = {edtEmpresa, edtDataInicial, edtDataFinal, DBLookupComboBox1, NumEdit1, NumEdit3,
-                        NumEdit4,   NumEdit6,       NumEdit2,     NumEdit5,          edtLocalProducao,
-                        cbListaCaixa, m_layoutChoice->button(0)};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void TF_RomaneioProducaoLinha::wire()
 {
-    const auto semFiltro = [] { return QString(); };
-    m_codeFields = {
-        {edtEmpresa, btnEmpresa, lblNomeEmpresa, lookups::nomeEmpresa(), kTodas, [] { return lookups::empresa(); }, semFiltro, {},
-         [this](bool) {
-             pnlLocalProducao->setVisible(UsaProducaoPorLocal());
-             CarregaLinhasProducao();
-         },
-         nullptr},
-        {NumEdit1, SpeedButton1, Label3, lookups::nomeLote(), kTodos, [] { return lookups::lote(); },
-         [this] {
-             // A lot number is unique within a company: with a line of one
-             // company selected, the lot is looked up among that company's lots.
-             const double empresa = empresaDaLinhaAtual();
-             return empresa != 0 ? QStringLiteral(" codigo_empresa = ") + codeText(empresa) : QString();
-         },
-         {}, {}, nullptr},
-        {NumEdit3, SpeedButton3, Label9, lookups::nomeFamilia(), kTodas, [] { return lookups::familia(); }, semFiltro, {},
-         [this](bool lookedUp) {
-             if (!lookedUp)
-                 return;
-             NumEdit4->setEnabled(true);
-             SpeedButton4->setEnabled(true);
-             NumEdit4->setFocus();
-         },
-         nullptr},
-        {NumEdit4, SpeedButton4, Label10, lookups::nomeGrupo(), kTodos, [this] { return lookups::grupo(qint64(NumEdit3->value())); },
-         [this] { return QStringLiteral("codigo_familia = ") + codeText(NumEdit3->value()); },
-         [this] {
-             if (NumEdit3->value() == 0) {
-                 QMessageBox::warning(this, tr(".:: Advertência ::."), tr(kInformeFamilia));
-                 NumEdit3->setFocus();
-                 forms::abortSilently();
-             }
-         },
-         {}, nullptr},
-        {NumEdit6, SpeedButton6, Label14, lookups::nomeLinha(), kTodas, [] { return lookups::linha(); }, semFiltro, {},
-         [this](bool lookedUp) {
-             if (lookedUp && !Label14->text().isEmpty())
-                 sequencial_linha = data::BuscaValor(lookups::sequencialLinha().tabela,
-                                                     lookups::sequencialLinha().campo,
-                                                     lookups::sequencialLinha().chave, QString(), NumEdit6->text())
-                                        .toDouble();
-         },
-         // The line is chosen on the way to the product.
-         NumEdit2},
-        {NumEdit2, SpeedButton2, Label8, lookups::nomeProduto(), kTodos,
-         [this] {
-             return lookups::produto(qint64(NumEdit3->value()), qint64(NumEdit4->value()), qint64(sequencial_linha));
-         },
-         semFiltro, {}, {}, nullptr},
-        {NumEdit5, SpeedButton5, Label12, lookups::nomeOrdemProducao(), kTodas,
-         [this] { return lookups::ordemProducao(edtDataInicial->date(), edtDataFinal->date()); }, semFiltro, {}, {},
-         nullptr},
-        {edtLocalProducao, btnLocalProducao, lblLocalProducao, lookups::nomeLocalProducao(), kTodos,
-         [] { return lookups::localProducao(); }, semFiltro, {}, {}, nullptr},
-    };
-
-    // F3 on a code field runs its lookup button; the Linha field's exit check
-    // runs when it loses the focus, as the numeric edits' do.
-    for (const CodeField &f : m_codeFields) {
-        QLineEdit *edit = f.edit;
-        if (auto *number = qobject_cast<forms::TNumEdit *>(edit))
-            number->onExit = [this](forms::TNumEdit &e) { CodigoExit(&e); };
-        connect(f.button, &QToolButton::clicked, this, forms::guarded([this, edit] { CodigoClick(edit); }));
-        edit->installEventFilter(this);
+    // F3 on a code field runs its lookup button (eventFilter); a plain text
+    // field's exit check runs when it loses the focus, as the numeric edits'
+    // do on their exit.
+    for (CodeFieldRow &f : m_codeFields) {
+        const CodeField id = f.id;
+        if (f.number)
+            f.number->onExit = [this, id](forms::TNumEdit &) { CodigoExit(row(id)); };
+        connect(f.button, &QToolButton::clicked, this, forms::guarded([this, id] { CodigoClick(row(id)); }));
+        f.edit->installEventFilter(this);
     }
     // The packing list is also wanted in a spreadsheet.
     B_Exportar->setVisible(true);
     connect(B_Exportar, &QToolButton::clicked, this, forms::guarded([this] { B_ExportarClick(B_Exportar); }));
-    for (const CodeField &f : m_codeFields)
+    for (CodeFieldRow &f : m_codeFields)
         mostraTodos(f);
 }
 
@@ -365,9 +533,9 @@ void TF_RomaneioProducaoLinha::retranslateUi()
     setWindowTitle(tr("Romaneio de Produção"));
     for (const auto &[label, text] : m_captions)
         label->setText(tr(text));
-    for (const CodeField &f : m_codeFields) {
+    for (const CodeFieldRow &f : m_codeFields) {
         f.button->setToolTip(tr("Pesquisar (F3)"));
-        if (m_mostraTodos.contains(f.name))
+        if (f.labelTodos)
             f.name->setText(tr(f.todos));
     }
     cbListaCaixa->setText(tr("Listar caixas estornadas pela requisição de produtos"));
@@ -378,35 +546,25 @@ void TF_RomaneioProducaoLinha::retranslateUi()
         m_layoutChoice->button(i)->setText(tr(layouts[i]));
 }
 
-void TF_RomaneioProducaoLinha::mostraTodos(const CodeField &f)
+void TF_RomaneioProducaoLinha::mostraTodos(CodeFieldRow &f)
 {
     f.name->setText(tr(f.todos));
-    m_mostraTodos.insert(f.name);
-}
-
-const TF_RomaneioProducaoLinha::CodeField &TF_RomaneioProducaoLinha::codeField(const QObject *edit) const
-{
-    for (const CodeField &f : m_codeFields)
-        if (f.edit == edit)
-            return f;
-    throw std::logic_error("not a code field of the packing-list form");
+    f.labelTodos = true;
 }
 
 bool TF_RomaneioProducaoLinha::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
-        for (const CodeField &f : m_codeFields) {
-            if (f.edit == watched) {
-                f.button->click();
-                return true;
-            }
+    if (CodeFieldRow *f = rowOf(watched)) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+            f->button->click();
+            return true;
         }
-    }
-    if (watched == NumEdit6 && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        // Switching windows or opening a menu is not leaving the field.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            forms::runGuarded([this] { CodigoExit(NumEdit6); });
+        if (!f->number && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // Switching windows or opening a menu is not leaving the field.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                forms::runGuarded([this, f] { CodigoExit(*f); });
+        }
     }
     return forms::TF_Print_Form5::eventFilter(watched, event);
 }
@@ -430,14 +588,38 @@ void TF_RomaneioProducaoLinha::setRadioIndex(int index)
         b->setChecked(true);
 }
 
+void TF_RomaneioProducaoLinha::setPeriodo(const QDate &dataInicial, const QDate &dataFinal)
+{
+    edtDataInicial->setDate(dataInicial);
+    edtDataFinal->setDate(dataFinal);
+}
+
+std::pair<QDate, QDate> TF_RomaneioProducaoLinha::datasAceitas() const
+{
+    // Both date fields hold the same range.
+    return {edtDataInicial->minimumDate(), edtDataInicial->maximumDate()};
+}
+
+void TF_RomaneioProducaoLinha::setListaCaixa(bool listar)
+{
+    cbListaCaixa->setChecked(listar);
+}
+
+bool TF_RomaneioProducaoLinha::mostraLocalProducao() const
+{
+    // Hidden, not invisible: the form may be run without being shown.
+    return !pnlLocalProducao->isHidden();
+}
+
 // ---- defaults and production lines ------------------------------------------
 
 void TF_RomaneioProducaoLinha::FormShow(QObject *sender)
 {
     forms::TF_Print_Form5::FormShow(sender);
     pnlLocalProducao->setVisible(UsaProducaoPorLocal());
-    edtEmpresa->setValue(data::GetEmpresaAtual().toDouble());
-    mostraNome(codeField(edtEmpresa), codeText(edtEmpresa->value()));
+    CodeFieldRow &empresa = row(CodeField::Empresa);
+    empresa.number->setValue(data::GetEmpresaAtual().toDouble());
+    mostraNome(empresa, codeText(empresa.number->value()));
     CarregaLinhasProducao();
     edtDataInicial->setDate(data::GetDataHoraServidor().date());
     edtDataFinal->setDate(data::GetDataHoraServidor().date());
@@ -451,7 +633,8 @@ void TF_RomaneioProducaoLinha::FormShow(QObject *sender)
 bool TF_RomaneioProducaoLinha::UsaProducaoPorLocal()
 {
     try {
-        const QVariant empresa = data::Iif(edtEmpresa->value() == 0, data::GetEmpresaAtual(), edtEmpresa->value());
+        const double codigo = valor(CodeField::Empresa);
+        const QVariant empresa = data::Iif(codigo == 0, data::GetEmpresaAtual(), codigo);
         data::Query q;
         q.setSqlText(lookups::producaoPorLocal());
         q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
@@ -470,7 +653,7 @@ bool TF_RomaneioProducaoLinha::UsaProducaoPorLocal()
 void TF_RomaneioProducaoLinha::CarregaLinhasProducao()
 {
     Q_Linha->close();
-    Q_Linha->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(edtEmpresa->value());
+    Q_Linha->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(valor(CodeField::Empresa));
     abreLinhas();
 }
 
@@ -497,10 +680,11 @@ void TF_RomaneioProducaoLinha::abreLinhas()
     DBLookupComboBox1->setCurrentIndex(m_linhas.empty() ? -1 : current);
 }
 
-void TF_RomaneioProducaoLinha::selecionaLinhaProducao(double idLinhaProducao)
+bool TF_RomaneioProducaoLinha::selecionaLinhaProducao(double idLinhaProducao)
 {
     const int i = DBLookupComboBox1->findData(idLinhaProducao);
     DBLookupComboBox1->setCurrentIndex(i >= 0 ? i : (DBLookupComboBox1->count() ? 0 : -1));
+    return i >= 0;
 }
 
 double TF_RomaneioProducaoLinha::idLinhaProducaoAtual() const
@@ -517,23 +701,22 @@ double TF_RomaneioProducaoLinha::empresaDaLinhaAtual() const
 
 // ---- exit checks -------------------------------------------------------------
 
-void TF_RomaneioProducaoLinha::mostraNome(const CodeField &f, const QString &codigo)
+void TF_RomaneioProducaoLinha::mostraNome(CodeFieldRow &f, const QString &codigo)
 {
-    const QVariant nome = data::BuscaValor(f.nome.tabela, f.nome.campo, f.nome.chave, f.filtro(), codigo);
+    const QVariant nome = data::BuscaValor(f.nome.tabela, f.nome.campo, f.nome.chave,
+                                           f.condicao ? f.condicao() : QString(), codigo);
     f.name->setText(nome.isNull() ? QString() : nome.toString());
-    m_mostraTodos.remove(f.name);
+    f.labelTodos = false;
 }
 
-void TF_RomaneioProducaoLinha::CodigoExit(QLineEdit *edit)
+void TF_RomaneioProducaoLinha::CodigoExit(CodeFieldRow &f)
 {
-    const CodeField &f = codeField(edit);
-    auto *number = qobject_cast<forms::TNumEdit *>(edit);
-    // The Linha field is text: left empty it names nothing.
-    const QString codigo = number ? codeText(number->value()) : edit->text();
+    // A plain text field left empty names nothing.
+    const QString codigo = f.number ? codeText(f.number->value()) : f.edit->text();
     const bool lookedUp = !codigo.isEmpty() && codigo != QLatin1String("0");
     if (codigo.isEmpty()) {
         f.name->clear();
-        m_mostraTodos.remove(f.name);
+        f.labelTodos = false;
     } else if (!lookedUp) {
         mostraTodos(f);
     } else {
@@ -543,6 +726,16 @@ void TF_RomaneioProducaoLinha::CodigoExit(QLineEdit *edit)
     }
     if (f.depois)
         f.depois(lookedUp);
+}
+
+void TF_RomaneioProducaoLinha::informaCodigo(CodeField field, const QVariant &codigo)
+{
+    CodeFieldRow &f = row(field);
+    if (f.number)
+        f.number->setValue(codigo.toDouble());
+    else
+        f.edit->setText(codigo.toString());
+    CodigoExit(f);
 }
 
 // ---- lookups -------------------------------------------------------------------
@@ -558,18 +751,12 @@ QVariant TF_RomaneioProducaoLinha::pesquisa(const QString &sql)
     return dialog->Open(sql, 1, 2, 3, lookup::pgWordSearch, QString());
 }
 
-void TF_RomaneioProducaoLinha::CodigoClick(QLineEdit *edit)
+void TF_RomaneioProducaoLinha::CodigoClick(CodeFieldRow &f)
 {
-    const CodeField &f = codeField(edit);
-    (f.focoNaPesquisa ? f.focoNaPesquisa : edit)->setFocus();
+    (f.focoNaPesquisa ? row(*f.focoNaPesquisa).edit : f.edit)->setFocus();
     const QVariant chosen = pesquisa(f.pesquisa());
-    if (chosen.isNull())
-        return;
-    if (auto *number = qobject_cast<forms::TNumEdit *>(edit))
-        number->setValue(chosen.toDouble());
-    else
-        edit->setText(chosen.toString());
-    CodigoExit(edit);
+    if (!chosen.isNull())
+        informaCodigo(f.id, chosen);
 }
 
 // ---- the run ---------------------------------------------------------------------
@@ -604,35 +791,28 @@ void TF_RomaneioProducaoLinha::ExportaPlanilha(const QString &xlsxFile)
     run(Output::WorkbookFile);
 }
 
+void TF_RomaneioProducaoLinha::recusa(Output output, const QString &message, QWidget *focus, const QString &raised)
+{
+    if (output == Output::PdfFile || output == Output::WorkbookFile)
+        throw std::runtime_error((raised.isEmpty() ? message : raised).toStdString());
+    QMessageBox::warning(this, tr(".:: Advertência ::."), message);
+    focus->setFocus();
+    forms::abortSilently();
+}
+
 void TF_RomaneioProducaoLinha::run(Output output)
 {
-    if (NumEdit3->value() == 0 && NumEdit4->value() != 0) {
-        // Nobody is there to answer a message box in a scheduled run.
-        if (output == Output::PdfFile || output == Output::WorkbookFile)
-            throw std::runtime_error(QString::fromUtf8(kInformeFamilia).trimmed().toStdString());
-        QMessageBox::warning(this, tr(".:: Advertência ::."), tr(kInformeFamilia));
-        NumEdit3->setFocus();
-        forms::abortSilently();
-    }
+    if (valor(CodeField::Familia) == 0 && valor(CodeField::Grupo) != 0)
+        recusa(output, tr(kInformeFamilia), row(CodeField::Familia).edit,
+               QString::fromUtf8(kInformeFamilia).trimmed());
     // A period that ends before it starts holds no production: a report of
     // headers alone would read as a period without any.
-    if (edtDataInicial->date() > edtDataFinal->date()) {
-        if (output == Output::PdfFile || output == Output::WorkbookFile)
-            throw std::runtime_error(tr(kPeriodoInvertido).toStdString());
-        QMessageBox::warning(this, tr(".:: Advertência ::."), tr(kPeriodoInvertido));
-        edtDataInicial->setFocus();
-        forms::abortSilently();
-    }
-
+    if (edtDataInicial->date() > edtDataFinal->date())
+        recusa(output, tr(kPeriodoInvertido), edtDataInicial);
     // A company typed by code that the user may not see, or none at all:
     // the report would print its name over no rows.
-    if (const QString recusa = lookups::empresaRecusada(edtEmpresa->value()); !recusa.isEmpty()) {
-        if (output == Output::PdfFile || output == Output::WorkbookFile)
-            throw std::runtime_error(recusa.toStdString());
-        QMessageBox::warning(this, tr(".:: Advertência ::."), recusa);
-        edtEmpresa->setFocus();
-        forms::abortSilently();
-    }
+    if (const QString recusada = lookups::empresaRecusada(valor(CodeField::Empresa)); !recusada.isEmpty())
+        recusa(output, recusada, row(CodeField::Empresa).edit);
 
     const Layout layout = layoutFromIndex(radioIndex());
     report::Report *opened = nullptr;
@@ -645,35 +825,26 @@ void TF_RomaneioProducaoLinha::run(Output output)
     switch (output) {
     case Output::Printer:
         m_run->toPrinter();
-        break;
+        return;
     case Output::PdfFile:
         m_run->toPdf(m_pdfFile);
-        break;
+        return;
     case Output::Export:
-    case Output::WorkbookFile: {
-        struct CloseQuery
-        {
-            data::Query &q;
-            ~CloseQuery() { q.close(); }
-        } closeQuery{*Q_Relatorio};
-        if (output == Output::WorkbookFile)
-            forms::GravaPlanilhaRelatorio(*Q_Relatorio, m_xlsxFile);
-        else
-            exportar_relatorio(Q_Relatorio, &report, 0);
+    case Output::WorkbookFile:
+    case Output::Screen:
         break;
     }
-    case Output::Screen: {
-        // The preview lives for this run only; the query is closed whether
-        // the preview ends normally or by an error.
-        struct CloseQuery
-        {
-            data::Query &q;
-            ~CloseQuery() { q.close(); }
-        } closeQuery{*Q_Relatorio};
+    // The rows and the preview are for this run only; the query is closed
+    // whether they end normally or by an error.
+    data::Query &relatorio = m_run->query();
+    const auto closeQuery = qScopeGuard([&relatorio] { relatorio.close(); });
+    if (output == Output::WorkbookFile) {
+        forms::GravaPlanilhaRelatorio(relatorio, m_xlsxFile);
+    } else if (output == Output::Export) {
+        exportar_relatorio(&relatorio, &report, 0);
+    } else {
         report.setDeviceType(QStringLiteral("Screen"));
         Preview(B_Visualiza, report);
-        break;
-    }
     }
 }
 
@@ -682,57 +853,40 @@ void TF_RomaneioProducaoLinha::run(Output output)
 Filters TF_RomaneioProducaoLinha::filterValues() const
 {
     Filters f;
-    f.empresa = edtEmpresa->value();
     f.dataInicial = edtDataInicial->date();
     f.dataFinal = edtDataFinal->date();
     f.linhaProducao = idLinhaProducaoAtual();
-    f.lote = NumEdit1->value();
-    f.familia = NumEdit3->value();
-    f.grupo = NumEdit4->value();
-    f.linha = NumEdit6->text();
-    f.produto = NumEdit2->text();
-    f.ordem = NumEdit5->value();
-    f.local = edtLocalProducao->value();
     f.listaCaixa = cbListaCaixa->isChecked();
+    for (const CodeFieldRow &c : m_codeFields) {
+        if (c.numberFilter)
+            f.*c.numberFilter = c.number->value();
+        if (c.textFilter)
+            f.*c.textFilter = c.edit->text();
+    }
     return f;
 }
 
 QString TF_RomaneioProducaoLinha::nameLabelText(NameLabel label) const
 {
-    switch (label) {
-    case NameLabel::Lote:
-        return printedName(Label3);
-    case NameLabel::Familia:
-        return printedName(Label9);
-    case NameLabel::Grupo:
-        return printedName(Label10);
-    case NameLabel::Linha:
-        return printedName(Label14);
-    case NameLabel::Produto:
-        return printedName(Label8);
-    case NameLabel::Ordem:
-        return printedName(Label12);
-    }
+    for (const CodeFieldRow &f : m_codeFields)
+        if (f.impresso == label)
+            return printedName(f);
     return {};
 }
 
 QString TF_RomaneioProducaoLinha::empresaText() const
 {
-    return codeText(edtEmpresa->value());
+    return codeText(valor(CodeField::Empresa));
 }
 
 QString TF_RomaneioProducaoLinha::empresaNameText() const
 {
-    return printedName(lblNomeEmpresa);
+    return printedName(row(CodeField::Empresa));
 }
 
-QString TF_RomaneioProducaoLinha::printedName(const QLabel *label) const
+QString TF_RomaneioProducaoLinha::printedName(const CodeFieldRow &f) const
 {
-    if (m_mostraTodos.contains(label))
-        for (const CodeField &f : m_codeFields)
-            if (f.name == label)
-                return QString::fromUtf8(f.todos);
-    return label->text();
+    return f.labelTodos ? QString::fromUtf8(f.todos) : f.name->text();
 }
 
 QString TF_RomaneioProducaoLinha::linhaProducaoDescricao() const

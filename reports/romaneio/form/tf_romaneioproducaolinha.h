@@ -10,15 +10,19 @@
 // the bold label beside its button ("<Todos>"/"<Todas>" at 0, empty for a code
 // the table does not have); F3 or the button picks a code through
 // F_PesquisaGlobal5.
+//
+// The widgets are the form's own. Callers drive the panel through the
+// operations below, as a user would by typing and leaving each field; the
+// widgets carry the object names the screen tests find them by (edtEmpresa,
+// NumEdit1 to NumEdit6, SpeedButton1 to SpeedButton6, Label3,
+// DBLookupComboBox1, cbListaCaixa, RadioGroup1, pnlLocalProducao, ...).
 
 #include <romaneio/forms/tf_print_form5.h>
-#include <romaneio/form/lookup_statements.h>
 #include <romaneio/layouts/filter_panel.h>
 #include <romaneio/statements.h>
 
-#include <QSet>
+#include <QDate>
 #include <QVariant>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,14 +33,9 @@ class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QToolButton;
 
 namespace romaneio::data {
 class Query;
-}
-namespace romaneio::forms {
-class TNumEdit;
 }
 
 namespace romaneio::packinglist {
@@ -51,78 +50,52 @@ public:
     explicit TF_RomaneioProducaoLinha(QWidget *parent = nullptr);
     ~TF_RomaneioProducaoLinha() override;
 
-    // Panel1, in tab order.
-    forms::TNumEdit *edtEmpresa = nullptr;
-    QToolButton *btnEmpresa = nullptr;
-    QLabel *lblNomeEmpresa = nullptr;
-    QDateEdit *edtDataInicial = nullptr;
-    QDateEdit *edtDataFinal = nullptr;
-    QComboBox *DBLookupComboBox1 = nullptr;   // Q_Linha: ID_LINHA_PRODUCAO shown as DESCRICAO
-    forms::TNumEdit *NumEdit1 = nullptr;      // Lote
-    QToolButton *SpeedButton1 = nullptr;
-    QLabel *Label3 = nullptr;
-    forms::TNumEdit *NumEdit3 = nullptr;      // Família
-    QToolButton *SpeedButton3 = nullptr;
-    QLabel *Label9 = nullptr;
-    forms::TNumEdit *NumEdit4 = nullptr;      // Grupo
-    QToolButton *SpeedButton4 = nullptr;
-    QLabel *Label10 = nullptr;
-    QLineEdit *NumEdit6 = nullptr;            // Linha (text)
-    QToolButton *SpeedButton6 = nullptr;
-    QLabel *Label14 = nullptr;
-    forms::TNumEdit *NumEdit2 = nullptr;      // Produto
-    QToolButton *SpeedButton2 = nullptr;
-    QLabel *Label8 = nullptr;
-    forms::TNumEdit *NumEdit5 = nullptr;      // Ordem Produção
-    QToolButton *SpeedButton5 = nullptr;
-    QLabel *Label12 = nullptr;
-    // pnlLocalProducao
-    QWidget *pnlLocalProducao = nullptr;
-    forms::TNumEdit *edtLocalProducao = nullptr;
-    QToolButton *btnLocalProducao = nullptr;
-    QLabel *lblLocalProducao = nullptr;
-    // Panel2
-    QCheckBox *cbListaCaixa = nullptr;
-    QGroupBox *RadioGroup1 = nullptr;
-    int radioIndex() const;
-    void setRadioIndex(int index);
-
-    // The internal sequence of the commercial line chosen in Linha; it only
-    // restricts the product lookup.
-    double sequencial_linha = 0;
-
-    // The report statement of the packing-list run.
-    data::Query *Q_Relatorio = nullptr;
-    std::unique_ptr<data::Query> Q_RelData;      // template, never opened
-    std::unique_ptr<data::Query> Q_RelPeriodo;   // template, never opened
-    std::unique_ptr<data::Query> Q_Linha;
-    PackingListLayouts &layouts() const;
+    // The code fields of the panel, in tab order.
+    enum class CodeField { Empresa, Lote, Familia, Grupo, Linha, Produto, OrdemProducao, LocalProducao };
 
     void FormShow(QObject *sender) override;
     void B_VisualizaClick(QObject *sender) override;
     void B_ImprimeClick(QObject *sender) override;
-
-    // The exit check of a code field (edtEmpresa, NumEdit1 to NumEdit6,
-    // edtLocalProducao): the name found for the code goes into the field's
-    // label, then whatever the field decides for the rest of the panel.
-    void CodigoExit(QLineEdit *edit);
-    // The lookup of a code field: the code picked is written into the field
-    // and its exit check runs, as if it had been typed.
-    void CodigoClick(QLineEdit *edit);
-
-    bool UsaProducaoPorLocal();
-    void CarregaLinhasProducao();
-
-    // The same run as "&Imprime", written to a PDF file without any dialog
-    // (scheduled runs). The filters are those the panel holds.
-    void ImprimeEmArquivo(const QString &pdfFile);
-
     // "E&xportar": the chosen layout's report statement, opened with the
     // panel's filters, goes to the export dialog (its rows to a workbook, or
     // the layout to PDF).
     void B_ExportarClick(QObject *sender);
+
+    // The same run as "&Imprime", written to a PDF file without any dialog
+    // (scheduled runs). The filters are those the panel holds.
+    void ImprimeEmArquivo(const QString &pdfFile);
     // The rows of the same run written to a workbook without any dialog.
     void ExportaPlanilha(const QString &xlsxFile);
+
+    // A code written into its field and the field left: its exit check runs
+    // (name label, refusals, what it decides for the rest of the panel) as
+    // if the code had been typed. A number for the numeric fields, the text
+    // for Linha.
+    void informaCodigo(CodeField field, const QVariant &codigo);
+    // The production period. A date outside datasAceitas() would be moved
+    // to the nearer limit by its field.
+    void setPeriodo(const QDate &dataInicial, const QDate &dataFinal);
+    std::pair<QDate, QDate> datasAceitas() const;
+    // Selects the production line with this id (0 = "0 - TODAS"); false, and
+    // "0 - TODAS" selected, when the list does not hold it.
+    bool selecionaLinhaProducao(double idLinhaProducao);
+    // cbListaCaixa: list the boxes reversed by the product requisition.
+    void setListaCaixa(bool listar);
+    // The layout chosen in RadioGroup1: 0 "Analítico", 1 "Sintético por
+    // Data", 2 "Sintético por Período".
+    int radioIndex() const;
+    void setRadioIndex(int index);
+
+    // Whether the panel offers the production place (the company works by
+    // place; decided when the company is shown or left).
+    bool mostraLocalProducao() const;
+    // Asks the server whether the company of the panel (or, at 0, the
+    // connection's) works by production place.
+    bool UsaProducaoPorLocal();
+
+    // Q_Relatorio, the report statement, as the last run left it.
+    const data::Query &Q_Relatorio() const;
+    PackingListLayouts &layouts() const;
 
     // FilterPanel, read by the layouts while pages are generated.
     Filters filterValues() const override;
@@ -131,52 +104,69 @@ public:
     QString empresaNameText() const override;
     QString linhaProducaoDescricao() const override;
 
-    // The current row of Q_Linha (the line selected in DBLookupComboBox1).
-    double idLinhaProducaoAtual() const;
-    double empresaDaLinhaAtual() const;
-    // Selects the production line with this id (0 = "0 - TODAS").
-    void selecionaLinhaProducao(double idLinhaProducao);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     enum class Output { Screen, Printer, PdfFile, Export, WorkbookFile };
-    void run(Output output);
+    struct CodeFieldRow;
+
+    // The code fields, one row each; every other part of the form reads them.
+    std::vector<CodeFieldRow> codeFieldTable();
+    CodeFieldRow &row(CodeField field);
+    const CodeFieldRow &row(CodeField field) const;
+    // The row whose edit this is; null for any other object.
+    CodeFieldRow *rowOf(const QObject *edit);
+    // The value of a numeric code field.
+    double valor(CodeField field) const;
+
     void buildPanel();
     void wire();
-    void abreLinhas();
-    // A code field and what its exit check and lookup need: the name label
-    // shows `campo` of `tabela` where `chave` is the code (and `filtro`
-    // holds), or `todos` at 0.
-    struct CodeField
-    {
-        QLineEdit *edit;   // a forms::TNumEdit but for the Linha field
-        QToolButton *button;
-        QLabel *name;
-        lookups::NameLookup nome;
-        const char *todos;   // in Portuguese, as the report prints it
-        std::function<QString()> pesquisa;   // the lookup dialog's statement
-        std::function<QString()> filtro;     // the extra condition of the name lookup
-        // The field's own rules: before the name lookup (a refusal aborts),
-        // and after the label is written (looked up = a code other than 0).
-        std::function<void()> antes;
-        std::function<void(bool lookedUp)> depois;
-        QWidget *focoNaPesquisa;   // the field the lookup focuses, when not the edit
-    };
-    const CodeField &codeField(const QObject *edit) const;
     void retranslateUi();
+    void run(Output output);
+    // A run refused: a warning, the focus back in `focus` and the silent
+    // abort; in a run to a file, where nobody is there to answer a message
+    // box, an error with `raised` (the message itself when empty).
+    [[noreturn]] void recusa(Output output, const QString &message, QWidget *focus, const QString &raised = {});
+
+    // The exit check of a code field: the name found for the code goes into
+    // the field's label, then whatever the field decides for the rest of the
+    // panel.
+    void CodigoExit(CodeFieldRow &f);
+    // The lookup of a code field: the code picked is written into the field
+    // and its exit check runs, as if it had been typed.
+    void CodigoClick(CodeFieldRow &f);
     // The label of a code at 0: "<Todos>" or "<Todas>" in the user's language.
-    void mostraTodos(const CodeField &f);
+    void mostraTodos(CodeFieldRow &f);
+    // Looks a code up and writes the name found (or nothing) into the label.
+    void mostraNome(CodeFieldRow &f, const QString &codigo);
     // A name label as the report prints it: the Portuguese "<Todos>" of a code
     // at 0, else the name shown.
-    QString printedName(const QLabel *label) const;
-    // Looks a code up and writes the name found (or nothing) into the label.
-    void mostraNome(const CodeField &f, const QString &codigo);
+    QString printedName(const CodeFieldRow &f) const;
     // Runs a lookup; null when the user cancelled.
     QVariant pesquisa(const QString &sql);
 
+    void CarregaLinhasProducao();
+    void abreLinhas();
+    // The current row of Q_Linha (the line selected in DBLookupComboBox1).
+    double idLinhaProducaoAtual() const;
+    double empresaDaLinhaAtual() const;
+
+    // The panel beyond the code fields.
+    QDateEdit *edtDataInicial = nullptr;
+    QDateEdit *edtDataFinal = nullptr;
+    QComboBox *DBLookupComboBox1 = nullptr;   // Q_Linha: ID_LINHA_PRODUCAO shown as DESCRICAO
+    QWidget *pnlLocalProducao = nullptr;
+    QCheckBox *cbListaCaixa = nullptr;
+    QGroupBox *RadioGroup1 = nullptr;
+    QButtonGroup *m_layoutChoice = nullptr;
+
+    // The internal sequence of the commercial line chosen in Linha; it only
+    // restricts the product lookup.
+    double sequencial_linha = 0;
+
+    std::unique_ptr<data::Query> Q_Linha;
     struct LinhaProducao
     {
         double id = 0;
@@ -184,10 +174,9 @@ private:
         double codigoEmpresa = 0;
     };
     std::vector<LinhaProducao> m_linhas;
-    std::vector<CodeField> m_codeFields;   // in tab order
+
+    std::vector<CodeFieldRow> m_codeFields;   // in tab order
     std::vector<std::pair<QLabel *, const char *>> m_captions;   // the field captions' source texts
-    QSet<const QLabel *> m_mostraTodos;   // name labels showing "<Todos>"/"<Todas>"
-    QButtonGroup *m_layoutChoice = nullptr;
     std::unique_ptr<PackingListRun> m_run;
     QString m_pdfFile;
     QString m_xlsxFile;
