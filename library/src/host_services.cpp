@@ -20,6 +20,9 @@
 
 #include <QAtomicInt>
 
+#include <algorithm>
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace romaneio::library {
@@ -190,10 +193,16 @@ void checkCompany(double empresa)
 void runReport(const RomaneioReportRequest &request, ReportOutput kind)
 {
     const QString layoutName = QString::fromUtf8(request.layout ? request.layout : "");
-    const QStringList layouts{QStringLiteral("analitico"), QStringLiteral("data"), QStringLiteral("periodo")};
-    const int layout = int(layouts.indexOf(layoutName));
-    if (layout < 0)
+    // The layouts by the names a host asks for them.
+    const std::pair<const char *, packinglist::Layout> names[] = {
+        {"analitico", packinglist::Layout::Analitico},
+        {"data", packinglist::Layout::SinteticoPorData},
+        {"periodo", packinglist::Layout::SinteticoPorPeriodo}};
+    const auto named = std::find_if(std::begin(names), std::end(names),
+                                    [&](const auto &n) { return layoutName == QLatin1String(n.first); });
+    if (named == std::end(names))
         badRequest(QStringLiteral("Layout desconhecido \"%1\": use analitico, data ou periodo.").arg(layoutName));
+    const packinglist::Layout layout = named->second;
     const QDate from = requestDate(request.dateFrom, "Data inicial");
     const QDate to = requestDate(request.dateTo, "Data final");
     const QString output = QString::fromUtf8(request.outputPdf ? request.outputPdf : "");
@@ -257,7 +266,7 @@ void runReport(const RomaneioReportRequest &request, ReportOutput kind)
             QStringLiteral("A empresa %1 não trabalha por local de produção.").arg(form.filterValues().empresa));
     type(CodeField::LocalProducao, request.local);
     form.setListaCaixa(request.semEstornadas == 0);
-    form.setRadioIndex(layout);
+    form.setLayout(layout);
     modals.check();
 
     if (kind == ReportOutput::Workbook)

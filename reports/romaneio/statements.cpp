@@ -1,7 +1,7 @@
 // Statements of the production packing list: the texts come from the resource
 // file, the parameter types and the section switching follow what the form
 // declares for Q_Relatorio.
-#include "statements.h"
+#include <romaneio/statements.h>
 
 #include <romaneio/data/query.h>
 #include <romaneio/data/u_velor.h>

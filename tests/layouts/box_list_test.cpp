@@ -1,5 +1,5 @@
 // The entries of the box list, in the locales a plant runs.
-#include <romaneio/layouts/box_list.h>
+#include "box_list.h"
 
 #include <gtest/gtest.h>
 

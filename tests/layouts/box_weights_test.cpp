@@ -14,7 +14,7 @@
 
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
-#include <romaneio/layouts/box_list.h>
+#include "box_list.h"
 #include <romaneio/report/datacursor.h>
 #include <romaneio/report/element.h>
 #include <romaneio/report/report.h>

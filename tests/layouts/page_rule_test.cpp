@@ -1,7 +1,7 @@
 // The by-date layouts on rows from memory whose body ends just short of a
 // page's bottom, printed to PDF and read back: no page holds group headers,
 // fresh or "(continuação)", without a line of what they head.
-#include <romaneio/layouts/layout_builders.h>
+#include "layout_builders.h"
 #include <romaneio/report/datacursor.h>
 #include <romaneio/report/element.h>
 #include <romaneio/report/report.h>

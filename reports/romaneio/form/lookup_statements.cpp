@@ -1,4 +1,4 @@
-#include "lookup_statements.h"
+#include <romaneio/form/lookup_statements.h>
 
 #include <romaneio/data/query.h>
 

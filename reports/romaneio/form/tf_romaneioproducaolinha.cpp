@@ -1,6 +1,6 @@
-#include "tf_romaneioproducaolinha.h"
+#include <romaneio/form/tf_romaneioproducaolinha.h>
 
-#include "lookup_statements.h"
+#include <romaneio/form/lookup_statements.h>
 
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
@@ -814,7 +814,7 @@ void TF_RomaneioProducaoLinha::run(Output output)
     if (const QString recusada = lookups::empresaRecusada(valor(CodeField::Empresa)); !recusada.isEmpty())
         recusa(output, recusada, row(CodeField::Empresa).edit);
 
-    const Layout layout = layoutFromIndex(radioIndex());
+    const Layout layout = this->layout();
     report::Report *opened = nullptr;
     {
         forms::WaitCursor wait;

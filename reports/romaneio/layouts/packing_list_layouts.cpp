@@ -1,10 +1,10 @@
 // The packing-list layouts and the handlers that fill them while pages are
 // generated. The handlers read the row being printed from the report's data
 // cursor and the filters from the panel, each time they run.
-#include "packing_list_layouts.h"
+#include <romaneio/layouts/packing_list_layouts.h>
 
 #include "box_list.h"
-#include "filter_panel.h"
+#include <romaneio/layouts/filter_panel.h>
 #include "layout_builders.h"
 
 #include <romaneio/data/query.h>

@@ -1,7 +1,7 @@
-#include "packing_list_run.h"
+#include <romaneio/layouts/packing_list_run.h>
 
-#include "filter_panel.h"
-#include "packing_list_layouts.h"
+#include <romaneio/layouts/filter_panel.h>
+#include <romaneio/layouts/packing_list_layouts.h>
 
 #include <romaneio/data/query.h>
 #include <romaneio/forms/querycursor.h>

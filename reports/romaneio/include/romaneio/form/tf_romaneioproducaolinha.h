@@ -85,6 +85,9 @@ public:
     // Data", 2 "Sintético por Período".
     int radioIndex() const;
     void setRadioIndex(int index);
+    // The layout the choice stands for, and the choice of a layout.
+    Layout layout() const { return layoutFromIndex(radioIndex()); }
+    void setLayout(Layout layout) { setRadioIndex(int(layout)); }
 
     // Whether the panel offers the production place (the company works by
     // place; decided when the company is shown or left).
