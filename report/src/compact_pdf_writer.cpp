@@ -44,6 +44,7 @@ QByteArray deflated(const QByteArray &data)
         != Z_OK)
         return QByteArray();
     out.truncate(qsizetype(size));
+    out.squeeze();   // kept until the end of the file: its bound was generous
     return out;
 }
 
@@ -154,7 +155,7 @@ bool CompactPdfWriter::topLevel(bool atEnd)
         if (eol < 0)
             return atEnd ? fail("a comment without its line end") : true;
         // The header's comments (the version and the binary marker) stay.
-        if (m_locations.empty() && !put(m_in.constData(), eol + 1))
+        if (m_written == 0 && m_locations.empty() && !put(m_in.constData(), eol + 1))
             return false;
         m_in.remove(0, eol + 1);
         return true;
@@ -184,7 +185,7 @@ bool CompactPdfWriter::topLevel(bool atEnd)
         return fail("an object header that is not \"N G obj\"");
     if (generation != 0)
         return fail("an object of a later generation");
-    if (m_locations.count(number))
+    if (size_t(number) < m_locations.size() && m_locations[size_t(number)] != 0)
         return fail("an object written twice");
     m_number = number;
     m_bodyStart = m_scan = obj + 3;
@@ -232,8 +233,8 @@ bool CompactPdfWriter::object()
                 break;   // the word may go on in the next write
             const QByteArrayView word(s + i, j - i);
             if (word == "endobj") {
-                m_locations[m_number] = Location{true, 0, 0, 0};
-                m_packed.push_back({m_number, m_in.mid(m_bodyStart, i - m_bodyStart).trimmed()});
+                if (!pack(m_number, m_in.mid(m_bodyStart, i - m_bodyStart).trimmed()))
+                    return false;
                 m_in.remove(0, j);
                 m_state = State::TopLevel;
                 return true;
@@ -247,7 +248,7 @@ bool CompactPdfWriter::object()
                     break;
                 if (s[eol] != '\n')
                     return fail("a stream keyword without its line end");
-                m_locations[m_number] = Location{false, m_written, 0, 0};
+                place(m_number, kDirect | quint64(m_written));
                 if (!put(s, eol + 1))
                     return false;
                 m_in.remove(0, eol + 1);
@@ -304,30 +305,52 @@ bool CompactPdfWriter::stream(bool atEnd)
     return true;
 }
 
+void CompactPdfWriter::place(int number, quint64 where)
+{
+    if (size_t(number) >= m_locations.size())
+        m_locations.resize(size_t(number) + 1, 0);
+    m_locations[size_t(number)] = where;
+}
+
+bool CompactPdfWriter::pack(int number, const QByteArray &body)
+{
+    place(number, kPacked | quint64(m_sealed.size()) << 16 | quint64(m_batchCount));
+    m_batchHeader += QByteArray::number(number) + ' ' + QByteArray::number(m_batchBodies.size()) + ' ';
+    m_batchBodies += body + '\n';
+    return ++m_batchCount < kObjectsPerStream || seal();
+}
+
+bool CompactPdfWriter::seal()
+{
+    if (m_batchCount == 0)
+        return true;
+    m_batchHeader += '\n';
+    Sealed s;
+    s.data = deflated(m_batchHeader + m_batchBodies);
+    if (s.data.isEmpty())
+        return fail("the object stream could not be compressed");
+    s.count = m_batchCount;
+    s.first = m_batchHeader.size();
+    m_sealed.push_back(std::move(s));
+    m_batchHeader.clear();
+    m_batchBodies.clear();
+    m_batchCount = 0;
+    return true;
+}
+
 bool CompactPdfWriter::writeObjectStreams(int firstNumber, std::vector<qint64> &offsets)
 {
-    for (size_t start = 0, stream = 0; start < m_packed.size(); start += kObjectsPerStream, ++stream) {
-        const size_t end = std::min(m_packed.size(), start + kObjectsPerStream);
-        QByteArray header, bodies;
-        for (size_t i = start; i < end; ++i) {
-            header += QByteArray::number(m_packed[i].number) + ' ' + QByteArray::number(bodies.size()) + ' ';
-            bodies += m_packed[i].body + '\n';
-            Location &where = m_locations[m_packed[i].number];
-            where.stream = int(stream);
-            where.index = int(i - start);
-        }
-        header += '\n';
-        const QByteArray data = deflated(header + bodies);
-        if (data.isEmpty())
-            return fail("the object stream could not be compressed");
+    for (size_t i = 0; i < m_sealed.size(); ++i) {
+        const Sealed &s = m_sealed[i];
         offsets.push_back(m_written);
-        const QByteArray head = QByteArray::number(firstNumber + int(stream)) + " 0 obj\n<< /Type /ObjStm /N "
-            + QByteArray::number(int(end - start)) + " /First " + QByteArray::number(header.size())
-            + " /Filter /FlateDecode /Length " + QByteArray::number(data.size()) + " >>\nstream\n";
-        if (!put(head.constData(), head.size()) || !put(data.constData(), data.size())
+        const QByteArray head = QByteArray::number(firstNumber + int(i)) + " 0 obj\n<< /Type /ObjStm /N "
+            + QByteArray::number(s.count) + " /First " + QByteArray::number(s.first)
+            + " /Filter /FlateDecode /Length " + QByteArray::number(s.data.size()) + " >>\nstream\n";
+        if (!put(head.constData(), head.size()) || !put(s.data.constData(), s.data.size())
             || !put("\nendstream\nendobj\n", 18))
             return false;
     }
+    m_sealed.clear();
     return true;
 }
 
@@ -345,7 +368,7 @@ bool CompactPdfWriter::finish()
     if (open < 0 || close < open)
         return fail("a trailer without its dictionary");
     QByteArray entries = m_trailer.mid(open + 2, close - open - 2);
-    int size = m_locations.empty() ? 1 : m_locations.rbegin()->first + 1;
+    int size = std::max(1, int(m_locations.size()));
     const qsizetype sizeAt = entries.indexOf("/Size");
     if (sizeAt >= 0) {
         qsizetype j = sizeAt + 5;
@@ -359,7 +382,7 @@ bool CompactPdfWriter::finish()
     }
 
     std::vector<qint64> streamOffsets;
-    if (!writeObjectStreams(size, streamOffsets))
+    if (!seal() || !writeObjectStreams(size, streamOffsets))
         return false;
     const int xrefNumber = size + int(streamOffsets.size());
     const qint64 xrefOffset = m_written;
@@ -373,13 +396,13 @@ bool CompactPdfWriter::finish()
         appendBigEndian(table, field3, 2);
     };
     for (int number = 0; number < size; ++number) {
-        const auto it = m_locations.find(number);
-        if (it == m_locations.end())
-            entry(0, 0, number == 0 ? 0xffff : 0);
-        else if (it->second.packed)
-            entry(2, size + it->second.stream, it->second.index);
+        const quint64 where = size_t(number) < m_locations.size() ? m_locations[size_t(number)] : 0;
+        if ((where & kPacked) != 0)
+            entry(2, size + qint64((where & kValue) >> 16), int(where & 0xffff));
+        else if ((where & kDirect) != 0)
+            entry(1, qint64(where & kValue), 0);
         else
-            entry(1, it->second.offset, 0);
+            entry(0, 0, number == 0 ? 0xffff : 0);
     }
     for (qint64 offset : streamOffsets)
         entry(1, offset, 0);

@@ -16,7 +16,6 @@
 #include <QByteArray>
 
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace romaneio::report {
@@ -40,17 +39,19 @@ public:
 
 private:
     enum class State { TopLevel, Object, Stream, Xref, Trailer, Done };
-    struct Location
+    // Where an object went, in 8 bytes as a long report has tens of
+    // thousands: nothing yet (0), an offset in the output, or an object
+    // stream and the object's index in it.
+    static constexpr quint64 kDirect = quint64(1) << 62;
+    static constexpr quint64 kPacked = quint64(2) << 62;
+    static constexpr quint64 kValue = kDirect - 1;
+    // An object stream, compressed as soon as it is full; its own number is
+    // known only once cairo has numbered all of its objects.
+    struct Sealed
     {
-        bool packed = false;
-        qint64 offset = 0;   // in the output, when not packed
-        int stream = 0;      // the object stream's index, when packed
-        int index = 0;       // within it
-    };
-    struct Packed
-    {
-        int number;
-        QByteArray body;
+        QByteArray data;
+        int count = 0;
+        qsizetype first = 0;
     };
 
     bool process(bool atEnd);
@@ -59,6 +60,9 @@ private:
     bool stream(bool atEnd);
     bool put(const char *data, qint64 length);
     bool fail(const char *why);
+    void place(int number, quint64 where);
+    bool pack(int number, const QByteArray &body);
+    bool seal();
     bool writeObjectStreams(int firstNumber, std::vector<qint64> &offsets);
 
     Sink m_sink;
@@ -68,8 +72,11 @@ private:
     qsizetype m_scan = 0;     // how far into m_in the current object was read
     int m_number = 0;         // the object being read
     qint64 m_written = 0;
-    std::map<int, Location> m_locations;
-    std::vector<Packed> m_packed;
+    std::vector<quint64> m_locations;   // by object number
+    QByteArray m_batchHeader;           // the object stream being filled
+    QByteArray m_batchBodies;
+    int m_batchCount = 0;
+    std::vector<Sealed> m_sealed;
     QByteArray m_trailer;
     QByteArray m_malformed;
     bool m_sinkFailed = false;

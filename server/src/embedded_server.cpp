@@ -226,15 +226,15 @@ void setUpConnection(sqlite3 *raw, const QString &dir)
     // spans schemas atomically, through a super-journal.
     for (const QString &schema : schemaNames())
         exec(raw, QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
-    // A page cache of 1000 KiB per file, half SQLite's default: the report
+    // A page cache of 500 KiB per file, a quarter of SQLite's default: the report
     // statement rereads the box table's pages from the system's file cache
     // at no cost that shows, while a long report keeps every cache full for
     // its whole run. Each sort of a statement may hold as much memory as the
     // main file's cache, or 250 of its pages if more (see the database
     // writer), so the main file's is no larger either.
-    exec(raw, QStringLiteral("PRAGMA main.cache_size = -1000"));
+    exec(raw, QStringLiteral("PRAGMA main.cache_size = -500"));
     for (const QString &schema : schemaNames())
-        exec(raw, QStringLiteral("PRAGMA %1.cache_size = -1000").arg(schema));
+        exec(raw, QStringLiteral("PRAGMA %1.cache_size = -500").arg(schema));
 }
 
 // A connection that another program opened (the SQLite ODBC driver) learns

@@ -74,7 +74,6 @@ QString BoxLists::textFor(const Row &row, const QLocale &locale) const
     const auto it = m_boxes.find(Key{row.numeroLote, row.lote, row.sequencialProduto});
     if (it == m_boxes.end())
         return text;
-    text.reserve(qsizetype(it->second.size()) * 16);
     for (const Box &b : it->second)
         appendEntry(text, b.peso, b.pecas, locale);
     return text;
