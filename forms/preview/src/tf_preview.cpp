@@ -356,6 +356,9 @@ void TF_Preview::Private::buildMenu()
 
 TF_Preview::~TF_Preview()
 {
+    // Hidden before the private part goes: hiding a shown window moves the
+    // focus, and the focus handlers reach that part.
+    hide();
     if (F_Preview == this)
         F_Preview = nullptr;
 }
