@@ -155,7 +155,7 @@ bool CompactPdfWriter::topLevel(bool atEnd)
         if (eol < 0)
             return atEnd ? fail("a comment without its line end") : true;
         // The header's comments (the version and the binary marker) stay.
-        if (m_written == 0 && m_locations.empty() && !put(m_in.constData(), eol + 1))
+        if (m_locations.empty() && !put(m_in.constData(), eol + 1))
             return false;
         m_in.remove(0, eol + 1);
         return true;

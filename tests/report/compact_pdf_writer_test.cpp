@@ -109,6 +109,9 @@ TEST_P(CompactPdf, KeepsEveryObjectWhateverTheSizeOfTheWrites)
     const Packed chunked = pack(in, GetParam());
     ASSERT_TRUE(chunked.ok) << chunked.why.constData();
     EXPECT_EQ(chunked.out, whole.out);
+    // The version and the binary marker that tells transfer tools the file
+    // is not text.
+    EXPECT_TRUE(chunked.out.startsWith("%PDF-1.5\n%\xb5\xed\xae\xfb\n"));
 
     const QString original = save(in, "in.pdf"), packed = save(chunked.out, "out.pdf");
     int status = -1;
