@@ -17,7 +17,7 @@ namespace romaneio::bench {
 
 // Part of the cached plant's name: raised whenever the generator or the
 // schema changes, so that a plant written by an older build is not reused.
-constexpr int kPlantRevision = 5;
+constexpr int kPlantRevision = 6;
 
 QString cacheFolder(const PlantOptions &o)
 {

@@ -306,13 +306,15 @@ void clearLeftovers(const QString &parent, const QString &targetPath, const QStr
 
 void build(const QString &dir, const Plant &plant, const Credentials &credentials, const WriteOptions &options)
 {
-    // The main file holds DUAL alone, in small pages: SQLite lets each sort
+    // The main file holds DUAL alone, in 1 KiB pages: SQLite lets each sort
     // of a statement hold 250 of the main file's pages in memory (or the main
     // file's page cache, if larger) before it spills to a temporary file, and
     // a long report's statement keeps several sorts open while it streams.
+    // In 4 KiB pages a month's report held 2.5 MB in its sorts for the whole
+    // preview.
     createFile(QDir(dir).filePath(mainFileName()),
                {QStringLiteral("CREATE TABLE DUAL (DUMMY VARCHAR2(1))"), QStringLiteral("INSERT INTO DUAL VALUES ('X')")},
-               4096);
+               1024);
     for (const QString &schema : schemaNames())
         createFile(QDir(dir).filePath(schemaFileName(schema)), tableStatements(schema), 8192);
 

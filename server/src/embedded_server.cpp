@@ -226,13 +226,16 @@ void setUpConnection(sqlite3 *raw, const QString &dir)
     // spans schemas atomically, through a super-journal.
     for (const QString &schema : schemaNames())
         exec(raw, QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
-    // A page cache of 500 KiB per file, a quarter of SQLite's default: the report
-    // statement rereads the box table's pages from the system's file cache
-    // at no cost that shows, while a long report keeps every cache full for
-    // its whole run. Each sort of a statement may hold as much memory as the
-    // main file's cache, or 250 of its pages if more (see the database
-    // writer), so the main file's is no larger either.
-    exec(raw, QStringLiteral("PRAGMA main.cache_size = -500"));
+    // A page cache of 500 KiB per schema file, a quarter of SQLite's default:
+    // the report statement rereads the box table's pages from the system's
+    // file cache at no cost that shows, while a long report keeps every cache
+    // full for its whole run. The main file holds DUAL alone, but its cache
+    // sets what each sort of a statement may hold in memory before it spills
+    // to a temporary file (that cache, or 250 of the main file's pages if
+    // more: see the database writer). A month's report statement keeps four
+    // sorts open while it streams, so the main file's cache is the smallest
+    // that keeps the sorts' merges cheap.
+    exec(raw, QStringLiteral("PRAGMA main.cache_size = -250"));
     for (const QString &schema : schemaNames())
         exec(raw, QStringLiteral("PRAGMA %1.cache_size = -500").arg(schema));
 }

@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QDir>
 #include <QProgressDialog>
 #include <QDialog>
@@ -115,7 +115,8 @@ protected:
     QComboBox *zoomBox() const { return control<QComboBox>(window, "cbZoom"); }
     QLabel *statusLine() const { return control<QLabel>(window, "L_Status"); }
     QToolButton *button(const char *name) const { return control<QToolButton>(window, name); }
-    QTreeWidget *outline() const { return control<QTreeWidget>(window, "TV_Indice"); }
+    QTreeView *outline() const { return control<QTreeView>(window, "TV_Indice"); }
+    QModelIndex outlineEntry(int row) const { return outline()->model()->index(row, 0); }
     QWidget *searchBar() const { return control<QWidget>(window, "Panel5"); }
     QLineEdit *searchBox() const { return control<QLineEdit>(window, "E_Busca"); }
     QCheckBox *ignoreAccents() const { return control<QCheckBox>(window, "cbSemAcentos"); }
@@ -493,17 +494,15 @@ TEST_F(Preview, OutlineFillsInAndGoesToTheGroupsPage)
         EXPECT_LT(viewer()->pageCount(), 5) << "the first page shows before the others are made";
         QTest::mouseClick(button("B_Indice"), Qt::LeftButton);
         EXPECT_TRUE(outline()->isVisible());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outline()->topLevelItemCount() == 5; }, 5000));
-        for (int i = 0; i < outline()->topLevelItemCount(); ++i)
-            entries << outline()->topLevelItem(i)->text(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outline()->model()->rowCount() == 5; }, 5000));
+        for (int i = 0; i < outline()->model()->rowCount(); ++i)
+            entries << outlineEntry(i).data().toString();
         EXPECT_EQ(viewer()->absolutePageNo(), 1) << "filling the outline does not turn the page";
-        QTreeWidgetItem *fourth = outline()->topLevelItem(3);
-        QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {},
-                          outline()->visualItemRect(fourth).center());
+        QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {}, outline()->visualRect(outlineEntry(3)).center());
         EXPECT_EQ(viewer()->absolutePageNo(), 4);
         EXPECT_EQ(pageBox()->value(), 4.0);
         outline()->setFocus();
-        outline()->setCurrentItem(outline()->topLevelItem(1));
+        outline()->setCurrentIndex(outlineEntry(1));
         QTest::keyClick(outline(), Qt::Key_Return);
         EXPECT_EQ(viewer()->absolutePageNo(), 2);
     });

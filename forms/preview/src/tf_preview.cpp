@@ -28,8 +28,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -234,10 +233,11 @@ QHBoxLayout *TF_Preview::Private::buildPageView()
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    TV_Indice = new QTreeWidget(q);
+    TV_Indice = new QTreeView(q);
     TV_Indice->setObjectName(QStringLiteral("TV_Indice"));
     TV_Indice->setHeaderHidden(true);
-    TV_Indice->setColumnCount(1);
+    m_outline = new detail::OutlineModel([this]() -> const report::Outline & { return ppViewer1->outline(); }, q);
+    TV_Indice->setModel(m_outline);
     TV_Indice->setFixedWidth(280);
     TV_Indice->setUniformRowHeights(true);   // fast with thousands of entries
     TV_Indice->hide();
@@ -253,9 +253,9 @@ QHBoxLayout *TF_Preview::Private::buildPageView()
 
     QObject::connect(ppViewer1, &report::Viewer::pageChanged, q, guarded([this] { ppViewer1PageChange(); }));
     QObject::connect(ppViewer1, &report::Viewer::outlineGrown, q, guarded([this] { ppViewer1OutlineGrown(); }));
-    const auto activate = [this](QTreeWidgetItem *item, int) { runGuarded([this, item] { TV_IndiceActivate(item); }); };
-    QObject::connect(TV_Indice, &QTreeWidget::itemActivated, q, activate);
-    QObject::connect(TV_Indice, &QTreeWidget::itemClicked, q, activate);
+    const auto activate = [this](const QModelIndex &entry) { runGuarded([this, entry] { TV_IndiceActivate(entry); }); };
+    QObject::connect(TV_Indice, &QTreeView::activated, q, activate);
+    QObject::connect(TV_Indice, &QTreeView::clicked, q, activate);
     QObject::connect(m_fill, &QTimer::timeout, q, guarded([this] {
         if (!q->isVisible() || !ppViewer1->makeMorePages(4))
             m_fill->stop();
@@ -384,7 +384,7 @@ void TF_Preview::Execute(report::Report &report)
 bool TF_Preview::executed() const { return d->m_executed; }
 int TF_Preview::currentPage() const { return d->ppViewer1->absolutePageNo(); }
 int TF_Preview::pageCount() const { return d->ppViewer1->pageCount(); }
-int TF_Preview::outlineEntries() const { return int(d->m_outlineShown); }
+int TF_Preview::outlineEntries() const { return d->m_outline->entries(); }
 bool TF_Preview::searching() const { return d->m_search->searching(); }
 
 void TF_Preview::setOutlineShown(bool shown)
@@ -419,9 +419,7 @@ void TF_Preview::showEvent(QShowEvent *event)
 void TF_Preview::Private::FormShow()
 {
     m_executed = false;
-    TV_Indice->clear();
-    m_outlineShown = 0;
-    m_lastAtLevel.clear();
+    m_outline->reset();
     showOutline(QSettings().value(QStringLiteral("preview/outline"), false).toBool());
     // The viewer starts at page width already: select, don't apply.
     const QSignalBlocker block(cbZoom);
@@ -573,27 +571,13 @@ void TF_Preview::Private::showOutline(bool shown)
 
 void TF_Preview::Private::ppViewer1OutlineGrown()
 {
-    const report::Outline &outline = ppViewer1->outline();
-    for (; m_outlineShown < outline.size(); ++m_outlineShown) {
-        const report::OutlineEntry &e = outline[m_outlineShown];
-        // The parent is the last entry one level up (or the nearest above,
-        // for an entry deeper than the one before it allows).
-        QTreeWidgetItem *parent = nullptr;
-        for (int level = std::min(e.level, int(m_lastAtLevel.size())) - 1; level >= 0 && !parent; --level)
-            parent = m_lastAtLevel[size_t(level)];
-        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TV_Indice);
-        item->setText(0, e.title);
-        item->setData(0, Qt::UserRole, e.page);
-        item->setToolTip(0, TF_Preview::tr("Página %1").arg(e.page));
-        m_lastAtLevel.resize(size_t(e.level) + 1);
-        m_lastAtLevel[size_t(e.level)] = item;
-    }
+    m_outline->catchUp();
 }
 
-void TF_Preview::Private::TV_IndiceActivate(QTreeWidgetItem *item)
+void TF_Preview::Private::TV_IndiceActivate(const QModelIndex &entry)
 {
-    if (item)
-        ppViewer1->gotoPage(item->data(0, Qt::UserRole).toInt());
+    if (entry.isValid())
+        ppViewer1->gotoPage(entry.data(detail::OutlineModel::PageRole).toInt());
 }
 
 void TF_Preview::Private::Localizar1Click()
@@ -644,8 +628,6 @@ void TF_Preview::retranslateUi()
     d->LocalizarProxima1->setText(tr("Localizar próxima"));
     d->LocalizarAnterior1->setText(tr("Localizar anterior"));
     d->Sair1->setText(tr("Sair"));
-    for (QTreeWidgetItemIterator it(d->TV_Indice); *it; ++it)
-        (*it)->setToolTip(0, tr("Página %1").arg((*it)->data(0, Qt::UserRole).toInt()));
     d->m_search->retranslate();
 }
 

@@ -5,10 +5,10 @@
 
 #include "romaneio/forms/tf_preview.h"
 
+#include "outline_model.h"
 #include "preview_search.h"
 
 #include <memory>
-#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -22,8 +22,8 @@ class QLineEdit;
 class QMenu;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 class QWidget;
 
 namespace romaneio::report {
@@ -62,7 +62,7 @@ struct TF_Preview::Private
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
     QToolButton *B_Indice = nullptr;
-    QTreeWidget *TV_Indice = nullptr;
+    QTreeView *TV_Indice = nullptr;
     QFrame *Panel5 = nullptr;   // the search bar
     QLabel *Label5 = nullptr;   // "Localizar:"
     QLineEdit *E_Busca = nullptr;
@@ -77,8 +77,7 @@ struct TF_Preview::Private
     bool m_executed = false;   // Executed
     bool m_selectOnActivation = false;
     QTimer *m_fill = nullptr;            // makes pages for the outline while idle
-    size_t m_outlineShown = 0;           // entries already in TV_Indice
-    std::vector<QTreeWidgetItem *> m_lastAtLevel;
+    detail::OutlineModel *m_outline = nullptr;   // what TV_Indice shows
     std::unique_ptr<detail::PreviewSearch> m_search;
 
     // The window is built top to bottom, in the order of its tab chain; each
@@ -112,7 +111,7 @@ struct TF_Preview::Private
     void B_IndiceClick();
     void showOutline(bool shown);
     void ppViewer1OutlineGrown();
-    void TV_IndiceActivate(QTreeWidgetItem *item);
+    void TV_IndiceActivate(const QModelIndex &entry);
     void Localizar1Click();
     void Localizar(bool backward);
 };
