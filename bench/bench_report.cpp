@@ -237,7 +237,7 @@ Figures measureFloor(const Options &o, const QString &pdf)
             for (const TextRun &run : runs)
                 c.text(*run.style, run.origin, run.text, run.color, run.extraPerSpace);
         }
-        device.finish({}, {});
+        device.finish({});
     }
     return {{QStringLiteral("floor_ms"), t.nsecsElapsed() / 1e6},
             {QStringLiteral("floor_cpu_ms"), cpuMs() - cpu0},

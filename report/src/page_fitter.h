@@ -22,6 +22,7 @@
 #include <QString>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace romaneio::report {
@@ -104,6 +105,9 @@ public:
     int pagesMade() const { return made; }
     // The entries of the groups placed so far, each with its page.
     const Outline &outline() const { return entries; }
+    // Hands over those entries and forgets them. Between pages only: a page
+    // being made may still take back the entries it placed.
+    Outline takeOutline() { return std::exchange(entries, {}); }
 
 private:
     bool ensureItem();

@@ -103,6 +103,11 @@ const Outline &Generator::outline() const
     return d->fitter.outline();
 }
 
+Outline Generator::takeOutline()
+{
+    return d->fitter.takeOutline();
+}
+
 QDateTime Generator::startTime() const
 {
     return d->stream.startTime();

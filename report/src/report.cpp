@@ -297,7 +297,12 @@ void Report::printToPdf()
             break;
         renderPage(*this, page, gen.images(), pdf.newPage());
     }
-    pdf.finish(PdfInfo{d->documentTitle, d->author, creator(), gen.startTime()}, gen.outline());
+    // The bookmarks go over at the end, and the engine's copy of each goes
+    // as cairo takes its own: on a long report the two copies are the run's
+    // largest holding. Passed on page by page they cost more, as cairo's
+    // copies then lie among each page's passing allocations.
+    pdf.addOutline(gen.takeOutline());
+    pdf.finish(PdfInfo{d->documentTitle, d->author, creator(), gen.startTime()});
 }
 
 bool Report::printPages(const std::function<bool(int)> &makePage, const std::function<void(int, QPainter &)> &drawPage,

@@ -3,6 +3,8 @@
 
 #include "pdf_words.h"
 
+#include "romaneio/report/pdfdevice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -353,6 +355,34 @@ TEST_F(Devices, GroupsBecomeThePdfsBookmarks)
               (QStringList{"Lote L-1@1", "  PICANHA@1", "  ALCATRA@1", "Lote L-2@2", "  MAMINHA@2",
                            QStringLiteral("Lote L-3 Ação@3"), "  CUPIM@3", "  FRALDINHA@4"}));
     EXPECT_EQ(pdfInfo(path("marcadores.pdf")).value(QStringLiteral("Pages")), QStringLiteral("4"));
+}
+
+// A run passes its bookmarks on as its pages are made: an entry hangs from
+// one passed in an earlier batch, also past a skipped level, as if all had
+// been passed at once.
+TEST_F(Devices, BookmarksPassedInBatchesHangAsIfPassedAtOnce)
+{
+    const auto entry = [](const char *title, int page, int level) {
+        return OutlineEntry{QString::fromUtf8(title), page, level};
+    };
+    const std::vector<Outline> batches{
+        {entry("2026-03-02", 1, 0), entry("Lote 7", 1, 1)},
+        {entry("PICANHA", 2, 2)},
+        {},
+        {entry("ALCATRA", 3, 2), entry("Lote 8", 3, 1), entry("2026-03-03", 3, 0), entry("Sem lote", 3, 2)},
+    };
+    {
+        PdfDevice pdf(path("lotes.pdf"), QSizeF(210, 297));
+        for (const Outline &batch : batches) {
+            pdf.newPage();
+            pdf.addOutline(batch);
+        }
+        pdf.finish({});
+    }
+    EXPECT_EQ(qpdfCheck(path("lotes.pdf")), QString());
+    EXPECT_EQ(bookmarks(path("lotes.pdf")), (QStringList{"2026-03-02@1", "  Lote 7@1", "    PICANHA@2",
+                                                         "    ALCATRA@3", "  Lote 8@3", "2026-03-03@3",
+                                                         "  Sem lote@3"}));
 }
 
 TEST_F(Devices, APdfWithoutOutlineStaysAValidFile)

@@ -108,6 +108,10 @@ public:
     const std::vector<QImage> &images() const;
     // The entries of the groups placed so far, each with its page.
     const Outline &outline() const;
+    // Hands over the entries placed so far and forgets them, for a run that
+    // passes them on rather than keep a copy (a long report has tens of
+    // thousands); outline() then holds only the later ones.
+    Outline takeOutline();
     // When the run started (the report's print date and time).
     QDateTime startTime() const;
 

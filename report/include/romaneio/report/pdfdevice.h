@@ -41,10 +41,15 @@ public:
     // Ends the page being drawn, if any, and starts the next. Throws
     // FileError once a write has failed (a full disk).
     Canvas &newPage();
+    // Adds entries to the bookmarks, after any added before. An entry deeper
+    // than the one before it hangs from the nearest shallower entry, also
+    // one of an earlier call. The entries are taken, and each title let go
+    // once cairo has its own copy.
+    void addOutline(Outline entries);
     // Ends the last page, writes the document's description and outline and
     // renames the file over the target. Throws FileError on any write error;
     // the target is then left as it was.
-    void finish(const PdfInfo &info, const Outline &outline);
+    void finish(const PdfInfo &info);
 
 private:
     struct Private;
