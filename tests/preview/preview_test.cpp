@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -571,6 +572,28 @@ TEST_F(Preview, SearchIgnoresAccentsAndCaseWhenAsked)
         EXPECT_EQ(viewer()->shownMatch().page, 1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return searchState()->text() == QStringLiteral("Ocorrência 1 de 5"); }, 5000))
             << searchState()->text().toStdString();
+    });
+}
+
+// A long needle is said in full in the search state's tool tip; the state
+// itself is cut at the bar's edge rather than widen the window past the
+// screen.
+TEST_F(Preview, ALongNeedleKeepsTheWindowWithinTheScreen)
+{
+    const QString needle = QStringLiteral("LOTE INEXISTENTE ").repeated(12).trimmed();
+    run([&] {
+        const int screenWidth = window.screen()->availableGeometry().width();
+        key(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(searchBox(), needle);
+        QTest::keyClick(searchBox(), Qt::Key_Return);
+        const QString none = QStringLiteral("Nenhuma ocorrência de \"%1\".").arg(needle);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return searchState()->text() == none; }, 5000))
+            << searchState()->text().toStdString();
+        EXPECT_EQ(searchState()->toolTip(), none);
+        QTest::qWait(50);   // the layout settles
+        EXPECT_GT(searchState()->fontMetrics().horizontalAdvance(none), screenWidth) << "the case needs a long text";
+        EXPECT_LE(window.width(), screenWidth);
+        EXPECT_LE(window.minimumSizeHint().width(), screenWidth);
     });
 }
 

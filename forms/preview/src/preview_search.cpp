@@ -170,7 +170,15 @@ void PreviewSearch::stop()
         m_state->finding = false;
         m_state->counting = false;
     }
-    m_label.setText(TF_Preview::tr("Busca interrompida."));
+    say(TF_Preview::tr("Busca interrompida."));
+}
+
+// The label takes what room the bar has left: a long needle is cut at its
+// edge, and the whole text is its tool tip.
+void PreviewSearch::say(const QString &text)
+{
+    m_label.setText(text);
+    m_label.setToolTip(text);
 }
 
 void PreviewSearch::retranslate()
@@ -184,16 +192,16 @@ void PreviewSearch::showState()
     const State &s = *m_state;
     const report::TextMatch m = m_viewer.shownMatch();
     if (s.finding) {
-        m_label.setText(TF_Preview::tr("Procurando \"%1\"... página %2").arg(s.needle).arg(s.page));
+        say(TF_Preview::tr("Procurando \"%1\"... página %2").arg(s.needle).arg(s.page));
     } else if (s.total == 0 || m.page < 1) {
-        m_label.setText(TF_Preview::tr("Nenhuma ocorrência de \"%1\".").arg(s.needle));
+        say(TF_Preview::tr("Nenhuma ocorrência de \"%1\".").arg(s.needle));
     } else if (s.total > 0 && int(s.perPage.size()) >= m.page) {
         const std::vector<report::TextMatch> here = m_viewer.matchesOn(m.page, s.needle, s.loose);
         const long before = std::accumulate(s.perPage.begin(), s.perPage.begin() + (m.page - 1), 0L);
         const long index = long(std::find(here.begin(), here.end(), m) - here.begin());
-        m_label.setText(TF_Preview::tr("Ocorrência %1 de %2").arg(before + index + 1).arg(s.total));
+        say(TF_Preview::tr("Ocorrência %1 de %2").arg(before + index + 1).arg(s.total));
     } else {
-        m_label.setText(TF_Preview::tr("Ocorrência na página %1 (contando...)").arg(m.page));
+        say(TF_Preview::tr("Ocorrência na página %1 (contando...)").arg(m.page));
     }
 }
 

@@ -46,6 +46,7 @@ private:
     void searchStep();
     void countStep();
     void showState();
+    void say(const QString &text);
 
     QWidget &m_window;
     report::Viewer &m_viewer;

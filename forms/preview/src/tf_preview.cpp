@@ -291,6 +291,9 @@ QWidget *TF_Preview::Private::buildSearchBar()
     find->addWidget(cbSemAcentos);
     L_Busca = new QLabel(Panel5);
     L_Busca->setObjectName(QStringLiteral("L_Busca"));
+    // Its text names the needle, which may be long: the label must not
+    // widen the window past the screen.
+    L_Busca->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     find->addWidget(L_Busca, 1);
     Panel5->hide();
     m_search = std::make_unique<detail::PreviewSearch>(*q, *ppViewer1, *L_Busca);
