@@ -136,7 +136,8 @@ bool TF_Print_Form5::FormKeyPress(QObject *, QKeyEvent *key)
         active = nullptr;
     if (detail::applyEnterRule(active) == detail::EnterAction::PassOn)
         return false;
-    focusNextChild();
+    if (!detail::moveOnAsTab(active))
+        focusNextChild();
     return true;
 }
 

@@ -73,7 +73,8 @@ bool TF_Single_Form5::FormKeyPress(QObject *, QKeyEvent *key)
         active = nullptr;
     if (detail::applyEnterRule(active) == detail::EnterAction::PassOn)
         return false;
-    focusNextChild();
+    if (!detail::moveOnAsTab(active))
+        focusNextChild();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "toolbar_p.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -264,6 +265,15 @@ void finishToolBar(const ToolBarPanel &bar)
 bool isEnterKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+bool moveOnAsTab(QWidget *active)
+{
+    if (!active)
+        return false;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(active, &tab);
+    return true;
 }
 
 EnterAction applyEnterRule(QWidget *active)

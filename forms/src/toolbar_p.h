@@ -46,6 +46,10 @@ enum class EnterAction { NextField, PassOn };
 // key and moves to the next field.
 EnterAction applyEnterRule(QWidget *active);
 bool isEnterKey(const QKeyEvent *event);
+// Moves on from the focus widget `active` as Tab does, through the widget
+// itself, so that its own check on leaving (a date that cannot be) runs for
+// Enter as it does for Tab. False without a focus widget.
+bool moveOnAsTab(QWidget *active);
 
 // Centres a top-level window on the screen it will appear on.
 void centreOnScreen(QWidget *window);

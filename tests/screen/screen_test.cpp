@@ -641,17 +641,23 @@ TEST_F(ScreenTest, ADigitOfADateCanBeCorrectedInPlace)
     EXPECT_EQ(inicial->date(), QDate(2026, 3, 15));
 }
 
-TEST_F(ScreenTest, ADateThatCannotBeIsNotTakenAndTabSaysSo)
+// Enter moves on as Tab does, the field's own check included.
+TEST_F(ScreenTest, ADateThatCannotBeIsNotTakenAndLeavingSaysSo)
 {
-    QDateEdit *inicial = widget<QDateEdit>("edtDataInicial");
-    inicial->setDate(QDate(2025, 3, 15));
-    inicial->setFocus(Qt::TabFocusReason);
-    typeIntoFocus(QStringLiteral("31022026"));
-    const QStringList shown = whileModals([&] { pressOnFocus(Qt::Key_Tab); }, closeWindow);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("A data 31/02/2026 não é válida. Por favor, verifique!")});
-    EXPECT_EQ(form->focusWidget(), inicial);
-    EXPECT_EQ(inicial->date(), QDate(2025, 3, 15));
-    EXPECT_EQ(inicial->text(), QStringLiteral("31022026"));
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QKeySequence(leave).toString().toStdString());
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "back from the last message";
+        QDateEdit *inicial = widget<QDateEdit>("edtDataInicial");
+        inicial->setDate(QDate(2025, 3, 15));
+        inicial->setFocus(Qt::TabFocusReason);
+        typeIntoFocus(QStringLiteral("31022026"));
+        const QStringList shown = whileModals([&] { pressOnFocus(leave); }, closeWindow);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("A data 31/02/2026 não é válida. Por favor, verifique!")});
+        EXPECT_EQ(form->focusWidget(), inicial);
+        EXPECT_EQ(inicial->date(), QDate(2025, 3, 15));
+        EXPECT_EQ(inicial->text(), QStringLiteral("31022026"));
+    }
 }
 
 TEST_F(ScreenTest, APeriodThatEndsBeforeItStartsIsRefused)
