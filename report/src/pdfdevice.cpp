@@ -386,7 +386,7 @@ struct PdfDevice::Private
     std::unique_ptr<PdfCanvas> canvas;
     bool drawing = false;
     int pages = 0;
-    std::vector<std::pair<int, int>> outlinePath;   // (level, bookmark id) of the latest branch
+    OutlineBranch bookmarks;   // where the next bookmark hangs
 
     // cairo's bytes go through the packer to the file.
     CompactPdfWriter packer{[this](const char *data, qint64 length) { return toFile(data, length); }};
@@ -486,19 +486,15 @@ Canvas &PdfDevice::newPage()
 void PdfDevice::addOutline(Outline entries)
 {
     Private &s = *d;
-    // Bookmarks: the flat entries become a tree by their depth. An entry one
-    // level deeper than it could be (a lot without its date) hangs from the
-    // nearest shallower entry. Closed: a long report's outline opens at its
-    // outermost level. Each entry points at a page already made, or at the
-    // last one.
+    // Bookmarks: the flat entries become a tree by their depth. Closed: a
+    // long report's outline opens at its outermost level. Each entry points
+    // at a page already made, or at the last one.
     for (OutlineEntry &e : entries) {
-        while (!s.outlinePath.empty() && s.outlinePath.back().first >= e.level)
-            s.outlinePath.pop_back();
-        const int parent = s.outlinePath.empty() ? CAIRO_PDF_OUTLINE_ROOT : s.outlinePath.back().second;
+        const int parent = s.bookmarks.parentOf(e.level, CAIRO_PDF_OUTLINE_ROOT);
         const QByteArray link = "page=" + QByteArray::number(std::clamp(e.page, 1, std::max(1, s.pages)));
         const int id = cairo_pdf_surface_add_outline(s.surface, parent, e.title.toUtf8().constData(), link.constData(),
                                                      cairo_pdf_outline_flags_t(0));
-        s.outlinePath.emplace_back(e.level, id);
+        s.bookmarks.enter(e.level, id);
         // cairo keeps its own copy: ours goes now, so that cairo's copies
         // reuse its room rather than add to it.
         e.title = QString();

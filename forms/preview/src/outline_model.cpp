@@ -2,7 +2,7 @@
 
 #include "romaneio/forms/tf_preview.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace romaneio::forms::detail {
 
@@ -16,7 +16,7 @@ void OutlineModel::reset()
     beginResetModel();
     m_nodes.clear();
     m_top.clear();
-    m_lastAtLevel.clear();
+    m_branch = {};
     endResetModel();
 }
 
@@ -26,18 +26,13 @@ void OutlineModel::catchUp()
     while (m_nodes.size() < outline.size()) {
         const report::OutlineEntry &e = outline[m_nodes.size()];
         const int entry = int(m_nodes.size());
-        // The parent is the last entry one level up (or the nearest above,
-        // for an entry deeper than the one before it allows).
-        int up = -1;
-        for (int level = std::min(e.level, int(m_lastAtLevel.size())) - 1; level >= 0 && up < 0; --level)
-            up = m_lastAtLevel[size_t(level)];
+        const int up = m_branch.parentOf(e.level, -1);
         std::vector<int> &siblings = up < 0 ? m_top : m_nodes[size_t(up)].children;
         const int row = int(siblings.size());
         beginInsertRows(up < 0 ? QModelIndex() : createIndex(m_nodes[size_t(up)].row, 0, quintptr(up)), row, row);
         siblings.push_back(entry);
         m_nodes.push_back(Node{up, row, {}});
-        m_lastAtLevel.resize(size_t(std::max(e.level, 0)) + 1, -1);
-        m_lastAtLevel[size_t(std::max(e.level, 0))] = entry;
+        m_branch.enter(e.level, entry);
         endInsertRows();
     }
 }

@@ -49,7 +49,7 @@ private:
     std::function<const report::Outline &()> m_source;
     std::vector<Node> m_nodes;       // one per entry, in the source's order
     std::vector<int> m_top;          // entries at the top
-    std::vector<int> m_lastAtLevel;  // the latest entry at each depth
+    report::OutlineBranch m_branch;  // where the next entry hangs
 };
 
 } // namespace romaneio::forms::detail
