@@ -182,6 +182,10 @@
         <source>Erro</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.</source>
+        <translation>The connection to the database was lost. Close the system and sign in again.</translation>
+    </message>
 </context>
 <context>
     <name>romaneio::errors::TF_ProcessarContabilizacaoInconsistencia</name>

@@ -182,6 +182,10 @@
         <source>Erro</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.</source>
+        <translation>Se perdió la conexión con la base de datos. Cierre el sistema y vuelva a entrar.</translation>
+    </message>
 </context>
 <context>
     <name>romaneio::errors::TF_ProcessarContabilizacaoInconsistencia</name>

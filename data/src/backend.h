@@ -95,6 +95,13 @@ bool odbcSpeaksOracle(const QString &dbmsName);
 // under a session's "," decimal character): the double nearest to the
 // decimal, without the binary noise of a conversion to double on the way.
 std::optional<double> numberFromOracleText(QString text);
+// The ODBC backend speaking to whatever server the connection reaches as it
+// speaks to Oracle (the wide calls, the statements as written, results read
+// as Oracle's), without asking the server's name. For the tests of the
+// backend's mechanics on a real client-server driver: hosts reach ODBC
+// through makeOdbcBackend and adoptOdbcBackend, which speak to Oracle alone.
+std::unique_ptr<Backend> makeOdbcBackendSpeakingOracle(const QString &connection, const QString &user,
+                                                       const QString &password);
 } // namespace detail
 
 std::unique_ptr<Backend> makeSqliteBackend(const QString &dir, const QString &user, const QString &password);

@@ -116,7 +116,8 @@ void enableApplicationSession(const QString &alias, const QString &rolePassword)
             q.setSql({sql});
             q.execSql();
         } catch (const DatabaseError &e) {
-            throw DatabaseError(QStringLiteral("%1: %2").arg(what, e.message()), e.code());
+            throw DatabaseError(QStringLiteral("%1: %2").arg(what, e.message()), e.code(),
+                                e.connectionLost() ? DatabaseError::Session::Lost : DatabaseError::Session::Alive);
         }
     };
     step(QStringLiteral("SET ROLE VELOR_USER (papel de acesso; senha: role_password das configurações)"),

@@ -9,8 +9,8 @@
 
 namespace romaneio::data {
 
-DatabaseError::DatabaseError(const QString &message, int code)
-    : std::runtime_error(message.toStdString()), m_message(message), m_code(code)
+DatabaseError::DatabaseError(const QString &message, int code, Session session)
+    : std::runtime_error(message.toStdString()), m_message(message), m_code(code), m_session(session)
 {
 }
 
@@ -201,6 +201,17 @@ void Database::release()
 }
 
 bool Database::adopted() const { return d->adopted; }
+
+void Database::openWith(std::unique_ptr<Backend> backend)
+{
+    if (connected())
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on an open database"));
+    if (!backend)
+        throw DatabaseError(QStringLiteral("Invalid database handle"));
+    detail::followTraceSetting();
+    d->backend = std::move(backend);
+    d->adopted = false;
+}
 
 NativeHandle Database::nativeHandle() const
 {

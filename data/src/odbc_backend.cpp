@@ -38,10 +38,12 @@ namespace romaneio::data {
 
 namespace {
 
+using detail::Call;
 using detail::check;
 using detail::Dialect;
 using detail::fromWideBuffer;
 using detail::OdbcCursor;
+using detail::OdbcSession;
 using detail::OdbcStatement;
 using detail::OdbcStatementCache;
 using detail::oraclePlan;
@@ -67,8 +69,9 @@ class OdbcBackend final : public Backend
 public:
     OdbcBackend(SQLHENV env, SQLHDBC dbc, bool owns, Dialect dialect)
         : m_env(env), m_dbc(dbc), m_owns(owns), m_dialect(dialect),
+          m_session(std::make_shared<OdbcSession>(dbc, dialect)),
           m_statements(std::make_shared<OdbcStatementCache>(
-              [dbc, dialect](const QString &sql) { return std::make_unique<OdbcStatement>(dbc, sql, dialect); },
+              [session = m_session](const QString &sql) { return std::make_unique<OdbcStatement>(session, sql); },
               [](std::unique_ptr<OdbcStatement> &s) { s->closeCursor(); }))
     {
     }
@@ -88,36 +91,56 @@ public:
 
     void beginTransaction() override
     {
-        check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-              SQL_HANDLE_DBC, m_dbc, m_dialect);
+        m_session->refuseIfLost();
+        m_session->check(
+            SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+            SQL_HANDLE_DBC, m_dbc);
     }
     void endTransaction(bool commit) override
     {
+        m_session->refuseIfLost();
         const SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+        // The failure's diagnostics are read before the next call on the
+        // connection, which would clear them.
+        std::exception_ptr failure;
+        try {
+            m_session->check(ended, SQL_HANDLE_DBC, m_dbc, commit ? Call::Commit : Call::Rollback);
+        } catch (const DatabaseError &) {
+            failure = std::current_exception();
+        }
         // Back to the driver's default on every path: the connection is the
-        // host's, and it expects each statement to commit by itself.
-        const SQLRETURN restored =
-            SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-        check(ended, SQL_HANDLE_DBC, m_dbc, m_dialect);
-        check(restored, SQL_HANDLE_DBC, m_dbc, m_dialect);
+        // host's, and it expects each statement to commit by itself. A lost
+        // connection has no default to go back to.
+        try {
+            m_session->refuseIfLost();
+            m_session->check(
+                SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+                SQL_HANDLE_DBC, m_dbc);
+        } catch (const DatabaseError &) {
+            if (!failure)
+                throw;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     // SQLNumResultCols makes Oracle's driver parse and describe the prepared
     // statement, which SQLPrepare alone may defer to the execution.
     void describe(const QString &sql, const std::vector<const Param *> &params, ExecutionReport *report) override
     {
+        m_session->refuseIfLost();
         for (const detail::SqliteStatement &st : planFor(sql, params).statements) {
             if (report && m_dialect == Dialect::Sqlite)
                 report->sent.append(st.sql);
-            const OdbcStatement stmt(m_dbc, st.sql, m_dialect);
-            SQLSMALLINT columns = 0;
-            check(SQLNumResultCols(stmt.handle(), &columns), SQL_HANDLE_STMT, stmt.handle(), m_dialect);
+            OdbcStatement stmt(m_session, st.sql);
+            stmt.resultColumns();
         }
     }
 
     std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<const Param *> &params,
                                        ExecutionReport *report) override
     {
+        m_session->refuseIfLost();
         const Plan &plan = planFor(sql, params);
         if (plan.block || plan.statements.size() != 1)
             throw DatabaseError(QStringLiteral("A PL/SQL block returns no rows: run it with ExecSQL"));
@@ -136,6 +159,7 @@ public:
 
     void execute(const QString &sql, const std::vector<const Param *> &params, ExecutionReport *report) override
     {
+        m_session->refuseIfLost();
         const Plan &plan = planFor(sql, params);
         // A block the embedded server runs as several statements is atomic,
         // as on Oracle, without touching work done before the block.
@@ -159,6 +183,7 @@ public:
         } catch (...) {
             if (atomic) {
                 try {
+                    m_session->refuseIfLost();
                     direct(QStringLiteral("ROLLBACK TO romaneio_block"));
                     direct(QStringLiteral("RELEASE romaneio_block"));
                 } catch (const DatabaseError &) {
@@ -266,6 +291,7 @@ private:
     SQLHDBC m_dbc;
     bool m_owns;
     Dialect m_dialect;
+    std::shared_ptr<OdbcSession> m_session;
     std::optional<QSet<QString>> m_dateColumns;
     std::shared_ptr<OdbcStatementCache> m_statements;
     QHash<QString, Plan> m_plans;
@@ -394,7 +420,13 @@ std::optional<QString> embeddedFolderTrouble(const std::vector<OdbcAttribute> &a
 
 } // namespace
 
-std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user, const QString &password)
+namespace {
+
+// Connects and takes the connection. `speaks` decides the dialect without
+// asking the server's name; only the tests of the backend's mechanics on
+// another client-server driver give one.
+std::unique_ptr<Backend> connectOdbc(const QString &dsn, const QString &user, const QString &password,
+                                     std::optional<Dialect> speaks)
 {
     keepDriverManagerLoaded();
     PendingConnection c;
@@ -456,9 +488,10 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
         if (const auto why = embeddedFolderTrouble(attributes))
             throw DatabaseError(*why, why->startsWith(QLatin1String("ORA-00054")) ? 54 : 0);
     }
-    check(rc, SQL_HANDLE_DBC, c.dbc, embedded ? Dialect::Sqlite : Dialect::Oracle);
+    check(rc, detail::FailedCall{SQL_HANDLE_DBC, c.dbc, embedded ? Dialect::Sqlite : Dialect::Oracle, SQL_NULL_HDBC,
+                                 Call::Connect});
     c.connected = true;
-    const Dialect dialect = dialectOf(c.dbc);
+    const Dialect dialect = speaks ? *speaks : dialectOf(c.dbc);
     auto backend = std::make_unique<OdbcBackend>(c.env, c.dbc, true, dialect);
     c.connected = false;
     c.env = SQL_NULL_HENV;
@@ -476,6 +509,19 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user
         }
     }
     return backend;
+}
+
+} // namespace
+
+std::unique_ptr<Backend> makeOdbcBackend(const QString &dsn, const QString &user, const QString &password)
+{
+    return connectOdbc(dsn, user, password, std::nullopt);
+}
+
+std::unique_ptr<Backend> detail::makeOdbcBackendSpeakingOracle(const QString &connection, const QString &user,
+                                                               const QString &password)
+{
+    return connectOdbc(connection, user, password, Dialect::Oracle);
 }
 
 OdbcConnection::OdbcConnection(const QString &connection, const QString &user, const QString &password)

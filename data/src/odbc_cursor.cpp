@@ -8,6 +8,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -27,15 +28,27 @@ std::optional<double> numberFromOracleText(QString text)
     return v;
 }
 
+namespace {
+
+// Decimal text that is a whole number: a sign, digits, nothing else.
+bool isWholeNumberText(QStringView text)
+{
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+        text = text.mid(1);
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Whole numbers past this lose digits in a double.
+constexpr qint64 kExactInDouble = qint64(1) << 53;
+
+} // namespace
+
 OdbcCursor::OdbcCursor(std::unique_ptr<OdbcStatement> stmt, std::shared_ptr<OdbcStatementCache> cache,
                        QString sql)
     : m_stmt(std::move(stmt)), m_cache(std::move(cache)), m_sql(std::move(sql))
 {
     SQLHSTMT h = m_stmt->handle();
-    // Asked of the prepared statement, before it runs: a statement that
-    // returns no rows must change nothing when it is opened.
-    SQLSMALLINT n = 0;
-    checkStmt(SQLNumResultCols(h, &n));
+    const SQLSMALLINT n = m_stmt->resultColumns();
     if (n == 0)
         throw DatabaseError(QStringLiteral("The statement returns no rows: run it with ExecSQL"));
     m_stmt->execute();
@@ -74,6 +87,7 @@ bool OdbcCursor::next()
 
 void OdbcCursor::rewind()
 {
+    m_stmt->session().refuseIfLost();
     m_stmt->closeCursor();
     m_stmt->execute();
     fetch();
@@ -82,8 +96,22 @@ void OdbcCursor::rewind()
 qint64 OdbcCursor::toInteger(int i) const
 {
     const QVariant &v = value(i);
-    if (v.typeId() == QMetaType::QString)
-        return qRound64(textNumber(v.toString()));
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        // Whole numbers from their digits, exactly; one that no 64-bit
+        // integer holds is refused rather than read rounded.
+        if (isWholeNumberText(t)) {
+            bool fits = false;
+            const qint64 whole = t.toLongLong(&fits);
+            if (!fits)
+                throw DatabaseError(QStringLiteral("The number %1 does not fit a 64-bit integer").arg(t));
+            return whole;
+        }
+        const double number = textNumber(t);
+        if (!(std::abs(number) < 9.2e18))
+            throw DatabaseError(QStringLiteral("The number %1 does not fit a 64-bit integer").arg(t));
+        return qRound64(number);
+    }
     if (v.typeId() == QMetaType::Double)
         return qRound64(v.toDouble());
     return v.toLongLong();
@@ -198,6 +226,7 @@ double OdbcCursor::textNumber(const QString &t)
 
 void OdbcCursor::fetch()
 {
+    m_stmt->session().refuseIfLost();
     SQLHSTMT h = m_stmt->handle();
     const SQLRETURN rc = SQLFetch(h);
     if (rc == SQL_NO_DATA) {
@@ -235,16 +264,31 @@ QVariant OdbcCursor::readColumn(SQLUSMALLINT col, Read read, FieldType type) con
         checkStmt(SQLGetData(h, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind));
         if (ind == SQL_NULL_DATA)
             return QVariant();
-        return QDateTime(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second));
+        // The fraction counts nanoseconds; a QDateTime keeps milliseconds.
+        return QDateTime(QDate(ts.year, ts.month, ts.day),
+                         QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
     }
     case Read::Number: {
-        const QVariant text = readText(col);
-        if (text.isNull())
-            return text;
-        const std::optional<double> v = detail::numberFromOracleText(text.toString());
+        const QVariant digits = readText(col);
+        if (digits.isNull())
+            return digits;
+        const QString text = digits.toString().trimmed();
+        // A whole number is read from its digits, never through a double,
+        // which holds whole numbers exactly only up to 2^53. One that no
+        // 64-bit integer holds keeps its digits, so that it is never shown
+        // rounded.
+        if (isWholeNumberText(text)) {
+            bool fits = false;
+            const qint64 whole = text.toLongLong(&fits);
+            if (fits && (type == FieldType::Integer || whole > kExactInDouble || whole < -kExactInDouble))
+                return QVariant(whole);
+            if (!fits)
+                return QVariant(text.startsWith(QLatin1Char('+')) ? text.mid(1) : text);
+        }
+        const std::optional<double> v = detail::numberFromOracleText(text);
         if (!v)
-            throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text.toString()));
-        if (type == FieldType::Integer && std::abs(*v) < 9.0e15 && *v == std::trunc(*v))
+            throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        if (type == FieldType::Integer && std::abs(*v) < double(kExactInDouble) && *v == std::trunc(*v))
             return QVariant(qint64(*v));
         return QVariant(*v);
     }
@@ -257,7 +301,8 @@ QVariant OdbcCursor::readColumn(SQLUSMALLINT col, Read read, FieldType type) con
 QVariant OdbcCursor::readText(SQLUSMALLINT col) const
 {
     const std::optional<QByteArray> bytes = readLong(col, SQL_C_WCHAR, sizeof(SQLWCHAR));
-    if (!bytes)
+    // Oracle holds no empty text: a server that returns one gives NULL here.
+    if (!bytes || bytes->isEmpty())
         return QVariant();
     return fromWide(reinterpret_cast<const SQLWCHAR *>(bytes->constData()), bytes->size() / 2);
 }

@@ -44,7 +44,7 @@ private:
     // How a column's values are fetched.
     enum class Read { Text, Number, Integer, Double, Stamp, DayCount, Binary };
 
-    void checkStmt(SQLRETURN rc) const { check(rc, SQL_HANDLE_STMT, m_stmt->handle(), m_stmt->dialect()); }
+    void checkStmt(SQLRETURN rc) const { m_stmt->check(rc); }
 
     void describe(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits);
     const QVariant &value(int i) const;

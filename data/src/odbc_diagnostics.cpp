@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <iterator>
+#include <optional>
 
 namespace romaneio::data::detail {
 
@@ -31,17 +32,76 @@ QString withoutTags(QString text, QString *tags)
     return text.trimmed();
 }
 
-bool isConnectionLoss(const QString &state, int native)
+// The driver's own word on whether the connection is gone, where it gives
+// one. Asked after the failure's records are read: the call clears the
+// connection's own.
+std::optional<bool> driverSaysDead(SQLHDBC dbc)
 {
-    // Class 08 is ODBC's connection exception; Oracle's own numbers for a
-    // session that ended under the client are the server's one list.
-    return state.startsWith(QLatin1String("08")) || server::isConnectionLossError(native);
+    if (!dbc)
+        return std::nullopt;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+        return std::nullopt;
+    return dead == SQL_CD_TRUE;
+}
+
+// A driver's own words for a server that went away, where its connection
+// attribute lags behind: PostgreSQL's driver still calls the connection
+// alive after a server stopped between two statements (until a later call
+// goes through another path), and its client library says so in these words,
+// with SQLSTATE HY000 or the server's 57P01/57P02 (shutdown, crash).
+bool driverNamesLoss(const QString &state, const QString &text)
+{
+    if (state == QLatin1String("57P01") || state == QLatin1String("57P02"))
+        return true;
+    return text.contains(QLatin1String("server closed the connection unexpectedly"))
+           || text.contains(QLatin1String("no connection to the server"));
+}
+
+bool isConnectionLoss(const FailedCall &failed, const QString &state, int native, const QString &text)
+{
+    // A connection that was never made was not lost: a wrong password or a
+    // server that is not there is a failed login, whatever its SQLSTATE.
+    if (failed.call == Call::Connect)
+        return false;
+    // Oracle's numbers for a session that ended under the client are the
+    // server's one list.
+    if ((failed.dialect == Dialect::Oracle && server::isConnectionLossError(native))
+        || server::mentionsConnectionLoss(text))
+        return true;
+    if (const std::optional<bool> dead = driverSaysDead(failed.connection))
+        return *dead || driverNamesLoss(state, text);
+    // Class 08 is ODBC's connection exception; 08001 and 08004 are refusals
+    // to connect, which a session already made never meets.
+    return state.startsWith(QLatin1String("08")) && state != QLatin1String("08001")
+           && state != QLatin1String("08004");
+}
+
+// What the user is told first; the driver's records follow.
+QString leadFor(Call call, bool lost, const QString &state)
+{
+    if (lost) {
+        switch (call) {
+        case Call::Commit:
+            return QStringLiteral("The connection to the database was lost while the transaction was being "
+                                  "committed: whether its work was written is not known.");
+        case Call::Rollback:
+            return QStringLiteral("The connection to the database was lost while the transaction was being rolled "
+                                  "back; the server undoes the work of a session it has lost.");
+        default:
+            return QStringLiteral("The connection to the database was lost; nothing more was read or written.");
+        }
+    }
+    if (call == Call::Connect && (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("28"))))
+        return QStringLiteral("Could not connect to the database.");
+    return QString();
 }
 
 } // namespace
 
-[[noreturn]] void raiseDiagnostics(SQLSMALLINT type, SQLHANDLE handle, Dialect dialect)
+void raiseDiagnostics(const FailedCall &failed)
 {
+    const Dialect dialect = failed.dialect;
     QStringList parts;
     QString firstState;
     int firstNative = 0;
@@ -52,8 +112,8 @@ bool isConnectionLoss(const QString &state, int native)
         if (narrowUtf8(dialect)) {
             SQLCHAR state[6] = {};
             SQLCHAR text[4096] = {};
-            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, rec, state, &native, text, SQLSMALLINT(std::size(text)),
-                                             &len)))
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(failed.type, failed.handle, rec, state, &native, text,
+                                             SQLSMALLINT(std::size(text)), &len)))
                 break;
             st = QString::fromLatin1(reinterpret_cast<const char *>(state), 5);
             raw = QString::fromUtf8(reinterpret_cast<const char *>(text),
@@ -61,8 +121,8 @@ bool isConnectionLoss(const QString &state, int native)
         } else {
             SQLWCHAR state[6] = {};
             SQLWCHAR text[2048] = {};
-            if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, rec, state, &native, text, SQLSMALLINT(std::size(text)),
-                                              &len)))
+            if (!SQL_SUCCEEDED(SQLGetDiagRecW(failed.type, failed.handle, rec, state, &native, text,
+                                              SQLSMALLINT(std::size(text)), &len)))
                 break;
             st = fromWide(state, 5);
             raw = fromWideBuffer(text, len);
@@ -78,19 +138,23 @@ bool isConnectionLoss(const QString &state, int native)
         parts.append(QStringLiteral("%1\n(SQLSTATE %2%3%4)")
                          .arg(message, st, tags.isEmpty() ? QString() : QStringLiteral(", "), tags));
     }
-    if (parts.isEmpty())
-        throw DatabaseError(QStringLiteral("The ODBC driver failed without saying why"));
-    QString text = parts.join(QLatin1Char('\n'));
-    if (isConnectionLoss(firstState, firstNative))
-        text = QStringLiteral("The connection to the database was lost; nothing more was read or written.\n") + text;
+    QString text = parts.isEmpty() ? QStringLiteral("The ODBC driver failed without saying why")
+                                   : parts.join(QLatin1Char('\n'));
+    FailedCall asked = failed;
+    if (!asked.connection && asked.type == SQL_HANDLE_DBC)
+        asked.connection = static_cast<SQLHDBC>(asked.handle);
+    const bool lost = isConnectionLoss(asked, firstState, firstNative, text);
     const int code = detail::oracleErrorCode(text, dialect == Dialect::Oracle && firstNative ? firstNative : 0);
-    throw DatabaseError(text, code);
+    const QString lead = leadFor(failed.call, lost, firstState);
+    if (!lead.isEmpty())
+        text = lead + QLatin1Char('\n') + text;
+    throw DatabaseError(text, code, lost ? DatabaseError::Session::Lost : DatabaseError::Session::Alive);
 }
 
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, Dialect dialect)
+void check(SQLRETURN rc, const FailedCall &failed)
 {
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-        raiseDiagnostics(type, handle, dialect);
+        raiseDiagnostics(failed);
 }
 
 } // namespace romaneio::data::detail

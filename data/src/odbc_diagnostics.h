@@ -55,8 +55,32 @@ inline bool narrowUtf8(Dialect dialect)
     return dialect == Dialect::Sqlite;
 }
 
-[[noreturn]] void raiseDiagnostics(SQLSMALLINT type, SQLHANDLE handle, Dialect dialect);
+// What a failed call was doing: the same diagnostics mean another thing to
+// the user at connect time, in a session, and as a transaction ends.
+enum class Call { Session, Connect, Commit, Rollback };
 
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, Dialect dialect);
+// Where a failure's diagnostic records are, and the connection to ask
+// whether it is still there (the handle itself for SQL_HANDLE_DBC). The
+// records are read before anything else is asked of the driver: the driver
+// manager clears a handle's records on its next call.
+struct FailedCall
+{
+    SQLSMALLINT type;
+    SQLHANDLE handle;
+    Dialect dialect;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    Call call = Call::Session;
+};
+
+// The records as one DatabaseError, marked as a lost connection where the
+// driver says the connection is dead (SQL_ATTR_CONNECTION_DEAD) or, where it
+// cannot say, where the SQLSTATE or Oracle's number says so.
+[[noreturn]] void raiseDiagnostics(const FailedCall &failed);
+void check(SQLRETURN rc, const FailedCall &failed);
+
+inline void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, Dialect dialect)
+{
+    check(rc, FailedCall{type, handle, dialect});
+}
 
 } // namespace romaneio::data::detail

@@ -57,12 +57,28 @@ Plan oraclePlan(const QString &sql, const std::vector<const Param *> &params)
     return plan;
 }
 
-OdbcStatement::OdbcStatement(SQLHDBC dbc, const QString &sql, Dialect dialect) : m_dialect(dialect)
+void OdbcSession::check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, Call call)
 {
-    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt), SQL_HANDLE_DBC, dbc, dialect);
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
+        return;
+    try {
+        raiseDiagnostics(FailedCall{type, handle, m_dialect, m_dbc, call});
+    } catch (const DatabaseError &e) {
+        if (e.connectionLost() && !m_lost)
+            m_lost.emplace(e);
+        throw;
+    }
+}
+
+OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const QString &sql)
+    : m_session(std::move(session))
+{
+    m_session->refuseIfLost();
+    m_session->check(SQLAllocHandle(SQL_HANDLE_STMT, m_session->handle(), &m_stmt), SQL_HANDLE_DBC,
+                     m_session->handle());
     QString text = sql;
     SQLRETURN rc;
-    if (narrowUtf8(dialect)) {
+    if (narrowUtf8(dialect())) {
         QByteArray utf8 = sql.toUtf8();
         rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR *>(utf8.data()), SQLINTEGER(utf8.size()));
     } else {
@@ -70,12 +86,22 @@ OdbcStatement::OdbcStatement(SQLHDBC dbc, const QString &sql, Dialect dialect) :
     }
     if (!SQL_SUCCEEDED(rc)) {
         try {
-            raiseDiagnostics(SQL_HANDLE_STMT, m_stmt, dialect);
+            check(rc);
         } catch (...) {
             SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
             throw;
         }
     }
+}
+
+SQLSMALLINT OdbcStatement::resultColumns()
+{
+    if (!m_columns) {
+        SQLSMALLINT n = 0;
+        check(SQLNumResultCols(m_stmt, &n));
+        m_columns = n;
+    }
+    return *m_columns;
 }
 
 void OdbcStatement::bind(const detail::SqliteStatement &st, const std::vector<const Param *> &params)
@@ -110,14 +136,14 @@ void OdbcStatement::bindValue(SQLUSMALLINT pos, FieldType type, const QVariant &
         // SQL_FLOAT is its NUMBER.
         b.number = v.toDouble();
         rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE,
-                              m_dialect == Dialect::Oracle ? SQL_FLOAT : SQL_DOUBLE, 15, 0, &b.number, 0, nullptr);
+                              dialect() == Dialect::Oracle ? SQL_FLOAT : SQL_DOUBLE, 15, 0, &b.number, 0, nullptr);
     } else if (type == FieldType::Integer) {
         const qint64 n = v.toLongLong();
         if (n >= std::numeric_limits<SQLINTEGER>::min() && n <= std::numeric_limits<SQLINTEGER>::max()) {
             b.small = SQLINTEGER(n);
             rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &b.small, 0,
                                   nullptr);
-        } else if (m_dialect == Dialect::Sqlite) {
+        } else if (dialect() == Dialect::Sqlite) {
             b.big = n;
             rc = SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &b.big, 0,
                                   nullptr);
@@ -144,7 +170,7 @@ void OdbcStatement::bindValue(SQLUSMALLINT pos, FieldType type, const QVariant &
                               b.text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, SQLULEN(b.text.size()), 0,
                               wide(b.text), b.indicator, &b.indicator);
     }
-    check(rc, SQL_HANDLE_STMT, m_stmt, m_dialect);
+    check(rc);
 }
 
 // The embedded server keeps dates as day counts, and gets them as such.
@@ -154,7 +180,7 @@ void OdbcStatement::bindValue(SQLUSMALLINT pos, FieldType type, const QVariant &
 // which the driver binds as DATE only with "Bind TIMESTAMP as DATE".
 SQLRETURN OdbcStatement::bindDate(SQLUSMALLINT pos, const QDateTime &dt, bool dateOnly, Buffer &b)
 {
-    if (m_dialect == Dialect::Sqlite) {
+    if (dialect() == Dialect::Sqlite) {
         b.number = server::toDayCount(dt);
         return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &b.number, 0,
                                 nullptr);
@@ -174,8 +200,12 @@ SQLRETURN OdbcStatement::bindDate(SQLUSMALLINT pos, const QDateTime &dt, bool da
     b.stamp.hour = SQLUSMALLINT(t.hour());
     b.stamp.minute = SQLUSMALLINT(t.minute());
     b.stamp.second = SQLUSMALLINT(t.second());
-    return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
-                            &b.stamp, 0, nullptr);
+    // Milliseconds travel as the fraction's first three digits (a TIMESTAMP
+    // keeps them); whole seconds go as before, the DATE's own precision.
+    b.stamp.fraction = SQLUINTEGER(t.msec()) * 1000000u;
+    const bool fraction = t.msec() != 0;
+    return SQLBindParameter(m_stmt, pos, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                            fraction ? 23 : 19, fraction ? 3 : 0, &b.stamp, 0, nullptr);
 }
 
 } // namespace romaneio::data::detail

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace romaneio::data::detail {
@@ -27,28 +28,62 @@ using Plan = detail::SqlitePlan;
 // "?" bound from that parameter.
 Plan oraclePlan(const QString &sql, const std::vector<const Param *> &params);
 
+// The connection as its statements see it: the handle, the dialect spoken on
+// it, and the first failure that found it gone. Once it is lost nothing more
+// goes to the driver: every later call says so again instead.
+class OdbcSession
+{
+public:
+    OdbcSession(SQLHDBC dbc, Dialect dialect) : m_dbc(dbc), m_dialect(dialect) {}
+
+    SQLHDBC handle() const { return m_dbc; }
+    Dialect dialect() const { return m_dialect; }
+
+    // Raises a failed call's diagnostics, remembering a lost connection.
+    void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, Call call = Call::Session);
+    void refuseIfLost() const
+    {
+        if (m_lost)
+            throw *m_lost;
+    }
+
+private:
+    SQLHDBC m_dbc;
+    Dialect m_dialect;
+    std::optional<DatabaseError> m_lost;
+};
+
 // A statement prepared once and executed as often as its text is asked for.
 // The buffers of the bound values live until the next binding, as ODBC reads
 // them at every execution (a rewound cursor executes again).
 class OdbcStatement
 {
 public:
-    OdbcStatement(SQLHDBC dbc, const QString &sql, Dialect dialect);
+    OdbcStatement(std::shared_ptr<OdbcSession> session, const QString &sql);
     ~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
     OdbcStatement(const OdbcStatement &) = delete;
     OdbcStatement &operator=(const OdbcStatement &) = delete;
 
     SQLHSTMT handle() const { return m_stmt; }
-    Dialect dialect() const { return m_dialect; }
+    Dialect dialect() const { return m_session->dialect(); }
+    OdbcSession &session() const { return *m_session; }
+    void check(SQLRETURN rc) const { m_session->check(rc, SQL_HANDLE_STMT, m_stmt); }
 
     void bind(const detail::SqliteStatement &st, const std::vector<const Param *> &params);
 
     void execute()
     {
-        const SQLRETURN rc = SQLExecute(m_stmt);
-        check(rc, SQL_HANDLE_STMT, m_stmt, m_dialect);
+        m_session->refuseIfLost();
+        check(SQLExecute(m_stmt));
     }
     void closeCursor() { SQLFreeStmt(m_stmt, SQL_CLOSE); }
+
+    // The number of columns its result has, asked of the driver before the
+    // statement first runs (a statement that returns no rows must change
+    // nothing when it is opened) and remembered: some drivers (PostgreSQL's,
+    // with its default settings) no longer describe a statement whose
+    // earlier result was closed until it runs again.
+    SQLSMALLINT resultColumns();
 
 private:
     struct Buffer
@@ -66,8 +101,9 @@ private:
     void bindValue(SQLUSMALLINT pos, FieldType type, const QVariant &v, Buffer &b);
     SQLRETURN bindDate(SQLUSMALLINT pos, const QDateTime &dt, bool dateOnly, Buffer &b);
 
+    std::shared_ptr<OdbcSession> m_session;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
-    Dialect m_dialect;
+    std::optional<SQLSMALLINT> m_columns;
     std::vector<Buffer> m_buffers;
 };
 

@@ -161,7 +161,12 @@ void TF_Erro::Translate(QObject *, const std::exception &e) noexcept
     }
     BusyFlag busy(m_busy);
     try {
-        if (message.contains(kMarcaContabil))
+        const auto *database = dynamic_cast<const data::DatabaseError *>(&e);
+        // A lost connection cannot word its own message, nor record anything:
+        // the handler says so itself and sends nothing more.
+        if (database && database->connectionLost())
+            lostConnectionBranch(message);
+        else if (message.contains(kMarcaContabil))
             accountingBranch();
         else
             generalBranch(message);
@@ -192,13 +197,26 @@ QString TF_Erro::zeraInconsistenciaSql()
 void TF_Erro::generalBranch(const QString &message)
 {
     sMensagemTecnica = message;
+    QString worded;
     {
         data::Query q;
         q.setSqlText(mensagemErroSql());
         q.paramByName(QStringLiteral("1")).setAsString(message);
         q.open();
-        Memo1->setPlainText(q.fieldByName(QStringLiteral("mensagem")).asString());
+        worded = q.fieldByName(QStringLiteral("mensagem")).asString();
     }
+    showWorded(worded);
+}
+
+void TF_Erro::lostConnectionBranch(const QString &message)
+{
+    sMensagemTecnica = message;
+    showWorded(tr("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."));
+}
+
+void TF_Erro::showWorded(const QString &worded)
+{
+    Memo1->setPlainText(worded);
     Memo1->moveCursor(QTextCursor::Start);
     Memo1->setFocus();
     // Over the form where the error happened, not at a corner of the screen.

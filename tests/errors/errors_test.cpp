@@ -392,17 +392,19 @@ TEST_F(ErrorHandlerTest, LostConnectionShowsItsMessageAndLeavesTheFormUsable)
     form.statement = QStringLiteral("select 1 from dual");
     form.show();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QString plainText;
+        QString shown;
         const QStringList modals = whileModals([&] { QTest::mouseClick(form.B_Visualiza, Qt::LeftButton); },
                                                [&](QWidget *w) {
-                                                   if (auto *box = qobject_cast<QMessageBox *>(w))
-                                                       plainText = box->text();
+                                                   if (w == erro.get())
+                                                       shown = erro->Memo1->toPlainText();
                                                    closeWindow(w);
                                                });
-        // The server cannot word it: the plain message, once, says what happened.
-        EXPECT_EQ(modals, QStringList{QStringLiteral("F_Erro_plain")}) << attempt;
-        EXPECT_TRUE(plainText.startsWith(QStringLiteral("The connection to the database was lost")))
-            << plainText.toStdString();
+        // The server cannot word it: the handler does, once, in the dialog,
+        // and keeps the driver's text for the technical copy.
+        EXPECT_EQ(modals, QStringList{QStringLiteral("F_Erro")}) << attempt;
+        EXPECT_EQ(shown, QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente."));
+        EXPECT_TRUE(erro->sMensagemTecnica.startsWith(QStringLiteral("The connection to the database was lost")))
+            << erro->sMensagemTecnica.toStdString();
         EXPECT_FALSE(form.actionRunning()) << "the buttons work again after the error";
     }
 }

@@ -440,10 +440,11 @@ TEST(ServerObjects, ConnectionLossIsOneListForTheBackendAndTheWording)
     const auto worded = [&answer](int number) {
         return answer(number).contains(QStringLiteral("conexão com o banco de dados foi perdida"));
     };
-    // Killed, not logged on, idle too long, end of file on the channel, not
-    // connected, lost contact, break failures, timeouts, no listener, packet
-    // failures, connection reset.
-    for (int number : {28, 1012, 2396, 3113, 3114, 3135, 12152, 12170, 12537, 12541, 12547, 12560, 12571, 28547}) {
+    // Killed, not logged on, shutting down, instance ended, idle or connect
+    // time exceeded, end of file on the channel, not connected, lost contact,
+    // break failures, timeouts, no listener, packet failures, connection reset.
+    for (int number : {28, 1012, 1089, 1092, 2396, 2399, 3113, 3114, 3135, 12152, 12153, 12170, 12537, 12541,
+                       12547, 12560, 12571, 28547}) {
         EXPECT_TRUE(server::isConnectionLossError(number)) << "ORA-" << number;
         EXPECT_TRUE(worded(number)) << "ORA-" << number << ": " << answer(number).toStdString();
     }

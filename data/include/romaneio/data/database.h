@@ -18,13 +18,20 @@ namespace romaneio::data {
 class DatabaseError : public std::runtime_error
 {
 public:
-    explicit DatabaseError(const QString &message, int code = 0);
+    // Whether the session is still there to ask anything of.
+    enum class Session { Alive, Lost };
+
+    explicit DatabaseError(const QString &message, int code = 0, Session session = Session::Alive);
     QString message() const { return m_message; }
     int code() const { return m_code; }
+    // The connection is gone: nothing more can be sent on it, not even a
+    // request to word this error.
+    bool connectionLost() const { return m_session == Session::Lost; }
 
 private:
     QString m_message;
     int m_code;
+    Session m_session;
 };
 
 // A native connection handle lent by a host. Mirrors RomaneioDbHandle of the
@@ -101,6 +108,9 @@ public:
 
     // Internal: the live backend, connecting first when needed.
     Backend &backend();
+    // Internal: a connection made by the caller through a backend of its own
+    // choosing (the tests of a driver's mechanics); closed as one of ours.
+    void openWith(std::unique_ptr<Backend> backend);
 
     // Alias registry (the database session): Query resolves its database name
     // here, without regard to case.

@@ -65,7 +65,10 @@ protected:
 private:
     void retranslateUi();
     void generalBranch(const QString &message);
+    void lostConnectionBranch(const QString &message);
     void accountingBranch();
+    // The dialog itself, with the message as the user reads it.
+    void showWorded(const QString &worded);
     void showPlain(const QString &message);
 
     bool m_busy = false;

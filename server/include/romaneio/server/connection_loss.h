@@ -7,8 +7,8 @@
 
 namespace romaneio::server {
 
-// ORA-00028, 01012, 02396, 03113, 03114, 03135, 12152, 12170, 12537, 12541,
-// 12547, 12560, 12571, 28547.
+// ORA-00028, 01012, 01089, 01092, 02396, 02399, 03113, 03114, 03135, 12152,
+// 12153, 12170, 12537, 12541, 12547, 12560, 12571, 28547.
 bool isConnectionLossError(int oracleNumber);
 
 // True when `text` holds one of them as "ORA-nnnnn".
