@@ -845,6 +845,22 @@ Please check that one of them is installed!</translation>
         <source>Não foi possível gravar o arquivo &quot;%1&quot;</source>
         <translation>Could not write the file &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>o arquivo passaria do tamanho máximo permitido a este programa</source>
+        <translation>the file would pass the largest size this program may write</translation>
+    </message>
+    <message>
+        <source>é um link simbólico, e nenhum arquivo é gravado através de um link</source>
+        <translation>it is a symbolic link, and no file is written through a link</translation>
+    </message>
+    <message>
+        <source>não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)</source>
+        <translation>it is not a regular file (it is a FIFO, a device or a socket)</translation>
+    </message>
+    <message>
+        <source>o arquivo é somente de leitura</source>
+        <translation>the file is read-only</translation>
+    </message>
 </context>
 <context>
     <name>romaneio::report::Viewer</name>

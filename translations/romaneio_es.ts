@@ -845,6 +845,22 @@ Verifique se algum destes softwares estão instalado!</source>
         <source>Não foi possível gravar o arquivo &quot;%1&quot;</source>
         <translation>No fue posible grabar el archivo &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>o arquivo passaria do tamanho máximo permitido a este programa</source>
+        <translation>el archivo superaría el tamaño máximo permitido a este programa</translation>
+    </message>
+    <message>
+        <source>é um link simbólico, e nenhum arquivo é gravado através de um link</source>
+        <translation>es un enlace simbólico, y ningún archivo se graba a través de un enlace</translation>
+    </message>
+    <message>
+        <source>não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)</source>
+        <translation>no es un archivo común (es un FIFO, un dispositivo o un socket)</translation>
+    </message>
+    <message>
+        <source>o arquivo é somente de leitura</source>
+        <translation>el archivo es de solo lectura</translation>
+    </message>
 </context>
 <context>
     <name>romaneio::report::Viewer</name>

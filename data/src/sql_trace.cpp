@@ -16,10 +16,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace romaneio::data::detail {
@@ -66,13 +68,25 @@ public:
         m_writeFailed = false;
         if (path.isEmpty())
             return;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        // Never through a link (a planted one would have the process append
+        // to a file of someone else's choosing) and onto a regular file only:
+        // a FIFO without a reader would hold the process for ever, so the
+        // open does not wait, and the file is checked once open.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
         if (fd < 0) {
-            qWarning().noquote() << QStringLiteral("The statement trace file %1 cannot be opened (%2): "
-                                                   "statements are not traced")
-                                        .arg(path, qt_error_string(errno));
+            refuse(path, errno == ELOOP ? QStringLiteral("it is a symbolic link")
+                         : errno == ENXIO ? QStringLiteral("it is not a regular file")
+                                          : qt_error_string(errno));
             return;
         }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            refuse(path, QStringLiteral("it is not a regular file"));
+            return;
+        }
+        ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
         m_fd = fd;
         m_on = true;
     }
@@ -104,6 +118,18 @@ public:
 
 private:
     TraceSink() = default;
+
+    // Said on the standard error, where a scheduled run's log finds it,
+    // and not only in the Qt log the host may keep apart.
+    static void refuse(const QString &path, const QString &why)
+    {
+        const QByteArray line = QStringLiteral("The statement trace file %1 cannot be opened (%2): statements are not "
+                                               "traced\n")
+                                    .arg(path, why)
+                                    .toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    }
 
     std::mutex m_mutex;
     QString m_path;

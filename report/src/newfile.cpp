@@ -7,6 +7,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace romaneio::report {
@@ -50,8 +51,10 @@ QString fileErrorReason(int error, const QString &fallback)
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-    case EFBIG:
         return QCoreApplication::translate("romaneio::report::FileError", "não há espaço suficiente no disco");
+    case EFBIG:
+        return QCoreApplication::translate("romaneio::report::FileError",
+                                           "o arquivo passaria do tamanho máximo permitido a este programa");
     case ENOENT:
     case ENOTDIR:
         return QCoreApplication::translate("romaneio::report::FileError", "a pasta não existe");
@@ -75,6 +78,33 @@ QString cannotWriteFile(const QString &path, const QString &reason)
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
     return text + QLatin1Char('.');
+}
+
+void checkReplaceable(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const auto refuse = [&path](const char *reason) {
+        throw FileError(cannotWriteFile(path, QCoreApplication::translate("romaneio::report::FileError", reason)));
+    };
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return;   // nothing there yet; opening says what else is wrong
+    if (S_ISLNK(st.st_mode))
+        refuse(QT_TRANSLATE_NOOP("romaneio::report::FileError",
+                                 "é um link simbólico, e nenhum arquivo é gravado através de um link"));
+    if (S_ISDIR(st.st_mode))
+        throw FileError(cannotWriteFile(path, fileErrorReason(EISDIR, QString())));
+    if (!S_ISREG(st.st_mode))
+        refuse(QT_TRANSLATE_NOOP("romaneio::report::FileError",
+                                 "não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)"));
+    // Its mode, not access(): root may write anything, but a file made
+    // read-only was made so to be kept.
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))
+        || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        refuse(QT_TRANSLATE_NOOP("romaneio::report::FileError", "o arquivo é somente de leitura"));
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 QFileDevice::Permissions newFilePermissions()

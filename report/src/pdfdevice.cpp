@@ -446,6 +446,7 @@ struct PdfDevice::Private
 PdfDevice::PdfDevice(const QString &target, QSizeF pageMm) : d(std::make_unique<Private>())
 {
     d->target = target;
+    checkReplaceable(target);
     d->file.setFileName(target);
     d->replaces = QFileInfo::exists(target);
     errno = 0;
@@ -528,8 +529,20 @@ void PdfDevice::finish(const PdfInfo &info)
         s.fail(s.why);
     if (drawn != CAIRO_STATUS_SUCCESS || written != CAIRO_STATUS_SUCCESS)
         s.fail(QString::fromUtf8(cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : written)));
+    // The last buffered bytes go out here: QSaveFile's commit would flush
+    // them too, but let a failure of that flush pass for a written file.
+    errno = 0;
+    if (!s.file.flush())
+        s.fail(fileErrorReason(errno, s.file.errorString()));
     if (!s.replaces)
         s.file.setPermissions(newFilePermissions());
+    // A link or a special file put in its place meanwhile is not replaced.
+    try {
+        checkReplaceable(s.target);
+    } catch (const FileError &) {
+        s.file.cancelWriting();
+        throw;
+    }
     errno = 0;
     if (!s.file.commit())
         throw FileError(cannotWriteFile(s.target, fileErrorReason(errno, s.file.errorString())));

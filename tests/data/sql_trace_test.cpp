@@ -17,7 +17,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 using namespace romaneio;
@@ -30,18 +33,42 @@ namespace {
 
 const char *const kTraceVars[] = {"ROMANEIO_SQL_TRACE", "ROMANEIO_CONFIG"};
 
-// Warnings caught while a test runs; Qt's handler is a plain function.
-QStringList &caughtTraceWarnings()
+// What the process writes on its standard error while it lives: the file
+// descriptor itself is redirected, as a scheduled run's log would see it.
+class StderrCapture
 {
-    static QStringList warnings;
-    return warnings;
-}
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_fd = ::open(QFile::encodeName(m_file.filePath(QStringLiteral("stderr"))).constData(),
+                      O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ::dup2(m_fd, STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        QFile f(m_file.filePath(QStringLiteral("stderr")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
 
-void catchTraceWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtWarningMsg)
-        caughtTraceWarnings().append(text);
-}
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        ::close(m_fd);
+        m_saved = -1;
+    }
+    QTemporaryDir m_file;
+    int m_saved = -1;
+    int m_fd = -1;
+};
 
 class StatementTrace : public ::testing::Test
 {
@@ -436,30 +463,68 @@ TEST_F(StatementTrace, TheEnvironmentOverridesTheSetting)
     EXPECT_EQ(inSettingsFile, 1u) << "without the variable, sql_trace of the settings names the file";
 }
 
-TEST_F(StatementTrace, AFileThatCannotBeOpenedWarnsOnceAndStopsNoStatement)
+// A trace file that cannot be opened is said once, on the standard error,
+// and stops no statement. It is never written through a link, which would
+// append to a file of whoever planted it, nor onto anything but a regular
+// file: a FIFO without a reader would hold the process for ever.
+TEST_F(StatementTrace, ATraceThatCannotBeOpenedOrIsNoPlainFileIsSaidOnStderrAndStopsNoStatement)
 {
-    const QString unreachable = QDir(dir.path()).filePath(QStringLiteral("nao-existe/trace.jsonl"));
-    qputenv("ROMANEIO_SQL_TRACE", unreachable.toUtf8());
-    caughtTraceWarnings().clear();
-    const QtMessageHandler previous = qInstallMessageHandler(catchTraceWarning);
-    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
-
-    for (int connection = 0; connection < 2; ++connection) {
-        ConnectionModule module(settings());
-        Query q;
-        q.setSqlText(QStringLiteral("SELECT 'segue' FROM DUAL"));
-        q.open();
-        EXPECT_EQ(q.field(0).asString(), QStringLiteral("segue"));
+    const QString victim = QDir(dir.path()).filePath(QStringLiteral("alheio.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intocado\n");
     }
-    QStringList aboutTheTrace;
-    for (const QString &w : caughtTraceWarnings()) {
-        if (w.contains(unreachable))
-            aboutTheTrace.append(w);
+    const auto at = [this](const char *name) { return QDir(dir.path()).filePath(QLatin1String(name)); };
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(at("link.jsonl")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(at("sumiu.jsonl")).constData(),
+                        QFile::encodeName(at("pendente.jsonl")).constData()),
+              0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo.jsonl")).constData(), 0600), 0);
+    struct Case
+    {
+        const char *what;
+        QString path;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a missing folder", at("nao-existe/trace.jsonl"), qt_error_string(ENOENT)},
+        {"a link to another file", at("link.jsonl"), QStringLiteral("symbolic link")},
+        {"a dangling link", at("pendente.jsonl"), QStringLiteral("symbolic link")},
+        {"a FIFO without a reader", at("fifo.jsonl"), QStringLiteral("not a regular file")},
+        {"a device", QStringLiteral("/dev/null"), QStringLiteral("not a regular file")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("ROMANEIO_SQL_TRACE", c.path.toUtf8());
+        StderrCapture stderrOf;
+        for (int connection = 0; connection < 2; ++connection) {
+            ConnectionModule module(settings());
+            Query q;
+            q.setSqlText(QStringLiteral("SELECT 'segue' FROM DUAL"));
+            q.open();
+            EXPECT_EQ(q.field(0).asString(), QStringLiteral("segue"));
+        }
+        const QStringList said = stderrOf.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList aboutTheTrace;
+        for (const QString &line : said) {
+            if (line.contains(c.path))
+                aboutTheTrace.append(line);
+        }
+        ASSERT_EQ(aboutTheTrace.size(), 1) << "said once, not once per connection: " << said.join(u'|').toStdString();
+        EXPECT_TRUE(aboutTheTrace.front().contains(c.says)) << aboutTheTrace.front().toStdString();
+        // No trace between the cases, so that each path is new to the sink.
+        qputenv("ROMANEIO_SQL_TRACE", QByteArray());
+        data::detail::followTraceSetting();
     }
-    ASSERT_EQ(aboutTheTrace.size(), 1) << "one warning, not one per connection";
-    const QString warning = aboutTheTrace.front();
-    EXPECT_TRUE(warning.contains(qt_error_string(ENOENT))) << warning.toStdString();
-    EXPECT_FALSE(QFile::exists(unreachable));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("intocado\n")) << "nothing appended through the link";
+    EXPECT_FALSE(QFile::exists(at("sumiu.jsonl"))) << "a dangling link creates no file";
+    EXPECT_FALSE(QFile::exists(at("nao-existe/trace.jsonl")));
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(at("fifo.jsonl")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left a FIFO";
 }
 
 // A statement only prepared (the plant's check) is recorded as such: the

@@ -34,5 +34,21 @@ pdftotext "$pdf" - >/dev/null 2>&1 && ok || fail "the previous report no longer 
 leftovers=$(find "$work" -maxdepth 1 -newer "$pdf" -type f ! -name "$(basename "$pdf")" | wc -l)
 [ "$leftovers" -eq 0 ] && ok || fail "temporary files left beside the report"
 
+# The disk filling within the report's last kilobytes: the last buffered
+# writes fail as the file is put in place, and that too is a failure. The
+# limit is in blocks of 1 KiB; the run writes the same report again, so it
+# needs as many bytes as the first one did, give or take its dates.
+blocks=$((size / 1024))
+for short in 1 4 8 12 16; do
+  err=$( (trap '' XFSZ; ulimit -f $((blocks - short)); exec "$host" --pdf "$pdf" --layout analitico --from "$monthago" --to "$today") 2>&1 >/dev/null)
+  status=$?
+  [ "$status" -ne 0 ] && ok || fail "a report cut $short KiB before its end ended with status 0"
+  grep -q "report written" <<<"$err" && fail "a report cut $short KiB before its end was announced as written" || ok
+  grep -q "tamanho máximo" <<<"$err" && ok || fail "the file-size limit was not named for a cut of $short KiB: $err"
+  [ "$(md5sum <"$pdf")" = "$before" ] && ok || fail "a cut of $short KiB before the end replaced the previous report"
+done
+leftovers=$(find "$work" -maxdepth 1 -newer "$pdf" -type f ! -name "$(basename "$pdf")" | wc -l)
+[ "$leftovers" -eq 0 ] && ok || fail "temporary files left beside the report after the cut runs"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -3,6 +3,7 @@
 
 #include "pdf_words.h"
 
+#include "romaneio/report/newfile.h"
 #include "romaneio/report/pdfdevice.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -255,11 +257,31 @@ TEST_F(Devices, AFullDiskIsAnErrorAndLeavesTheEarlierFileAndNoTemporaryOne)
             r.report.print();
             ADD_FAILURE() << "a failed write was reported as written";
         } catch (const ReportError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("espaço suficiente no disco"))) << e.what();
+            // The limit is a file-size limit, and it is named as one.
+            EXPECT_TRUE(e.message().contains(QStringLiteral("tamanho máximo permitido"))) << e.what();
         }
     }
     EXPECT_EQ(contentsOf(path("cheio.pdf")), earlier);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cheio.pdf")});
+}
+
+// Each cause in its own words: a full disk is not a file-size limit, and
+// neither is a read-only file a folder that cannot be written.
+TEST(FileErrorReasons, EachCauseIsNamedForWhatItIs)
+{
+    const struct
+    {
+        int error;
+        const char *says;
+    } cases[] = {
+        {ENOSPC, "não há espaço suficiente no disco"},
+        {EFBIG, "o arquivo passaria do tamanho máximo permitido a este programa"},
+        {EACCES, "não há permissão para gravar nesta pasta"},
+        {EROFS, "a pasta está num disco somente de leitura"},
+        {ENOENT, "a pasta não existe"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fileErrorReason(c.error, QString()), QString::fromUtf8(c.says)) << c.error;
 }
 
 TEST_F(Devices, ACancelledPdfLeavesTheEarlierFileAndNoTemporaryOne)

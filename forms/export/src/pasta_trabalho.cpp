@@ -359,8 +359,7 @@ QString naoFoiPossivelGravar(const QString &arquivo, const QString &motivo)
 ArquivoInteiro::ArquivoInteiro(const QString &destino) : m_destino(QFileInfo(destino).absoluteFilePath())
 {
     const QFileInfo alvo(m_destino);
-    if (alvo.isDir())
-        throw report::FileError(naoFoiPossivelGravar(m_destino, report::fileErrorReason(EISDIR, QString())));
+    report::checkReplaceable(m_destino);
     removeAbandonados(alvo.absolutePath());
     QTemporaryFile arquivo(alvo.absolutePath() + QLatin1Char('/') + kPrefixoTemporario
                            + QString::number(processoAtual()) + QStringLiteral("-XXXXXX"));
@@ -385,6 +384,8 @@ void ArquivoInteiro::confirma()
     QFile::Permissions permissoes = QFileInfo::exists(m_destino) ? QFileInfo(m_destino).permissions()
                                                                  : report::newFilePermissions();
     QFile::setPermissions(m_temporario, permissoes);
+    // A link or a special file put in its place meanwhile is not replaced.
+    report::checkReplaceable(m_destino);
     std::error_code erro;
     std::filesystem::rename(caminhoDe(m_temporario), caminhoDe(m_destino), erro);
     if (erro)

@@ -29,4 +29,13 @@ QString fileErrorReason(int error, const QString &fallback);
 // system writes it.
 QString cannotWriteFile(const QString &path, const QString &reason);
 
+// Throws FileError unless `path` names nothing yet or a regular file that
+// the user may replace. A symbolic link is refused, never written through
+// (it would replace whatever it points at, another user's file in a shared
+// folder among them); so is anything but a regular file (a FIFO, a device, a
+// folder) and a read-only file, each with its own reason. Every file the
+// programs write is checked so before it is opened and again before its
+// temporary file is renamed into place.
+void checkReplaceable(const QString &path);
+
 } // namespace romaneio::report
