@@ -70,6 +70,9 @@ public:
     // what they write stays the session's alone until it commits.
     virtual void beginTransaction() = 0;
     virtual void endTransaction(bool commit) = 0;
+    // The folder of Romaneio's own database the session is on; empty for
+    // any other server.
+    virtual QString embeddedFolder() const = 0;
 };
 
 namespace detail {

@@ -218,6 +218,11 @@ NativeHandle Database::nativeHandle() const
     return d->backend ? d->backend->nativeHandle() : NativeHandle{};
 }
 
+QString Database::embeddedFolder() const
+{
+    return d->backend ? d->backend->embeddedFolder() : QString();
+}
+
 Backend &Database::backend()
 {
     if (!d->backend)

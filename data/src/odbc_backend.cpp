@@ -88,6 +88,18 @@ public:
     }
     NativeHandle nativeHandle() const override { return NativeHandle{NativeHandle::Kind::Odbc, m_dbc}; }
     bool ownsHandle() const override { return m_owns; }
+    // The SQLite driver names its database file (dual.db) as the database.
+    QString embeddedFolder() const override
+    {
+        if (m_dialect != Dialect::Sqlite)
+            return QString();
+        SQLCHAR name[4096] = {};
+        SQLSMALLINT len = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_DATABASE_NAME, name, SQLSMALLINT(sizeof name), &len)) || len <= 0)
+            return QString();
+        const char *bytes = reinterpret_cast<const char *>(name);
+        return QFileInfo(QString::fromUtf8(bytes, qstrnlen(bytes, sizeof name - 1))).absolutePath();
+    }
 
     void beginTransaction() override
     {

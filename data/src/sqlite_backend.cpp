@@ -3,6 +3,8 @@
 // are prepared. The cursor reads columns straight from the statement.
 
 #include "backend.h"
+
+#include <QFileInfo>
 #include "oracle_rewrite.h"
 #include "sqlite_dialect.h"
 #include "sql_lexer.h"
@@ -71,7 +73,19 @@ namespace {
 
 DatabaseError errorOf(sqlite3 *db, int rc)
 {
-    const QString text = detail::oracleErrorText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    QString text = detail::oracleErrorText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    // SQLite says a file is malformed without saying which: the folder's
+    // check names it (and what is wrong in it), so that the user can tell a
+    // technician which file to restore.
+    if ((rc & 0xff) == SQLITE_CORRUPT && db) {
+        if (const char *main = sqlite3_db_filename(db, "main"); main && *main) {
+            for (const server::FileCheck &f :
+                 server::checkFolderFiles(QFileInfo(QString::fromUtf8(main)).absolutePath())) {
+                if (!f.problem.isEmpty())
+                    text += QLatin1Char('\n') + f.problem;
+            }
+        }
+    }
     return DatabaseError(text, detail::oracleErrorCode(text, rc));
 }
 
@@ -504,6 +518,11 @@ public:
 
     NativeHandle nativeHandle() const override { return NativeHandle{NativeHandle::Kind::Sqlite, m_db}; }
     bool ownsHandle() const override { return m_owns; }
+    QString embeddedFolder() const override
+    {
+        const char *main = sqlite3_db_filename(m_db, "main");
+        return main && *main ? QFileInfo(QString::fromUtf8(main)).absolutePath() : QString();
+    }
 
     // IMMEDIATE: the write lock is taken at once, so that two sessions that
     // both mean to write wait for each other instead of each holding a read

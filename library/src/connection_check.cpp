@@ -10,6 +10,7 @@
 #include <romaneio/errors/tf_processarcontabilizacaoinconsistencia.h>
 #include <romaneio/form/lookup_statements.h>
 #include <romaneio/lookup/lookup_sql.h>
+#include <romaneio/server/embedded_server.h>
 #include <romaneio/statements.h>
 
 #include <QDate>
@@ -183,6 +184,13 @@ int checkConnection(const data::NativeHandle &handle, const CheckLine &line)
             ++failures;
         line(ok, what, error);
     };
+
+    // Romaneio's own database: every file's pages, first. A file damaged in
+    // its middle answers its header and most statements like a sound one.
+    if (const QString folder = connection.database().embeddedFolder(); !folder.isEmpty()) {
+        for (const server::FileCheck &f : server::checkFolderFiles(folder))
+            report(f.problem.isEmpty(), QStringLiteral("file %1").arg(f.file), f.problem);
+    }
 
     QMap<QString, ServerObject> objects;
     for (const Statement &s : statements()) {

@@ -333,6 +333,46 @@ QString databaseFolderDefect(const QString &dir)
     });
 }
 
+std::vector<FileCheck> checkFolderFiles(const QString &dir)
+{
+    std::vector<FileCheck> out;
+    QStringList files{mainFileName()};
+    for (const QString &schema : schemaNames())
+        files.append(schemaFileName(schema));
+    for (const QString &file : files) {
+        FileCheck checked{file, QString()};
+        const QString path = filePath(dir, file);
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        OwnedDb db(raw);
+        QStringList problems;
+        if (rc != SQLITE_OK) {
+            problems.append(QString::fromUtf8(sqlite3_errmsg(raw)));
+        } else {
+            sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+            sqlite3_stmt *s = nullptr;
+            if (sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &s, nullptr) != SQLITE_OK) {
+                problems.append(QString::fromUtf8(sqlite3_errmsg(raw)));
+            } else {
+                Stmt st(s);
+                int step;
+                while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+                    const QString row = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+                    if (row != QLatin1String("ok"))
+                        problems.append(row);
+                }
+                if (step != SQLITE_DONE)
+                    problems.append(QString::fromUtf8(sqlite3_errmsg(raw)));
+            }
+        }
+        if (!problems.isEmpty())
+            checked.problem = QStringLiteral("o arquivo \"%1\" está danificado: %2")
+                                  .arg(QDir::toNativeSeparators(path), problems.mid(0, 5).join(QStringLiteral("; ")));
+        out.push_back(checked);
+    }
+    return out;
+}
+
 bool isDatabaseFolder(const QString &dir)
 {
     return databaseFolderDefect(dir).isEmpty();

@@ -26,6 +26,12 @@ copy no-box-table && sqlite3 "$work/no-box-table/velor_pcp.db" "DROP TABLE LOTE_
 copy no-pkg-velor && sqlite3 "$work/no-pkg-velor/velor.db" "DELETE FROM PACOTE_SERVIDOR WHERE NOME = 'PKG_VELOR'"
 # A folder written before the server listed its packages has all of them.
 copy no-package-table && sqlite3 "$work/no-package-table/velor.db" "DROP TABLE PACOTE_SERVIDOR"
+# 16 KiB of garbage in the middle of the box schema's file: its header and
+# its first pages are sound, so it opens as ever.
+copy damaged-file
+damaged=$work/damaged-file/velor_pcp.db
+half=$(( $(stat -c %s "$damaged") / 2 / 4096 * 4096 ))
+head -c 16384 /dev/urandom | dd of="$damaged" bs=1 seek="$half" conv=notrunc status=none
 
 # check EXPECTED_STATUS FOLDER BACKEND [ENV...]: runs the check, keeps stdout
 # in $out and the lines that are no "ok" in $faults.
@@ -89,7 +95,22 @@ no-pkg-velor||FAIL GetLogotipoEmpresa;FAIL GetEmpresaAtual;FAIL after-connect VE
 EOT
   check 0 no-package-table $backend
   [ -z "$faults" ] && ok || fail "a folder without the package table on $backend: $faults"
+
+  # A file damaged in its middle fails its own line, naming the file.
+  check 1 damaged-file $backend
+  well_formed "damaged-file on $backend"
+  grep -q '^FAIL file velor_pcp.db: o arquivo ".*velor_pcp.db" está danificado' <<<"$out" && ok ||
+    fail "the damaged file is not named on $backend: $(grep 'file ' <<<"$out")"
+  grep -qx 'ok   file dual.db' <<<"$out" && ok || fail "a sound file is not ok on $backend: $(grep 'file ' <<<"$out")"
 done
+
+# The report on the damaged folder fails, and its message names the file.
+copy damaged-run && cp "$damaged" "$work/damaged-run/velor_pcp.db"
+err=$("$host" --pdf "$work/damaged.pdf" --db "$work/damaged-run" --layout analitico --from 01/01/2000 \
+      --to 31/12/2099 2>&1 >/dev/null)
+status=$?
+[ "$status" -ne 0 ] && ok || fail "a report on a damaged file ended with status 0"
+grep -q 'velor_pcp.db" está danificado' <<<"$err" && ok || fail "the report's error does not name the damaged file: $err"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -95,6 +95,9 @@ public:
     void release();
     bool adopted() const;
     NativeHandle nativeHandle() const;
+    // The folder of Romaneio's own database the connection is on (embedded,
+    // or through the SQLite ODBC driver); empty for Oracle or when closed.
+    QString embeddedFolder() const;
 
     std::function<void(Database &)> afterConnect;
     // Runs before a connect of its own (never on adoption); an exception

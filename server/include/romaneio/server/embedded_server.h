@@ -54,6 +54,7 @@
 
 #include <QList>
 #include <QString>
+#include <vector>
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
@@ -138,6 +139,18 @@ bool isDatabaseFolder(const QString &dir);
 // Why `dir` is not one, as a sentence for the user naming the missing,
 // foreign, damaged or cut file; empty when it is.
 QString databaseFolderDefect(const QString &dir);
+
+// SQLite's quick_check of each file of a database folder (its main file,
+// then each schema's), read-only: each file's name with what the check found
+// wrong in it, empty when the file is sound. A file that is damaged in its
+// middle opens and answers its header like a sound one; only a check of its
+// pages finds the damage.
+struct FileCheck
+{
+    QString file;
+    QString problem;
+};
+std::vector<FileCheck> checkFolderFiles(const QString &dir);
 
 // Shifts SYSDATE of one connection by `seconds`, as the session's own
 // setting (SELECT ROMANEIO__SET_CLOCK_OFFSET(seconds) on the connection does
