@@ -3,6 +3,7 @@
 #include "plugin_loader.h"
 
 #include <romaneio/common/ini_file.h>
+#include <romaneio/common/settings_file.h>
 
 #include <QDir>
 #include <QFile>
@@ -146,8 +147,13 @@ mode_t modeOf(const QString &path)
 
 // Whoever can read the file learns the passwords; whoever can change it, or
 // replace it in its folder, can point the host at a database of theirs.
-void checkPrivate(const QString &path)
+void checkPrivate(const QString &given)
 {
+    // The file the path resolves to, and the folders above it.
+    const romaneio::common::SettingsFileTrust trust = romaneio::common::trustSettingsFile(given);
+    if (!trust.problem.isEmpty())
+        throw HostError(trust.problem);
+    const QString path = trust.file;
     const QString folder = QFileInfo(path).absolutePath();
     if (modeOf(folder) & (S_IWGRP | S_IWOTH))
         throw HostError(QStringLiteral("the folder %1 of the settings file can be changed by other users; "

@@ -1,6 +1,7 @@
 #include "romaneio/data/settings.h"
 
 #include <romaneio/common/ini_file.h>
+#include <romaneio/common/settings_file.h>
 
 #include <QDir>
 #include <QFile>
@@ -85,11 +86,15 @@ void warnOnce(const QStringList &warnings)
 ConnectionSettings readConnectionSettings()
 {
     ConnectionSettings s;
-    const QString path = settingsFilePath();
+    // Judged as the file the path resolves to, and the folders above it.
+    const common::SettingsFileTrust trust = common::trustSettingsFile(settingsFilePath());
+    const QString path = trust.file;
     const QFileInfo info(path);
     if (info.exists()) {
         if (!info.isFile() || !info.isReadable())
             throw SettingsError(QStringLiteral("The settings file %1 cannot be read").arg(path));
+        if (!trust.problem.isEmpty())
+            throw SettingsError(trust.problem);
         checkNotWritableByOthers(info);
         const common::IniFile file = common::readIni(path, kReaders);
         if (!file.error.isEmpty())

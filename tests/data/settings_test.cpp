@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using romaneio::data::ConnectionSettings;
 using romaneio::data::readConnectionSettings;
@@ -103,6 +104,53 @@ TEST_F(DeploymentSettings, AFileExposingAPasswordIsRefused)
             EXPECT_FALSE(e.message().contains(QLatin1String("s3nha"))) << "the secret is never shown";
             EXPECT_FALSE(e.message().contains(QLatin1String("papel"))) << "the secret is never shown";
         }
+    }
+}
+
+// The checks hold whatever the path's spelling: a link in the user's own
+// private folder to a file in a folder others can change is that file, and
+// a file of another user's is refused even to root.
+TEST_F(DeploymentSettings, TheFileAPathResolvesToIsJudgedWithEveryFolderAboveIt)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("private/shared"));
+    const QString privateFolder = QDir(dir.path()).filePath(QStringLiteral("private"));
+    const QString sharedFolder = QDir(privateFolder).filePath(QStringLiteral("shared"));
+    const QString real = QDir(sharedFolder).filePath(QStringLiteral("romaneio.conf"));
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[connection]\npassword=s3nha\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(kOwnerOnly));
+    }
+    const QString link = QDir(privateFolder).filePath(QStringLiteral("link.conf"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(QFile::setPermissions(privateFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                         | QFileDevice::ExeOwner));
+    qputenv("ROMANEIO_CONFIG", link.toUtf8());
+    const auto refusal = [] {
+        try {
+            readConnectionSettings();
+        } catch (const SettingsError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(sharedFolder, everyone));
+    QString why = refusal();
+    EXPECT_TRUE(why.contains(sharedFolder) && why.contains(QLatin1String("chmod go-w"))) << why.toStdString();
+
+    // The same file in a private folder is read, through the link too.
+    ASSERT_TRUE(QFile::setPermissions(sharedFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ExeOwner));
+    EXPECT_TRUE(refusal().isEmpty()) << refusal().toStdString();
+
+    // Another user's file, where this process may give one away (as root).
+    if (::chown(QFile::encodeName(real).constData(), 65534, 65534) == 0) {
+        why = refusal();
+        EXPECT_TRUE(why.contains(QLatin1String("belongs to another user"))) << why.toStdString();
     }
 }
 

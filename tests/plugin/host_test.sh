@@ -288,5 +288,22 @@ chmod 600 "$settings"
 chmod 700 "$(dirname "$settings")"
 [ ! -e "$work/x.pdf" ] && ok || fail "a refused run wrote its PDF"
 
+# Whatever the path's spelling: a link in a private folder to a private file
+# in a folder others can change is refused, and so is a file of another
+# user's, even to root (where the test may give the file away).
+mkdir -p -m 0777 "$work/shared"
+chmod 0777 "$work/shared"
+cp "$settings" "$work/shared/romaneio.conf"
+chmod 600 "$work/shared/romaneio.conf"
+ln -sf "$work/shared/romaneio.conf" "$(dirname "$settings")/link.conf"
+ROMANEIO_CONFIG="$(dirname "$settings")/link.conf" run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" \
+  && { grep -q -- "chmod go-w $work/shared" <<<"$err" && ok || fail "settings through a link: $err"; }
+chmod 0700 "$work/shared"
+if chown 65534 "$work/shared/romaneio.conf" 2>/dev/null; then
+  ROMANEIO_CONFIG="$work/shared/romaneio.conf" run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" \
+    && { grep -q "belongs to another user" <<<"$err" && ok || fail "another user's settings: $err"; }
+fi
+[ ! -e "$work/x.pdf" ] && ok || fail "a refused run wrote its PDF"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
