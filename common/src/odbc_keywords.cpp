@@ -8,10 +8,15 @@ std::vector<OdbcAttribute> odbcAttributes(const QString &connection)
     const int n = int(connection.size());
     int i = 0;
     while (i < n) {
+        // Blanks and ";" between attributes are skipped, as unixODBC does.
+        while (i < n && (connection.at(i).isSpace() || connection.at(i) == QLatin1Char(';')))
+            ++i;
+        if (i >= n)
+            break;
         const int eq = int(connection.indexOf(QLatin1Char('='), i));
         const int semi = int(connection.indexOf(QLatin1Char(';'), i));
         if (eq < 0 || (semi >= 0 && semi < eq)) {
-            // A piece without "=": a data source name alone, or nothing.
+            // A piece without "=": a data source name alone.
             const QString word = connection.mid(i, (semi < 0 ? n : semi) - i).trimmed();
             if (!word.isEmpty())
                 out.push_back({QStringLiteral("DSN"), word});
@@ -21,10 +26,11 @@ std::vector<OdbcAttribute> odbcAttributes(const QString &connection)
         OdbcAttribute a;
         a.keyword = connection.mid(i, eq - i).trimmed().toUpper();
         int j = eq + 1;
-        while (j < n && connection.at(j).isSpace())
-            ++j;
+        // Braces count only right after "=": " {a;b}" is a plain value that
+        // ends at the first ";". Inside them "}}" is one "}", and the value
+        // ends at the first lone "}", where the next attribute starts at once
+        // ("X={a}PWD=b" is two attributes), as the driver manager reads it.
         if (j < n && connection.at(j) == QLatin1Char('{')) {
-            // "}}" stands for one "}" inside braces.
             ++j;
             while (j < n) {
                 if (connection.at(j) == QLatin1Char('}')) {
@@ -38,12 +44,11 @@ std::vector<OdbcAttribute> odbcAttributes(const QString &connection)
                 }
                 a.value += connection.at(j++);
             }
-            const int end = int(connection.indexOf(QLatin1Char(';'), j));
-            i = end < 0 ? n : end + 1;
+            i = j;
         } else {
-            const int end = int(connection.indexOf(QLatin1Char(';'), j));
-            a.value = connection.mid(j, (end < 0 ? n : end) - j).trimmed();
-            i = end < 0 ? n : end + 1;
+            const int stop = int(connection.indexOf(QLatin1Char(';'), j));
+            a.value = connection.mid(j, (stop < 0 ? n : stop) - j).trimmed();
+            i = stop < 0 ? n : stop + 1;
         }
         if (!a.keyword.isEmpty())
             out.push_back(a);

@@ -253,6 +253,13 @@ TEST(OdbcConnectionString, KeywordsAreReadAsTheDriverManagerReadsThem)
         {"DSN=X;PWD={a;b=c}}d};UID=u", "DSN=X|PWD=a;b=c}d|UID=u"},
         {"Driver={Oracle 21 ODBC driver};DBQ=//db:1521/PROD;", "DRIVER=Oracle 21 ODBC driver|DBQ=//db:1521/PROD"},
         {"DSN=X;;", "DSN=X"},
+        // Braces as unixODBC reads them: the next attribute starts right
+        // after the closing brace, and a brace after a blank is no brace.
+        {"X={a}PWD=segredo", "X=a|PWD=segredo"},
+        {"X={a}UID=outro", "X=a|UID=outro"},
+        {"X= {a;PWD=segredo}", "X={a|PWD=segredo}"},
+        {"X={a}DSN=NAME", "X=a|DSN=NAME"},
+        {"X={a}};PWD=b}", "X=a};PWD=b"},
     };
     for (const auto &c : cases) {
         QStringList got;

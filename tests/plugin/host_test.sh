@@ -186,7 +186,14 @@ DSN=x; Pwd = injected;uid =other
  uid=a ;DSN=x
 DSN=x;PWD={a;b}}c}
 romaneio_nao_existe;pWd={}
+X={a}PWD=b
+X= {a;PWD=b}
+X={a}UID=b
 EOT
+# A data source named right after a value in braces is one the driver
+# manager reaches, and so one the host sees.
+run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --odbc "X={a}DSN=romaneio_nao_existe" \
+  && { grep -q "IM002" <<<"$err" && ok || fail "a DSN after braces: $err"; }
 # A data source alone, or "UID=" inside a value in braces, is no login: the
 # driver manager is reached, and says the source does not exist.
 for connection in "romaneio_nao_existe" "DSN=romaneio_nao_existe;APP={UID=a;PWD=b}"; do

@@ -9,10 +9,12 @@
 
 namespace romaneio::common {
 
-// Keyword in upper case, blanks around keywords and values dropped, a value in
-// braces taken whole ("PWD={a;b}" is one attribute, "}}" inside braces is one
-// "}"). A piece without "=" is a data source name alone (keyword "DSN"). In
-// the string's order.
+// Keyword in upper case, blanks around keywords and values dropped. A value
+// in braces, as unixODBC reads one: the brace right after "=", "}}" inside
+// for one "}", and the next attribute starting right after the closing "}"
+// ("X={a}PWD=b" names a password; "X= {a;PWD=b}" too, its value being the
+// plain " {a"). A piece without "=" is a data source name alone (keyword
+// "DSN"). In the string's order.
 struct OdbcAttribute
 {
     QString keyword;
