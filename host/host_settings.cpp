@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -268,10 +269,21 @@ HostSettings loadOrCreateSettings(const SettingsLocation &where)
     s.company = wholeNumber(ini, QStringLiteral("company"), 1, 0, std::numeric_limits<int>::max(), "of 0 or more");
     s.language = wholeNumber(ini, QStringLiteral("language"), 1, 1, 3, "1, 2 or 3");
     s.locale = ini.value(hostSection, QStringLiteral("locale"), QStringLiteral("pt_BR"));
+    // Qt takes a name it does not know for the C locale, whose "16.157" a
+    // Brazilian reader takes for sixteen thousand: such a name is an error.
+    if (QLocale(s.locale).language() == QLocale::C && s.locale != QLatin1String("C"))
+        throw HostError(QStringLiteral("unknown locale \"%1\" in %2: a language and a country such as pt_BR, "
+                                       "es_ES or en_US")
+                            .arg(s.locale, path));
 
     const auto fromEnvironment = [](const char *name, QString &value) {
-        if (qEnvironmentVariableIsSet(name))
-            value = qEnvironmentVariable(name);
+        if (!qEnvironmentVariableIsSet(name))
+            return;
+        // Bytes that are no UTF-8 would all read as U+FFFD.
+        const QByteArray bytes = qgetenv(name);
+        if (!bytes.isValidUtf8())
+            throw HostError(QStringLiteral("%1 is not UTF-8 text").arg(QLatin1String(name)));
+        value = QString::fromUtf8(bytes);
     };
     fromEnvironment("ROMANEIO_DRIVER", s.driver);
     s.driver = s.driver.trimmed().toLower();

@@ -68,10 +68,16 @@ double numberOption(const QCommandLineParser &p, const QString &name, double fal
 {
     if (!p.isSet(name))
         return fallback;
+    // Past 2^53 the double a code travels in no longer tells two codes apart:
+    // 9007199254740993 would be looked up as ...992.
+    constexpr qlonglong largest = (qlonglong(1) << 53) - 1;
     bool ok = false;
     const qlonglong v = p.value(name).trimmed().toLongLong(&ok);
-    if (!ok || v < 0)
-        throw UsageError(QStringLiteral("--%1 needs a whole number of 0 or more, not \"%2\"").arg(name, p.value(name)));
+    if (!ok || v < 0 || v > largest)
+        throw UsageError(QStringLiteral("--%1 needs a whole number from 0 to %2, not \"%3\"")
+                             .arg(name)
+                             .arg(largest)
+                             .arg(p.value(name)));
     return double(v);
 }
 

@@ -57,6 +57,15 @@ IniFile parseIni(const QByteArray &text, const QString &path, const IniReaders &
 {
     IniFile f;
     f.path = path;
+    // Bytes that are no UTF-8 would all read as U+FFFD: "senha\xe7" and
+    // "senha\xe3" would be one password. The line is named, never shown.
+    const QList<QByteArray> rawLines = text.split('\n');
+    for (int i = 0; i < rawLines.size(); ++i) {
+        if (!rawLines.at(i).isValidUtf8()) {
+            f.error = QStringLiteral("%1:%2: the line is not UTF-8 text; write the file in UTF-8").arg(path).arg(i + 1);
+            return f;
+        }
+    }
     QString body = QString::fromUtf8(text);
     if (body.startsWith(QChar(0xFEFF)))
         body.remove(0, 1);

@@ -33,8 +33,14 @@ namespace {
 
 void overrideFromEnvironment(QString &value, const char *name)
 {
-    if (qEnvironmentVariableIsSet(name))
-        value = qEnvironmentVariable(name);
+    if (!qEnvironmentVariableIsSet(name))
+        return;
+    // Bytes that are no UTF-8 would all read as U+FFFD: "senha\xe7" and
+    // "senha\xe3" would be one password.
+    const QByteArray bytes = qgetenv(name);
+    if (!bytes.isValidUtf8())
+        throw SettingsError(QStringLiteral("%1 is not UTF-8 text").arg(QLatin1String(name)));
+    value = QString::fromUtf8(bytes);
 }
 
 bool writableByOthers(const QString &path)
@@ -120,6 +126,12 @@ ConnectionSettings readConnectionSettings()
     overrideFromEnvironment(s.rolePassword, "ROMANEIO_ROLE_PASSWORD");
     overrideFromEnvironment(s.driver, "ROMANEIO_DRIVER");
     overrideFromEnvironment(s.sqlTrace, "ROMANEIO_SQL_TRACE");
+    // It goes to the server inside double quotes (SET ROLE ... IDENTIFIED BY
+    // "..."), where Oracle takes no double quote and no NUL.
+    if (s.rolePassword.contains(QLatin1Char('"')) || s.rolePassword.contains(QChar()))
+        throw SettingsError(QStringLiteral("The role password (role_password in %1, or ROMANEIO_ROLE_PASSWORD) holds a "
+                                           "double quote or a NUL, which Oracle takes in no password")
+                                .arg(path));
     s.driver = s.driver.trimmed().toLower();
     if (s.driver.isEmpty())
         s.driver = QStringLiteral("sqlite");

@@ -352,6 +352,8 @@ void createDatabase(const QString &dir, const Plant &plant, const Credentials &c
 {
     if (credentials.user.trimmed().isEmpty())
         fail(QStringLiteral("Informe o usuário do banco."));
+    if (const QString defect = rolePasswordDefect(credentials.rolePassword); !defect.isEmpty())
+        fail(defect);
     // "banco/" and "banco" name the same folder.
     const QFileInfo target(QDir::cleanPath(QDir(dir).absolutePath()));
     const QString targetPath = target.absoluteFilePath();

@@ -476,11 +476,21 @@ void setUser(const QString &dir, const Login &login, const QList<int> &companies
     }
 }
 
+QString rolePasswordDefect(const QString &password)
+{
+    if (password.contains(QLatin1Char('"')) || password.contains(QChar()))
+        return QStringLiteral("A senha do papel de acesso não pode conter aspas duplas (\") nem o caractere nulo: "
+                              "a sessão a envia entre aspas em SET ROLE ... IDENTIFIED BY, onde o Oracle não as aceita.");
+    return QString();
+}
+
 void setRolePassword(const QString &dir, const QString &role, const QString &password)
 {
     const QString name = role.trimmed().toUpper();
     if (name.isEmpty())
         fail(QStringLiteral("Informe o nome do papel de acesso."));
+    if (const QString defect = rolePasswordDefect(password); !defect.isEmpty())
+        fail(defect);
     OwnedDb db = openVelorFile(dir);
     const PasswordHash h = hashPassword(password);
     Stmt up = prepare(db.get(), QStringLiteral(

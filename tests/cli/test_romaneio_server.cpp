@@ -172,7 +172,31 @@ TEST_F(RomaneioServer, ErrorsAreOneLineAndANonZeroExit)
                                       QStringLiteral("02/03/2026"), QStringLiteral("--lote"), QStringLiteral("doze")}},
         {"create with a bad size", {QStringLiteral("create"), scratch.filePath(QStringLiteral("x")),
                                     QStringLiteral("--days"), QStringLiteral("0")}},
+        // Counts past an int once wrapped to a one-day database.
+        {"create with more days than an int", {QStringLiteral("create"), scratch.filePath(QStringLiteral("x")),
+                                               QStringLiteral("--days"), QStringLiteral("2147483648")}},
+        {"sql with a company that does not exist", {QStringLiteral("sql"), dir, QStringLiteral("--company"),
+                                                    QStringLiteral("999"), select}},
     };
+    // A filter's code is a whole number of 0 or more, as the host takes it;
+    // a company the user may not pick is refused, not an empty table.
+    const QStringList reportArgs = {QStringLiteral("report"), dir, QStringLiteral("--layout"), QStringLiteral("data"),
+                                    QStringLiteral("--from"), QStringLiteral("01/03/2026"), QStringLiteral("--to"),
+                                    QStringLiteral("02/03/2026")};
+    const struct
+    {
+        const char *option;
+        const char *value;
+    } filters[] = {
+        {"--empresa", "999"}, {"--empresa", "nan"}, {"--empresa", "inf"}, {"--empresa", "-1"},
+        {"--empresa", "1.5"}, {"--lote", "nan"},    {"--empresa", "9007199254740993"},
+    };
+    for (const auto &f : filters) {
+        SCOPED_TRACE(std::string(f.option) + " " + f.value);
+        expectOneLineError(run(reportArgs + QStringList{QLatin1String(f.option), QLatin1String(f.value)}));
+    }
+    EXPECT_TRUE(run(reportArgs + QStringList{QStringLiteral("--empresa"), QStringLiteral("999")})
+                    .err.contains(QStringLiteral("A empresa 999 não existe")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         expectOneLineError(run(c.args));
@@ -214,6 +238,25 @@ TEST_F(RomaneioServer, CreateWritesANewDatabaseForTheConfiguredUser)
     r = run({QStringLiteral("sql"), target, QStringLiteral("SELECT COUNT(1) N FROM VELOR_FIS.EMPRESA")});
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_EQ(rows(r.out).value(1), QStringList{QStringLiteral("2")});
+}
+
+// A role password the sessions could never send (it goes inside double
+// quotes) is refused by create, naming it, before anything is written.
+TEST_F(RomaneioServer, CreateRefusesARolePasswordTheServerCannotUse)
+{
+    const QString target = scratch.filePath(QStringLiteral("aspas"));
+    QProcess p;
+    QProcessEnvironment env = environmentFor(test::Fixture::instance().login().password, scratch.path());
+    env.insert(QStringLiteral("ROMANEIO_ROLE_PASSWORD"), QStringLiteral("pa\"pel"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ROMANEIO_SERVER_BIN), {QStringLiteral("create"), target, QStringLiteral("--days"),
+                                                  QStringLiteral("1")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("role password"))) << qPrintable(err);
+    EXPECT_FALSE(err.contains(QStringLiteral("pa\"pel"))) << "the password itself is never shown";
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(RomaneioServer, CreateWithoutAConfiguredPasswordFailsAndWritesNothing)
@@ -264,14 +307,15 @@ TEST_F(RomaneioServer, ReportRunsTheChosenStatementWithItsFilters)
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_LT(rows(r.out).value(1).value(total).toInt(), byPeriod[1].value(total).toInt());
 
-    // A company the user may not see gives the header and no rows.
+    // A company the user may not see is refused, as the host refuses it,
+    // not answered with an empty table that reads as "nothing produced".
     int hidden = 0;
     for (const auto &c : plant.companies)
         if (!c.visivel)
             hidden = c.codigo;
     r = run(base + QStringList{QStringLiteral("data"), QStringLiteral("--empresa"), QString::number(hidden)});
-    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    EXPECT_EQ(rows(r.out).size(), 1);
+    expectOneLineError(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("não está entre as empresas permitidas"))) << qPrintable(r.err);
 }
 
 } // namespace

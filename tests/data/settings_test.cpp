@@ -154,6 +154,47 @@ TEST_F(DeploymentSettings, TheFileAPathResolvesToIsJudgedWithEveryFolderAboveIt)
     }
 }
 
+// Values the programs could not use as written are refused where they are
+// read: bytes that are no UTF-8 (all would read as U+FFFD, so "senha\xe7"
+// and "senha\xe3" would be one password), and a role password holding a
+// double quote, which no session could send.
+TEST_F(DeploymentSettings, ValuesThatWouldReadOtherwiseAreRefused)
+{
+    struct Case
+    {
+        const char *why;
+        QByteArray file;
+        const char *variable;
+        QByteArray value;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"a password in the file that is no UTF-8", "[connection]\npassword=senha\xe7\n", nullptr, {},
+         "not UTF-8"},
+        {"a password in the environment that is no UTF-8", "[connection]\n", "ROMANEIO_PASSWORD", "senha\xff",
+         "ROMANEIO_PASSWORD is not UTF-8"},
+        {"a role password with a double quote", "[connection]\nrole_password=\"pa\\\"pel\"\n", nullptr, {},
+         "role password"},
+        {"a role password with a double quote, from the environment", "[connection]\n", "ROMANEIO_ROLE_PASSWORD",
+         "pa\"pel", "role password"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        writeConfig(c.file, kOwnerOnly);
+        if (c.variable)
+            qputenv(c.variable, c.value);
+        try {
+            readConnectionSettings();
+            ADD_FAILURE() << "must be refused";
+        } catch (const SettingsError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QLatin1String("pel"))) << "the secret is never shown";
+        }
+        if (c.variable)
+            qunsetenv(c.variable);
+    }
+}
+
 TEST_F(DeploymentSettings, AFileOrFolderOthersCanChangeIsRefused)
 {
     const QFileDevice::Permissions folderOwnerOnly =
@@ -245,14 +286,16 @@ TEST_F(DeploymentSettings, ValuesWrittenByTheWriterReadBackUnchanged)
     };
     for (const QString &v : values) {
         SCOPED_TRACE(v.toStdString());
-        writeConfig(QStringLiteral("[connection]\nserver_name=%1\npassword=%1\nrole_password = %1 \n")
-                        .arg(iniValue(v))
+        // A role password takes no double quote (no session could send it).
+        const QString role = v.contains(QLatin1Char('"')) ? QStringLiteral("papel") : v;
+        writeConfig(QStringLiteral("[connection]\nserver_name=%1\npassword=%1\nrole_password = %2 \n")
+                        .arg(iniValue(v), iniValue(role))
                         .toUtf8(),
                     kOwnerOnly);
         const ConnectionSettings s = readConnectionSettings();
         EXPECT_EQ(s.serverName, v);
         EXPECT_EQ(s.password, v);
-        EXPECT_EQ(s.rolePassword, v);
+        EXPECT_EQ(s.rolePassword, role);
     }
     // As a user types it, unquoted: whole after the first "=", ends trimmed.
     writeConfig("[connection]\npassword = a,b;c=d \"e\" \n", kOwnerOnly);

@@ -155,6 +155,18 @@ for company in abc 2x -5; do
     && { grep -qF "$settings:$line: company in [host] needs a whole number of 0 or more, not \"$company\"" <<<"$err" \
            && ok || fail "company=$company: $err"; }
 done
+# A code past 2^53 would be looked up as another one (...993 as ...992).
+cp "$work/settings.keep" "$settings"
+chmod 600 "$settings"
+run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" --empresa 9007199254740993 \
+  && { grep -qF -- "--empresa needs a whole number from 0 to 9007199254740991" <<<"$err" && ok || fail "--empresa 2^53+1: $err"; }
+# A locale Qt does not know would print weights with the C locale's "."
+# ("16.157", sixteen thousand to a Brazilian reader): refused by name.
+for locale in xx_YY brasil; do
+  sed "s/^locale=.*/locale=$locale/" "$work/settings.keep" >"$settings"
+  run 1 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" \
+    && { grep -qF "unknown locale \"$locale\" in $settings" <<<"$err" && ok || fail "locale=$locale: $err"; }
+done
 # A key given twice, or unknown, is a warning naming the file and line; the
 # run goes on with the last value.
 # [connection] is the library's to read and to warn about, once a run.

@@ -17,6 +17,7 @@
 
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
+#include <romaneio/form/lookup_statements.h>
 #include <romaneio/statements.h>
 
 #include <QCommandLineParser>
@@ -26,12 +27,19 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
 namespace {
 
 using namespace romaneio;
+
+// The largest code a filter takes: past 2^53 a double, which the filters
+// carry, no longer tells two codes apart.
+constexpr qint64 kLargestExactCode = (qint64(1) << 53) - 1;
+// A century of production is more than any plant asks of a demo database.
+constexpr qint64 kMostDays = 36600;
 
 // A wrong command line: printed with the usage hint.
 struct UsageError : std::runtime_error
@@ -62,27 +70,32 @@ void parseOrThrow(QCommandLineParser &parser, const QStringList &args)
         usage(parser.errorText());
 }
 
-qint64 intOption(const QCommandLineParser &p, const QString &name, qint64 fallback, qint64 min)
+qint64 intOption(const QCommandLineParser &p, const QString &name, qint64 fallback, qint64 min,
+                 qint64 max = std::numeric_limits<int>::max())
 {
     if (!p.isSet(name))
         return fallback;
     bool ok = false;
     const qint64 v = p.value(name).trimmed().toLongLong(&ok);
-    if (!ok || v < min)
-        usage(QStringLiteral("--%1 needs a whole number of at least %2, not \"%3\"")
-                  .arg(name).arg(min).arg(p.value(name)));
+    if (!ok || v < min || v > max)
+        usage(QStringLiteral("--%1 needs a whole number from %2 to %3, not \"%4\"")
+                  .arg(name).arg(min).arg(max).arg(p.value(name)));
     return v;
 }
 
-double numberOption(const QCommandLineParser &p, const QString &name)
+// A filter's code, as the host takes it: a whole number of 0 or more (0 for
+// "all"), small enough to be held exactly by the double the filters carry.
+double codeOption(const QCommandLineParser &p, const QString &name)
 {
-    if (!p.isSet(name))
-        return 0;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(p.value(name).trimmed(), &ok);
-    if (!ok)
-        usage(QStringLiteral("--%1 needs a number, not \"%2\"").arg(name, p.value(name)));
-    return v;
+    return double(intOption(p, name, 0, 0, kLargestExactCode));
+}
+
+// The company a run covers must be one the user could pick on the screen.
+void checkCompany(double code)
+{
+    const QString refused = packinglist::lookups::empresaRecusada(code);
+    if (!refused.isEmpty())
+        throw std::runtime_error(refused.toStdString());
 }
 
 QDate dateOption(const QCommandLineParser &p, const QString &name)
@@ -129,7 +142,7 @@ int runCreate(const QStringList &args)
 
     cli::DemoOptions opts;
     opts.seed = quint64(intOption(p, QStringLiteral("seed"), qint64(opts.seed), 0));
-    opts.days = int(intOption(p, QStringLiteral("days"), opts.days, 1));
+    opts.days = int(intOption(p, QStringLiteral("days"), opts.days, 1, kMostDays));
     opts.boxesPerDay = int(intOption(p, QStringLiteral("boxes-per-day"), opts.boxesPerDay, 1));
     opts.companies = int(intOption(p, QStringLiteral("companies"), opts.companies, 1));
     cli::createDemo(dir, opts, p.isSet(QStringLiteral("force")));
@@ -232,7 +245,7 @@ int runSql(const QStringList &args)
         usage(QStringLiteral("unexpected argument \"%1\" (quote the statement as one argument)").arg(pos.at(3)));
     std::optional<double> company;
     if (p.isSet(QStringLiteral("company")))
-        company = double(intOption(p, QStringLiteral("company"), 0, 0));
+        company = codeOption(p, QStringLiteral("company"));
 
     // Parameters are checked against the statement before connecting.
     cli::Session session(dir, p.value(QStringLiteral("user")), company);
@@ -243,6 +256,8 @@ int runSql(const QStringList &args)
         bindParam(q, assignment);
 
     session.connect();
+    if (company)
+        checkCompany(*company);
     if (cli::returnsRows(statement)) {
         q.open();
         const QString out = cli::queryToTsv(q);
@@ -293,23 +308,24 @@ int runReport(const QStringList &args)
     packinglist::Filters f;
     f.dataInicial = dateOption(p, QStringLiteral("from"));
     f.dataFinal = dateOption(p, QStringLiteral("to"));
-    f.empresa = numberOption(p, QStringLiteral("empresa"));
-    f.linhaProducao = numberOption(p, QStringLiteral("linha-producao"));
-    f.lote = numberOption(p, QStringLiteral("lote"));
-    f.familia = numberOption(p, QStringLiteral("familia"));
-    f.grupo = numberOption(p, QStringLiteral("grupo"));
+    f.empresa = codeOption(p, QStringLiteral("empresa"));
+    f.linhaProducao = codeOption(p, QStringLiteral("linha-producao"));
+    f.lote = codeOption(p, QStringLiteral("lote"));
+    f.familia = codeOption(p, QStringLiteral("familia"));
+    f.grupo = codeOption(p, QStringLiteral("grupo"));
     if (p.isSet(QStringLiteral("linha")))
         f.linha = p.value(QStringLiteral("linha"));
     if (p.isSet(QStringLiteral("produto"))) {
-        numberOption(p, QStringLiteral("produto"));
+        codeOption(p, QStringLiteral("produto"));
         f.produto = p.value(QStringLiteral("produto")).trimmed();
     }
-    f.ordem = numberOption(p, QStringLiteral("ordem"));
-    f.local = numberOption(p, QStringLiteral("local"));
+    f.ordem = codeOption(p, QStringLiteral("ordem"));
+    f.local = codeOption(p, QStringLiteral("local"));
     f.listaCaixa = !p.isSet(QStringLiteral("sem-estornadas"));
 
     cli::Session session(dir, p.value(QStringLiteral("user")), std::nullopt);
     session.connect();
+    checkCompany(f.empresa);
     data::Query q(session.aliasName());
     packinglist::prepareReport(q, chosen, f);
     q.open();

@@ -130,6 +130,9 @@ QString mainFileName();
 void setUser(const QString &dir, const Login &login, const QList<int> &companies);
 // Sets the password of an application role (VELOR_USER), stored hashed.
 void setRolePassword(const QString &dir, const QString &role, const QString &password);
+// Why a role password cannot be used by a session (it goes inside double
+// quotes in SET ROLE ... IDENTIFIED BY), as a sentence; empty when it can.
+QString rolePasswordDefect(const QString &password);
 
 // True when `dir` holds a Romaneio database (all schema files present,
 // stamped as ours and as long as their headers say). A file that another
