@@ -70,7 +70,11 @@ public:
 private:
     PgCluster()
     {
+        // The CTest fixture's cluster, where it runs; ROMANEIO_PG_STATE may
+        // name another; else the binary starts one of its own.
         m_state = qEnvironmentVariable("ROMANEIO_PG_STATE");
+        if (m_state.isEmpty() && QFile::exists(QStringLiteral(ROMANEIO_PG_FIXTURE_STATE)))
+            m_state = QStringLiteral(ROMANEIO_PG_FIXTURE_STATE);
         if (m_state.isEmpty()) {
             m_own = std::make_unique<QTemporaryDir>();
             m_state = m_own->filePath(QStringLiteral("cluster.state"));
