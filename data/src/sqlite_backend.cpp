@@ -495,6 +495,9 @@ private:
     QString m_sql;
 };
 
+// How long a transaction waits for the write lock, in ms.
+constexpr int kTransactionWaitMs = 120000;
+
 class SqliteBackend final : public Backend
 {
 public:
@@ -527,7 +530,24 @@ public:
     // IMMEDIATE: the write lock is taken at once, so that two sessions that
     // both mean to write wait for each other instead of each holding a read
     // lock the other's commit needs.
-    void beginTransaction() override { run("BEGIN IMMEDIATE"); }
+    //
+    // Hosts that sign in together queue here, each for its hand-off rows:
+    // the last of 50 at once waits for 49 hand-offs, which a statement's
+    // few seconds do not cover on a loaded or instrumented machine.
+    void beginTransaction() override
+    {
+        sqlite3_busy_timeout(m_db, kTransactionWaitMs);
+        const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(m_db, server::lockWaitMs());
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw DatabaseError(QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout "
+                                               "expired: the transaction waited %1 s for other sessions' transactions "
+                                               "to end")
+                                    .arg(kTransactionWaitMs / 1000),
+                                54);
+        if (rc != SQLITE_OK)
+            raise(m_db, rc);
+    }
     void endTransaction(bool commit) override { run(commit ? "COMMIT" : "ROLLBACK"); }
 
     void describe(const QString &sql, const std::vector<const Param *> &, ExecutionReport *report) override

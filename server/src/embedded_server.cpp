@@ -287,6 +287,11 @@ void serveForeignConnection(sqlite3 *db)
         fail(QStringLiteral("Falha no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
+int lockWaitMs()
+{
+    return kBusyTimeoutMs;
+}
+
 QString busyMessage(const QString &dir)
 {
     if (dir.isEmpty())

@@ -120,6 +120,9 @@ inline Connection connect(const QString &dir, const Login &login)
     return Connection(open(dir, login));
 }
 
+// How long a statement waits for a lock another session holds, in ms.
+int lockWaitMs();
+
 // The file of one schema inside a database folder ("velor_fis.db").
 QString schemaFileName(const QString &schema);
 // The main database file of a folder, which holds DUAL.
