@@ -303,13 +303,33 @@ int run(const QStringList &args)
             throw UsageError(QStringLiteral("--lang needs 1 (Portuguese), 2 (Spanish) or 3 (English)"));
     }
 
+    // Every argument of the run is read and judged here, before the sign-in
+    // writes its hand-off rows: a refusal changes nothing.
     QString layout, from, to, output;
+    RomaneioReportRequest request{};
+    QByteArray produto;
     if (pdf) {
         layout = p.value(QStringLiteral("layout"));
         if (layout != QLatin1String("analitico") && layout != QLatin1String("data") && layout != QLatin1String("periodo"))
             throw UsageError(QStringLiteral("--layout needs analitico, data or periodo"));
         from = dateOption(p, QStringLiteral("from"), headless);
         to = dateOption(p, QStringLiteral("to"), headless);
+        // A date before the date fields' first day (Qt's, 14/09/1752) is the
+        // plug-in's to refuse, naming the range its fields hold.
+        const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+        const QDate fromDate = QDate::fromString(from, dateFormat), toDate = QDate::fromString(to, dateFormat);
+        const QDate firstDay(1752, 9, 14);
+        if (fromDate >= firstDay && toDate >= firstDay && toDate < fromDate)
+            throw UsageError(QStringLiteral("--to %1 comes before --from %2").arg(to, from));
+        if (p.isSet(QStringLiteral("produto")))
+            produto = QByteArray::number(qlonglong(numberOption(p, QStringLiteral("produto"))));
+        request.linhaProducao = numberOption(p, QStringLiteral("linha-producao"));
+        request.lote = numberOption(p, QStringLiteral("lote"));
+        request.familia = numberOption(p, QStringLiteral("familia"));
+        request.grupo = numberOption(p, QStringLiteral("grupo"));
+        request.ordem = numberOption(p, QStringLiteral("ordem"));
+        request.local = numberOption(p, QStringLiteral("local"));
+        request.semEstornadas = p.isSet(QStringLiteral("sem-estornadas")) ? 1 : 0;
         output = QFileInfo(p.value(headless)).absoluteFilePath();
         if (!QFileInfo(QFileInfo(output).absolutePath()).isDir())
             throw UsageError(QStringLiteral("--%1: the folder of %2 does not exist").arg(headless, output));
@@ -444,24 +464,13 @@ int run(const QStringList &args)
     if (pdf) {
         const QByteArray layoutBytes = layout.toUtf8(), fromBytes = from.toUtf8(), toBytes = to.toUtf8();
         const QByteArray linha = p.value(QStringLiteral("linha")).toUtf8();
-        const QByteArray produto =
-            p.isSet(QStringLiteral("produto")) ? QByteArray::number(qlonglong(numberOption(p, QStringLiteral("produto"))))
-                                               : QByteArray();
         const QByteArray outBytes = output.toUtf8();
-        RomaneioReportRequest request{};
         request.layout = layoutBytes.constData();
         request.dateFrom = fromBytes.constData();
         request.dateTo = toBytes.constData();
         request.empresa = empresa;
-        request.linhaProducao = numberOption(p, QStringLiteral("linha-producao"));
-        request.lote = numberOption(p, QStringLiteral("lote"));
-        request.familia = numberOption(p, QStringLiteral("familia"));
-        request.grupo = numberOption(p, QStringLiteral("grupo"));
         request.linha = linha.constData();
         request.produto = produto.constData();
-        request.ordem = numberOption(p, QStringLiteral("ordem"));
-        request.local = numberOption(p, QStringLiteral("local"));
-        request.semEstornadas = p.isSet(QStringLiteral("sem-estornadas")) ? 1 : 0;
         request.outputPdf = outBytes.constData();
         if (xlsx) {
             plugin.check(plugin.runReportWorkbook(&request, outBytes.constData()));

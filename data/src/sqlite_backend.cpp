@@ -4,6 +4,7 @@
 
 #include "backend.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include "oracle_rewrite.h"
 #include "sqlite_dialect.h"
@@ -71,12 +72,41 @@ int oracleErrorCode(const QString &text, int fallback)
 
 namespace {
 
+// Where SQLite puts its temporary files on Unix: the first of these that is
+// a folder it may write to.
+QString sqliteTemporaryFolder()
+{
+    QStringList candidates;
+    for (const char *variable : {"SQLITE_TMPDIR", "TMPDIR"}) {
+        if (qEnvironmentVariableIsSet(variable))
+            candidates.append(qEnvironmentVariable(variable));
+    }
+    candidates << QStringLiteral("/var/tmp") << QStringLiteral("/usr/tmp") << QStringLiteral("/tmp");
+    for (const QString &folder : candidates) {
+        const QFileInfo info(folder);
+        if (info.isDir() && info.isWritable())
+            return folder;
+    }
+    return QStringLiteral(".");
+}
+
 DatabaseError errorOf(sqlite3 *db, int rc)
 {
     QString text = detail::oracleErrorText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     // SQLite says a file is malformed without saying which: the folder's
     // check names it (and what is wrong in it), so that the user can tell a
     // technician which file to restore.
+    // A full disk or a write that failed says nothing of where: the database
+    // folder holds the files, and the temporary folder the sorts of a long
+    // statement, which SQLite writes there once they outgrow their memory.
+    if (((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) && db) {
+        const char *main = sqlite3_db_filename(db, "main");
+        text += QStringLiteral("\nNão há espaço, ou não foi possível gravar, nos arquivos do banco em \"%1\" ou nos "
+                               "arquivos temporários das consultas em \"%2\" (a pasta de TMPDIR).")
+                    .arg(main && *main ? QDir::toNativeSeparators(QFileInfo(QString::fromUtf8(main)).absolutePath())
+                                       : QString(),
+                         QDir::toNativeSeparators(sqliteTemporaryFolder()));
+    }
     if ((rc & 0xff) == SQLITE_CORRUPT && db) {
         if (const char *main = sqlite3_db_filename(db, "main"); main && *main) {
             for (const server::FileCheck &f :

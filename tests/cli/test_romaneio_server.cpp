@@ -265,6 +265,10 @@ TEST_F(RomaneioServer, CreateWithoutAConfiguredPasswordFailsAndWritesNothing)
     const Outcome r = run({QStringLiteral("create"), target}, QString());
     expectOneLineError(r);
     EXPECT_TRUE(r.err.contains(QStringLiteral("password"))) << qPrintable(r.err);
+    // The settings file ROMANEIO_CONFIG names is not there: it is named as
+    // missing, not as the place where the password was looked for.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("absent.conf does not exist (named by ROMANEIO_CONFIG)")))
+        << qPrintable(r.err);
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 

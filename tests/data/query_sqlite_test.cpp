@@ -2,8 +2,14 @@
 // through the rewrites, against a private copy of the test plant.
 #include "plant_connection.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace romaneio;
 using data::DatabaseError;
@@ -325,4 +331,38 @@ TEST_F(QuerySqlite, AliasMatchesWithoutRegardToCase)
     Query other(QStringLiteral("Outro"));
     other.setSqlText(QStringLiteral("select 1 from dual"));
     EXPECT_THROW(other.open(), DatabaseError);
+}
+
+// A long statement's sort spills to SQLite's temporary folder once it
+// outgrows its memory; a folder that takes no more is named, with the
+// database's own, instead of a bare "database or disk is full".
+TEST_F(QuerySqlite, ASortWithNoRoomToSpillNamesTheTemporaryFolder)
+{
+    if (test::backend() == test::Backend::Odbc)
+        GTEST_SKIP() << "the SQLite ODBC driver words its own errors";
+    QTemporaryDir temporary;
+    const QByteArray saved = qgetenv("SQLITE_TMPDIR");
+    qputenv("SQLITE_TMPDIR", QFile::encodeName(temporary.path()));
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const DatabaseError e = errorOf([] {
+        Query q;
+        q.setSqlText(QStringLiteral("SELECT A.PESO, B.PESO, C.PESO FROM VELOR_PCP.LOTE_ENTRADA A, "
+                                    "VELOR_PCP.LOTE_ENTRADA B, VELOR_PCP.LOTE_ENTRADA C "
+                                    "ORDER BY A.PESO * B.PESO * C.PESO, A.ROWID, B.ROWID, C.ROWID"));
+        q.open();
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    if (saved.isNull())
+        qunsetenv("SQLITE_TMPDIR");
+    else
+        qputenv("SQLITE_TMPDIR", saved);
+    EXPECT_TRUE(e.message().contains(QStringLiteral("arquivos temporários das consultas em \"%1\"")
+                                         .arg(QDir::toNativeSeparators(temporary.path()))))
+        << e.message().toStdString();
 }

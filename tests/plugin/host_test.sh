@@ -155,6 +155,22 @@ for company in abc 2x -5; do
     && { grep -qF "$settings:$line: company in [host] needs a whole number of 0 or more, not \"$company\"" <<<"$err" \
            && ok || fail "company=$company: $err"; }
 done
+# Arguments are judged before the sign-in: a refused run writes no hand-off
+# row, so the database's files are left as they were, to the byte.
+cp "$work/settings.keep" "$settings"
+chmod 600 "$settings"
+db_before=$(cd "$db" && md5sum -- *)
+while IFS='|' read -r what says; do
+  read -r -a extra <<<"$what"
+  run 2 --pdf "$work/x.pdf" --layout data --from "$weekago" --to "$today" "${extra[@]}" \
+    && { grep -qF -- "$says" <<<"$err" && ok || fail "$what: $err"; }
+done <<EOT
+--lote abc|--lote needs a whole number
+--familia -1|--familia needs a whole number
+--produto 1.5|--produto needs a whole number
+--to $(date -d '-30 days' +%d/%m/%Y)|comes before --from
+EOT
+[ "$(cd "$db" && md5sum -- *)" = "$db_before" ] && ok || fail "a refused run changed the database"
 # A code past 2^53 would be looked up as another one (...993 as ...992).
 cp "$work/settings.keep" "$settings"
 chmod 600 "$settings"

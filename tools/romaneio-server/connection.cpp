@@ -34,8 +34,17 @@ data::ConnectionSettings settingsOrThrow()
 
 QString whereToConfigure(const char *key, const char *env)
 {
+    const QString file = QDir::toNativeSeparators(data::settingsFilePath());
+    // A file that is not there is no place the value could have been read
+    // from: say so, rather than send the user to edit it.
+    if (!QFileInfo::exists(data::settingsFilePath()))
+        return QStringLiteral("set the environment variable %1, or %2 under [connection] in a settings file "
+                              "(readable only by its owner); %3 does not exist%4")
+            .arg(QLatin1String(env), QLatin1String(key), file,
+                 qEnvironmentVariableIsSet("ROMANEIO_CONFIG") ? QStringLiteral(" (named by ROMANEIO_CONFIG)")
+                                                              : QString());
     return QStringLiteral("set %1 under [connection] in %2 (readable only by its owner) or the environment variable %3")
-        .arg(QLatin1String(key), QDir::toNativeSeparators(data::settingsFilePath()), QLatin1String(env));
+        .arg(QLatin1String(key), file, QLatin1String(env));
 }
 
 } // namespace
