@@ -20,6 +20,16 @@ constexpr int kObjectsPerStream = 100;
 // between two writes.
 constexpr qsizetype kEndMarkerTail = 32;
 
+// The longest object header ("N G obj") read, blanks included: a longer one
+// is refused, whether it came in one write or in many.
+constexpr qsizetype kLongestHeader = 64;
+
+// How far an object's number may pass the highest seen so far, and the
+// trailer's /Size the objects written: cairo numbers its objects one after
+// another, and a number far beyond them would have the table of places
+// grow with it.
+constexpr int kNumberSlack = 65536;
+
 bool isWhite(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
@@ -174,9 +184,11 @@ bool CompactPdfWriter::topLevel(bool atEnd)
     }
     if (m_in.at(0) < '0' || m_in.at(0) > '9')
         return fail("something other than an object between objects");
-    const qsizetype obj = m_in.indexOf("obj");
+    // Looked for within the longest header only, so that the verdict is the
+    // same however the input was split.
+    const qsizetype obj = m_in.left(kLongestHeader + 3).indexOf("obj");
     if (obj < 0 || obj + 3 >= m_in.size())
-        return atEnd || m_in.size() > 64 ? fail("an object without its header") : true;
+        return atEnd || m_in.size() > kLongestHeader + 3 ? fail("an object without its header") : true;
     const QList<QByteArray> header = m_in.left(obj).simplified().split(' ');
     bool numberOk = false, generationOk = false;
     const int number = header.value(0).toInt(&numberOk);
@@ -185,10 +197,16 @@ bool CompactPdfWriter::topLevel(bool atEnd)
         return fail("an object header that is not \"N G obj\"");
     if (generation != 0)
         return fail("an object of a later generation");
+    if (number >= int(m_locations.size()) + kNumberSlack)
+        return fail("an object numbered far beyond the others");
     if (size_t(number) < m_locations.size() && m_locations[size_t(number)] != 0)
         return fail("an object written twice");
     m_number = number;
     m_bodyStart = m_scan = obj + 3;
+    m_stringDepth = 0;
+    m_escaped = false;
+    m_inHex = false;
+    m_inLongWord = false;
     m_state = State::Object;
     return true;
 }
@@ -202,35 +220,58 @@ bool CompactPdfWriter::object()
     const char *s = m_in.constData();
     qsizetype i = m_scan;
     while (i < n) {
+        // A string, a hex string or a long word that a write cut: read on.
+        if (m_stringDepth > 0) {
+            for (; i < n && m_stringDepth > 0; ++i) {
+                if (m_escaped)
+                    m_escaped = false;
+                else if (s[i] == '\\')
+                    m_escaped = true;
+                else if (s[i] == '(')
+                    ++m_stringDepth;
+                else if (s[i] == ')')
+                    --m_stringDepth;
+            }
+            continue;
+        }
+        if (m_inHex) {
+            while (i < n && s[i] != '>')
+                ++i;
+            if (i < n) {
+                m_inHex = false;
+                ++i;
+            }
+            continue;
+        }
+        if (m_inLongWord) {
+            while (i < n && isRegular(s[i]))
+                ++i;
+            if (i < n)
+                m_inLongWord = false;
+            continue;
+        }
         const char c = s[i];
         if (c == '(') {
-            int depth = 0;
-            qsizetype j = i;
-            for (; j < n; ++j) {
-                if (s[j] == '\\') {
-                    ++j;
-                } else if (s[j] == '(') {
-                    ++depth;
-                } else if (s[j] == ')' && --depth == 0) {
-                    break;
-                }
-            }
-            if (j >= n)
-                break;
-            i = j + 1;
+            m_stringDepth = 1;
+            ++i;
         } else if (c == '<' && i + 1 < n && s[i + 1] != '<') {
-            const qsizetype close = m_in.indexOf('>', i);
-            if (close < 0)
-                break;
-            i = close + 1;
+            m_inHex = true;
+            ++i;
         } else if (c == '<' && i + 1 >= n) {
             break;
         } else if (isRegular(c)) {
             qsizetype j = i;
             while (j < n && isRegular(s[j]))
                 ++j;
-            if (j >= n)
-                break;   // the word may go on in the next write
+            if (j >= n) {
+                // The word may go on in the next write. One already longer
+                // than any keyword is none: it is read on, not again.
+                if (j - i > 6) {
+                    m_inLongWord = true;
+                    i = j;
+                }
+                break;
+            }
             const QByteArrayView word(s + i, j - i);
             if (word == "endobj") {
                 if (!pack(m_number, m_in.mid(m_bodyStart, i - m_bodyStart).trimmed()))
@@ -260,8 +301,9 @@ bool CompactPdfWriter::object()
             ++i;
         }
     }
-    // Nothing complete yet: the body so far is kept whole, from its header on,
-    // and read on from the word or string that was cut.
+    // Nothing complete yet: the body so far is kept whole, from its header
+    // on, and read on from where this write ended (or from the word or "<"
+    // it cut, which the next write may complete).
     m_scan = i;
     return true;
 }
@@ -377,7 +419,13 @@ bool CompactPdfWriter::finish()
         qsizetype k = j;
         while (k < entries.size() && entries.at(k) >= '0' && entries.at(k) <= '9')
             ++k;
-        size = std::max(size, entries.mid(j, k - j).toInt());
+        // A /Size beyond the objects written would have the table grow
+        // with it (and its arithmetic overflow): cairo's counts them.
+        bool sizeOk = false;
+        const qint64 declared = entries.mid(j, k - j).toLongLong(&sizeOk);
+        if (k > j && (!sizeOk || declared > qint64(m_locations.size()) + kNumberSlack))
+            return fail("a trailer /Size beyond the objects written");
+        size = std::max(size, int(declared));
         entries.remove(sizeAt, k - sizeAt);
     }
 

@@ -70,6 +70,12 @@ private:
     QByteArray m_in;          // input not yet handled
     qsizetype m_bodyStart = 0;   // where in m_in the current object's body starts
     qsizetype m_scan = 0;     // how far into m_in the current object was read
+    // Where a write cut the object's body, so that the next one reads on
+    // from there instead of reading the cut string or word again.
+    int m_stringDepth = 0;    // inside a (string): its parentheses open
+    bool m_escaped = false;   // inside a (string), after a backslash
+    bool m_inHex = false;     // inside a <hex string>
+    bool m_inLongWord = false;   // inside a word too long to be a keyword
     int m_number = 0;         // the object being read
     qint64 m_written = 0;
     std::vector<quint64> m_locations;   // by object number

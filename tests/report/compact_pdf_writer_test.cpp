@@ -152,6 +152,63 @@ TEST(CompactPdfRefusals, AnInputItCannotReadIsNotWritten)
     }
 }
 
+// Malformed input that cairo never writes is refused, whatever the sizes of
+// the writes, without the packer's memory growing with a number it read.
+TEST(CompactPdfRefusals, MalformedInputGetsOneVerdictAndBoundedMemory)
+{
+    const QByteArray good = cairoLikeFile();
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        const char *why;
+    } cases[] = {
+        // A trailer's /Size once had the table reserve room for it (5.9 KB
+        // of input, 400 MB), its arithmetic overflowing past 2^31.
+        {"a huge /Size", QByteArray(good).replace("/Size 10", "/Size 2147483000"), "/Size"},
+        {"a /Size past 64 bits", QByteArray(good).replace("/Size 10", "/Size 99999999999999999999"), "/Size"},
+        {"an object numbered far beyond the others", QByteArray(good).replace("3 0 obj", "2000000000 0 obj"),
+         "far beyond"},
+        // Refused in one write as in many: the header is judged by its
+        // length, not by where a write ended.
+        {"a header padded past its longest",
+         QByteArray(good).replace("3 0 obj", "3 0" + QByteArray(80, ' ') + "obj"), "without its header"},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype chunk : {qsizetype(1), qsizetype(7), c.input.size()}) {
+            const Packed p = pack(c.input, chunk);
+            EXPECT_FALSE(p.ok) << c.name << ", writes of " << chunk;
+            EXPECT_TRUE(p.why.contains(c.why)) << c.name << ", writes of " << chunk << ": " << p.why.toStdString();
+        }
+    }
+}
+
+// A string, a hex string or a long word that writes cut is read on where
+// the write ended: the output is the same as from one write, and a string
+// never closed is refused the same way (once read anew from its start at
+// every byte, 66 KB of it took seconds).
+TEST(CompactPdfRefusals, CutStringsAndWordsAreReadOnNotReadAgain)
+{
+    QByteArray good = cairoLikeFile();
+    const QByteArray longString = "(" + QByteArray(20000, 'a') + " \\( (nested) endobj)";
+    const QByteArray longHex = "<" + QByteArray(20000, 'f') + ">";
+    const QByteArray longWord = QByteArray(20000, 'w') + "endobj";
+    good.replace("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /X " + longString + " /Y " + longHex + " /Z /"
+                     + longWord + " >>");
+    const Packed whole = pack(good, good.size());
+    ASSERT_TRUE(whole.ok) << whole.why.toStdString();
+    const Packed bytes = pack(good, 1);
+    ASSERT_TRUE(bytes.ok) << bytes.why.toStdString();
+    EXPECT_EQ(bytes.out, whole.out);
+
+    const QByteArray unclosed = good.left(good.indexOf(longString) + 10000);
+    for (qsizetype chunk : {qsizetype(1), unclosed.size()}) {
+        const Packed p = pack(unclosed, chunk);
+        EXPECT_FALSE(p.ok) << "writes of " << chunk;
+    }
+}
+
 TEST(CompactPdfRefusals, AFailingSinkStopsTheWriting)
 {
     int writes = 0;
