@@ -1,6 +1,6 @@
 // The settings file's reader. Any bytes: it answers (no crash), the same
 // twice; an answer without error has its values on one line each, and a
-// value written back as the writer writes it (iniValue) reads the same.
+// value the writer can write (iniValue: no line break) reads back the same.
 
 #include "fuzz_target.h"
 
@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const IniEntry &e : first.entries) {
         require(!e.value.contains(QLatin1Char('\n')), "a value holds a line break");
         require(e.line >= 1, "an entry without its line");
+        // A carriage return inside a line is part of its value to the
+        // reader; the writer refuses to write one (it would end the line for
+        // other readers of the file), so such a value has no round trip.
+        if (e.value.contains(QLatin1Char('\r')))
+            continue;
         const QByteArray written = ("[s]\nk=" + iniValue(e.value) + "\n").toUtf8();
         const IniFile back = parseIni(written, QStringLiteral("back.conf"), IniReaders{{{QStringLiteral("s"), {QStringLiteral("k")}}}, {}});
         require(back.error.isEmpty(), "a value written by the writer cannot be read", qPrintable(back.error));

@@ -63,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &keyword : driverManagerKeywords(text)) {
         // A keyword the driver manager reads across a ";" ("X;PWD") is one
         // this reader splits in two, and sees both halves of.
+        // An empty one, or one that ends in ";" ("X;=..."), names nothing a
+        // driver knows.
         const QStringList parts = keyword.split(QLatin1Char(';'));
+        if (parts.last().trimmed().isEmpty())
+            continue;
         require(ours.contains(keyword) || ours.contains(parts.last().trimmed()),
                 "the driver manager reads a keyword this reader does not", qPrintable(keyword));
     }
