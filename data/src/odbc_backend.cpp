@@ -142,7 +142,7 @@ public:
     {
         m_session->refuseIfLost();
         for (const detail::SqliteStatement &st : planFor(sql, params).statements) {
-            if (report && m_dialect == Dialect::Sqlite)
+            if (report)
                 report->sent.append(st.sql);
             OdbcStatement stmt(m_session, st.sql);
             stmt.resultColumns();
@@ -157,7 +157,7 @@ public:
         if (plan.block || plan.statements.size() != 1)
             throw DatabaseError(QStringLiteral("A PL/SQL block returns no rows: run it with ExecSQL"));
         const detail::SqliteStatement &st = plan.statements.front();
-        if (report && m_dialect == Dialect::Sqlite)
+        if (report)
             report->sent.append(st.sql);
         std::unique_ptr<OdbcStatement> stmt = m_statements->take(st.sql);
         stmt->bind(st, params);
@@ -180,9 +180,9 @@ public:
             direct(QStringLiteral("SAVEPOINT romaneio_block"));
         try {
             for (const detail::SqliteStatement &st : plan.statements) {
-                // Only the embedded server's dialect rewrites: Oracle's text
-                // differs from the library's by its parameter markers alone.
-                if (report && m_dialect == Dialect::Sqlite)
+                // What the driver gets: the embedded server's rewrites, or
+                // Oracle's "?" markers with the comments left out.
+                if (report)
                     report->sent.append(st.sql);
                 std::unique_ptr<OdbcStatement> stmt = m_statements->take(st.sql);
                 stmt->bind(st, params);

@@ -29,10 +29,30 @@ FieldType typeOfValue(const QVariant &v)
 
 } // namespace
 
+namespace {
+
+// A comment Oracle's driver gets as written: an optimizer hint, or the
+// program tag ("/*PRG #7852*/") the statements carry for the DBA.
+bool keptComment(QStringView comment)
+{
+    return comment.startsWith(QLatin1String("/*+")) || comment.startsWith(QLatin1String("/*PRG"));
+}
+
+} // namespace
+
 Plan oraclePlan(const QString &sql, const std::vector<const Param *> &params)
 {
     detail::SqliteStatement out;
     for (const detail::Token &t : detail::tokenize(sql)) {
+        // Drivers that count "?" markers without skipping comments have
+        // miscounted them behind a "--" comment holding an apostrophe
+        // (ORA-01008): no comment goes to the driver but hints and tags.
+        // A comment still parts what it stood between.
+        if (t.kind == detail::TokenKind::LineComment
+            || (t.kind == detail::TokenKind::BlockComment && !keptComment(QStringView(sql).mid(t.pos, t.len)))) {
+            out.sql += t.kind == detail::TokenKind::LineComment ? QLatin1Char('\n') : QLatin1Char(' ');
+            continue;
+        }
         if (t.kind == detail::TokenKind::Param) {
             const QStringView name = QStringView(sql).mid(t.pos + 1, t.len - 1);
             int index = -1;

@@ -25,7 +25,8 @@ namespace romaneio::data::detail {
 using Plan = detail::SqlitePlan;
 
 // Oracle's plan: the library's text with each named parameter turned into a
-// "?" bound from that parameter.
+// "?" bound from that parameter, and its comments left out but optimizer
+// hints and "/*PRG ...*/" tags.
 Plan oraclePlan(const QString &sql, const std::vector<const Param *> &params);
 
 // The connection as its statements see it: the handle, the dialect spoken on

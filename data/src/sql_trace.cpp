@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -147,6 +148,27 @@ bool isSecretName(const QString &name)
     return false;
 }
 
+// A value holding a connection string's login ("…;PWD=x9;", "PASSWORD={a;b}"
+// in any case) with the login's value written as ***; what it hid goes to
+// `secrets`.
+QString maskLoginInValue(const QString &value, QStringList *secrets)
+{
+    static const QRegularExpression login(QStringLiteral("\\b(PWD|PASSWORD)(\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = login.globalMatch(value); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(3).isEmpty())
+            continue;
+        secrets->append(m.captured(3));
+        out += QStringView(value).mid(from, m.capturedStart(3) - from);
+        out += kMask;
+        from = m.capturedEnd(3);
+    }
+    return from == 0 ? value : out + value.mid(from);
+}
+
 QString typeName(FieldType type)
 {
     switch (type) {
@@ -218,14 +240,24 @@ public:
     Execution(const QString &sql, const std::vector<const Param *> &params)
     {
         m_sql = maskPasswords(sql, &m_secrets);
+        // A name-and-value row (the hand-off rows' :name and :valor) whose
+        // name is a secret's holds the secret in its other values.
+        const bool rowOfASecret = std::any_of(params.begin(), params.end(), [](const Param *p) {
+            return p->name().compare(QLatin1String("name"), Qt::CaseInsensitive) == 0 && !p->isNull()
+                   && isSecretName(p->value().toString());
+        });
         for (const Param *p : params) {
-            const bool secret = isSecretName(p->name());
+            const bool isName = p->name().compare(QLatin1String("name"), Qt::CaseInsensitive) == 0;
+            const bool secret = isSecretName(p->name()) || (rowOfASecret && !isName);
             if (secret && !p->isNull())
                 m_secrets.append(p->value().toString());
+            QJsonValue value = secret ? QJsonValue(kMask) : jsonValue(p->value());
+            if (!secret && p->value().typeId() == QMetaType::QString)
+                value = maskLoginInValue(p->value().toString(), &m_secrets);
             m_params.append(QJsonObject{
                 {QStringLiteral("name"), p->name()},
                 {QStringLiteral("type"), typeName(p->dataType())},
-                {QStringLiteral("value"), secret ? QJsonValue(kMask) : jsonValue(p->value())},
+                {QStringLiteral("value"), value},
             });
         }
         // Longest first, so that no password is left half shown by a
@@ -283,11 +315,15 @@ public:
     }
 
 private:
-    // Texts the server wrote may quote a statement's password back.
+    // Texts the server wrote may quote a statement's password back. One of
+    // fewer than four characters is left: replaced everywhere, it would
+    // garble the whole text while hiding little.
     QString scrub(QString text) const
     {
-        for (const QString &secret : m_secrets)
-            text.replace(secret, kMask);
+        for (const QString &secret : m_secrets) {
+            if (secret.size() >= 4)
+                text.replace(secret, kMask);
+        }
         return text;
     }
 

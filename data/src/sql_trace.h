@@ -5,9 +5,10 @@
 //
 //   time    when the execution started, UTC, ISO 8601 with milliseconds
 //   sql     the statement as the library wrote it
-//   sent    what went to the server, only where the embedded server's dialect
-//           rewrote it (a block it runs statement by statement: those
-//           statements, joined by ";\n")
+//   sent    what went to the server, where it differs from sql: the
+//           embedded server's rewrites (a block it runs statement by
+//           statement: those statements, joined by ";\n"), or, for Oracle,
+//           the text with "?" markers and no comments but hints and tags
 //   params  [{name, type, value}] in the order the statement declares them
 //   ms      time spent in the driver: opening, plus every fetch of a cursor
 //   rows    rows a cursor stood on, rows a DML statement changed; else null

@@ -3,10 +3,13 @@
 // connection that ends under it. The library's statements themselves run on
 // it in every suite that takes part in the ODBC runs (test_backend.h).
 #include "backend.h"
+#include "odbc_statement.h"
+#include "sql_lexer.h"
 #include "plant_connection.h"
 #include "romaneio/data/odbc.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -266,5 +269,45 @@ TEST(OdbcConnectionString, KeywordsAreReadAsTheDriverManagerReadsThem)
         for (const data::OdbcAttribute &a : data::odbcAttributes(QString::fromUtf8(c.connection)))
             got << a.keyword + QLatin1Char('=') + a.value;
         EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), std::string(c.keywords)) << c.connection;
+    }
+}
+
+// Oracle's driver gets no comment but optimizer hints and the "/*PRG #...*/"
+// tags: drivers that count "?" markers without skipping comments have
+// miscounted them behind a "--" comment holding an apostrophe (ORA-01008).
+// Every statement file of the packing list, and a small one that shows it.
+TEST(OdbcOracleText, NoCommentReachesTheDriverButHintsAndTags)
+{
+    QStringList texts{QStringLiteral("SELECT /*+ INDEX(L) */ /*PRG #1*/ A -- it's the parameter's.\n"
+                                     "  FROM T /* o lote's */ WHERE A = :a AND B = :b -- :c\n")};
+    QDirIterator files(QStringLiteral(ROMANEIO_STATEMENTS_DIR), {QStringLiteral("*.sql")});
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        texts << QString::fromUtf8(f.readAll());
+    }
+    ASSERT_GT(texts.size(), 5);
+    for (const QString &text : texts) {
+        Query q;
+        q.setSqlText(text);
+        std::vector<const data::Param *> params;
+        for (int i = 0; i < q.paramCount(); ++i)
+            params.push_back(&q.param(i));
+        const data::detail::Plan plan = data::detail::oraclePlan(text, params);
+        ASSERT_EQ(plan.statements.size(), 1u);
+        const QString &sent = plan.statements.front().sql;
+        int markers = 0;
+        for (const data::detail::Token &t : data::detail::tokenize(sent)) {
+            const QStringView token = QStringView(sent).mid(t.pos, t.len);
+            EXPECT_NE(t.kind, data::detail::TokenKind::LineComment) << token.toString().toStdString();
+            if (t.kind == data::detail::TokenKind::BlockComment)
+                EXPECT_TRUE(token.startsWith(QLatin1String("/*+")) || token.startsWith(QLatin1String("/*PRG")))
+                    << token.toString().toStdString();
+            else if (data::detail::isCode(t.kind) && token == QLatin1String("?"))
+                ++markers;
+        }
+        EXPECT_EQ(markers, int(plan.statements.front().binds.size())) << sent.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("/*PRG")) == sent.contains(QLatin1String("/*PRG")))
+            << "the tag stays";
     }
 }

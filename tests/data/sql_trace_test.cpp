@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -323,6 +324,64 @@ TEST_F(StatementTrace, PasswordsNeverReachTheFile)
     for (const QString &password : {rolePassword, wrong, QStringLiteral("nova-5k"), QStringLiteral("banco-9z"),
                                     QStringLiteral("48151623")})
         EXPECT_FALSE(all.contains(password)) << "the file shows " << password.toStdString();
+}
+
+// Secrets that arrive in values rather than in named parameters: a hand-off
+// row named PASSWORD, and a connection string's PWD= inside a value. A
+// one-character password is masked where it stands but leaves the server's
+// error text alone (every "o" of it had become ***).
+TEST_F(StatementTrace, SecretsInsideValuesAreMaskedAndErrorTextsKeptWhole)
+{
+    ConnectionModule module(settings());
+    module.Database1().open();
+    const QString handOff = QStringLiteral("insert into velor.velor_session (name, c_value, n_value) "
+                                           "values (:name, :valor, :ordem)");
+    const struct
+    {
+        const char *name;
+        const char *value;
+        const char *shown;
+    } rows[] = {
+        {"PASSWORD", "segredo-41", "***"},
+        {"Senha do banco", "outro-segredo-7", "***"},
+        {"SERVER NAME", "DSN=planta;PWD=x9;UID=op", "DSN=planta;PWD=***;UID=op"},
+        {"SERVER NAME", "DSN=planta;password = {a;b}}c};X=1", "DSN=planta;password = ***;X=1"},
+        {"USER NAME", "operador", "operador"},
+    };
+    for (const auto &r : rows) {
+        Query q;
+        q.setSqlText(handOff);
+        q.paramByName(QStringLiteral("name")).setAsString(QLatin1String(r.name));
+        q.paramByName(QStringLiteral("valor")).setAsString(QString::fromUtf8(r.value));
+        q.paramByName(QStringLiteral("ordem")).setAsInteger(1);
+        q.execSql();
+    }
+    const std::vector<QJsonObject> inserts = recordsOf(handOff);
+    ASSERT_EQ(inserts.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const QJsonArray params = inserts[i].value(QStringLiteral("params")).toArray();
+        EXPECT_EQ(params.at(1).toObject().value(QStringLiteral("value")).toString(), QLatin1String(rows[i].shown))
+            << rows[i].value;
+    }
+
+    // A one-character role password: masked in the statement, and the
+    // server's error, full of that character, read as the server wrote it.
+    std::optional<QString> error;
+    try {
+        exec(QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY \"o\""));
+    } catch (const DatabaseError &e) {
+        error = e.message();
+    }
+    ASSERT_TRUE(error);
+    const std::vector<QJsonObject> roles = recordsOf(QStringLiteral("SET ROLE VELOR_USER IDENTIFIED BY ***"));
+    ASSERT_FALSE(roles.empty());
+    EXPECT_EQ(roles.back().value(QStringLiteral("error")).toString(), *error);
+
+    QFile file(tracePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString all = QString::fromUtf8(file.readAll());
+    for (const char *secret : {"segredo-41", "outro-segredo-7", "x9;", "{a;b}}c}"})
+        EXPECT_FALSE(all.contains(QLatin1String(secret))) << "the file shows " << secret;
 }
 
 TEST(StatementTraceMask, WhatFollowsIdentifiedByIsMasked)
