@@ -271,7 +271,7 @@ int run(const QStringList &args)
         for (const char *only : {"layout", "from", "to", "linha-producao", "lote", "familia", "grupo", "linha",
                                  "produto", "ordem", "local", "sem-estornadas"}) {
             if (p.isSet(QString::fromLatin1(only)))
-                throw UsageError(QStringLiteral("--%1 goes with --pdf only").arg(QLatin1String(only)));
+                throw UsageError(QStringLiteral("--%1 goes with --pdf or --xlsx only").arg(QLatin1String(only)));
         }
     } else if (p.isSet(QStringLiteral("modeless"))) {
         throw UsageError(QStringLiteral("--modeless does not go with --%1").arg(headless));

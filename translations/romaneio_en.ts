@@ -861,6 +861,10 @@ Please check that one of them is installed!</translation>
         <source>o arquivo é somente de leitura</source>
         <translation>the file is read-only</translation>
     </message>
+    <message>
+        <source>a pasta não aceita arquivos novos</source>
+        <translation>the folder takes no new files</translation>
+    </message>
 </context>
 <context>
     <name>romaneio::report::Viewer</name>

@@ -861,6 +861,10 @@ Verifique se algum destes softwares estão instalado!</source>
         <source>o arquivo é somente de leitura</source>
         <translation>el archivo es de solo lectura</translation>
     </message>
+    <message>
+        <source>a pasta não aceita arquivos novos</source>
+        <translation>la carpeta no acepta archivos nuevos</translation>
+    </message>
 </context>
 <context>
     <name>romaneio::report::Viewer</name>

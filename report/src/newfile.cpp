@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -69,6 +70,13 @@ QString fileErrorReason(int error, const QString &fallback)
         // number is what a technician needs.
         return QCoreApplication::translate("romaneio::report::FileError", "erro %1 do sistema").arg(error);
     }
+}
+
+QString createErrorReason(const QString &path, int error, const QString &fallback)
+{
+    if (error == ENOENT && QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        return QCoreApplication::translate("romaneio::report::FileError", "a pasta não aceita arquivos novos");
+    return fileErrorReason(error, fallback);
 }
 
 QString cannotWriteFile(const QString &path, const QString &reason)

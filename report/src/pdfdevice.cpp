@@ -451,7 +451,7 @@ PdfDevice::PdfDevice(const QString &target, QSizeF pageMm) : d(std::make_unique<
     d->replaces = QFileInfo::exists(target);
     errno = 0;
     if (!d->file.open(QIODevice::WriteOnly))
-        throw FileError(cannotWriteFile(target, fileErrorReason(errno, d->file.errorString())));
+        throw FileError(cannotWriteFile(target, createErrorReason(target, errno, d->file.errorString())));
     d->surface = cairo_pdf_surface_create_for_stream(&Private::write, d.get(), pageMm.width() * kPointsPerMm,
                                                      pageMm.height() * kPointsPerMm);
     // Object streams came with PDF 1.5.

@@ -34,7 +34,7 @@ done <<EOT
 --pdf $work/r.pdf --layout nenhum --from $weekago --to $today|--layout needs analitico, data or periodo
 --pdf $work/r.pdf --layout data --from 31/02/2026 --to $today|--from needs a date
 --pdf $work/r.pdf --layout data --from $weekago|--pdf needs --to
---lote 3|--lote goes with --pdf only
+--lote 3|--lote goes with --pdf or --xlsx only
 --lang 4|--lang needs 1
 --pdf $work/r.pdf --layout data --from $weekago --to $today --modeless|--modeless does not go with --pdf
 --xlsx $work/r.xlsx --pdf $work/r.pdf --layout data --from $weekago --to $today|--xlsx does not go with --pdf
@@ -171,6 +171,12 @@ done <<EOT
 --to $(date -d '-30 days' +%d/%m/%Y)|comes before --from
 EOT
 [ "$(cd "$db" && md5sum -- *)" = "$db_before" ] && ok || fail "a refused run changed the database"
+# A folder that is there but takes no new file is not called missing.
+for out in /proc/romaneio.pdf /proc/romaneio.xlsx; do
+  run 1 "--${out##*.}" "$out" --layout data --from "$weekago" --to "$today" \
+    && { grep -q "a pasta não aceita arquivos novos" <<<"$err" && ! grep -q "a pasta não existe" <<<"$err" && ok \
+           || fail "$out: $err"; }
+done
 # A code past 2^53 would be looked up as another one (...993 as ...992).
 cp "$work/settings.keep" "$settings"
 chmod 600 "$settings"

@@ -366,7 +366,8 @@ ArquivoInteiro::ArquivoInteiro(const QString &destino) : m_destino(QFileInfo(des
     arquivo.setAutoRemove(false);
     errno = 0;
     if (!arquivo.open())
-        throw report::FileError(naoFoiPossivelGravar(m_destino, report::fileErrorReason(errno, arquivo.errorString())));
+        throw report::FileError(
+            naoFoiPossivelGravar(m_destino, report::createErrorReason(m_destino, errno, arquivo.errorString())));
     m_temporario = arquivo.fileName();
     arquivo.close();
 }

@@ -25,6 +25,11 @@ public:
 // error number; `fallback` when the number says nothing.
 QString fileErrorReason(int error, const QString &fallback);
 
+// Why a new file at `path` could not be created: fileErrorReason, but for a
+// folder that is there and takes no new file (/proc, a mount that refuses
+// them), which the system also answers with ENOENT.
+QString createErrorReason(const QString &path, int error, const QString &fallback);
+
 // "Não foi possível gravar o arquivo "PATH": REASON.", the path as the
 // system writes it.
 QString cannotWriteFile(const QString &path, const QString &reason);
