@@ -362,6 +362,7 @@ void TNumEdit::focusOutEvent(QFocusEvent *event)
     if (!checkRange())
         return;
     m_inside = false;
+    m_exitReason = reason;
     update();
     emit exited();
     if (onExit)

@@ -367,6 +367,27 @@ TEST_F(ScreenTest, FamilyMovesTheFocusToGroup)
     EXPECT_EQ(QApplication::focusWidget(), widget<forms::TNumEdit>("NumEdit4"));
 }
 
+// The jump to Grupo is for moving forward: Shift+Tab from a filled Família
+// goes back as in every other field (it bounced between the two), and Enter
+// goes on as Tab does.
+TEST_F(ScreenTest, ShiftTabFromFamilyGoesBackAndEnterGoesOnToGroup)
+{
+    auto *familia = widget<forms::TNumEdit>("NumEdit3");
+    typeAndLeave(familia, QString::number(plant().families.first().codigo));
+    familia->setFocus(Qt::TabFocusReason);
+    QWidget *before = familia->previousInFocusChain();
+    while (before && (!before->isEnabled() || !before->isVisible() || !(before->focusPolicy() & Qt::TabFocus)))
+        before = before->previousInFocusChain();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before) << "Shift+Tab went to "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_NE(QApplication::focusWidget(), widget<forms::TNumEdit>("NumEdit4"));
+
+    familia->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), widget<forms::TNumEdit>("NumEdit4"));
+}
+
 TEST_F(ScreenTest, GroupWithoutFamilyWarnsOnceAndFocusesFamily)
 {
     const QString group = QString::number(plant().groups.first().codigo);

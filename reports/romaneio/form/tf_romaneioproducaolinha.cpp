@@ -251,7 +251,9 @@ std::vector<TF_RomaneioProducaoLinha::CodeFieldRow> TF_RomaneioProducaoLinha::co
                         .namedFrom(lookups::nomeFamilia())
                         .picksFrom([] { return lookups::familia(); })
                         .thenDoes([this](bool lookedUp) {
-                            if (!lookedUp)
+                            // Onward to the family's groups when moving
+                            // forward; Shift+Tab and a click go where asked.
+                            if (!lookedUp || row(CodeField::Familia).number->exitReason() != Qt::TabFocusReason)
                                 return;
                             const CodeFieldRow &grupo = row(CodeField::Grupo);
                             grupo.edit->setEnabled(true);

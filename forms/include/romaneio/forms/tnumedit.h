@@ -56,6 +56,9 @@ public:
     // Called, as well as exited(), when the focus leaves with the value in
     // range. Runs guarded (see guard.h).
     std::function<void(TNumEdit &)> onExit;
+    // How the focus left the last time: forward (Tab, Enter), back
+    // (Shift+Tab), by a click; for rules that apply one way only.
+    Qt::FocusReason exitReason() const { return m_exitReason; }
     // Called, as well as outOfRange(), at each refused attempt to leave. When
     // neither is set nor connected, a refusal beeps.
     std::function<void(TNumEdit &)> onOutOfRange;
@@ -73,6 +76,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    Qt::FocusReason m_exitReason = Qt::OtherFocusReason;
     QString filterKey(QString key) const;
     QString toggleSign(QString key);
     QString decimalKey(QString key);
