@@ -1,6 +1,7 @@
 #include "romaneio/forms/dateedit.h"
 #include "romaneio/forms/language_dispatcher.h"
 
+#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -54,6 +55,19 @@ DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
     setDisplayFormat(kFormat);
     // What is left half-typed is not a date: leaving brings the last one back.
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    lineEdit()->installEventFilter(this);
+}
+
+bool DateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // A date is one word: a double-click takes all of it, as the focus does,
+    // and what is typed next replaces it.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+        lineEdit()->selectAll();
+        m_freshEntry = true;
+        return true;
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 
 QDate DateEdit::parseTyped(const QString &text)
@@ -127,14 +141,31 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
             openCalendar();
         return;
     }
+    // Selecting and moving within the text is the plain edit's too: the date
+    // edit's own handling of them (its sections) leaves a selection that
+    // what is typed next does not replace.
+    const bool caretKey = key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (event->matches(QKeySequence::SelectAll)
+        || (caretKey && (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) == Qt::NoModifier)) {
+        m_freshEntry = false;
+        lineEdit()->event(event);
+        m_keyedSelection = lineEdit()->hasSelectedText()
+                               ? std::pair<int, int>(lineEdit()->selectionStart(), int(lineEdit()->selectedText().size()))
+                               : std::pair<int, int>(-1, 0);
+        return;
+    }
     if (isDateCharacter(event) || key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         if (m_freshEntry && isDateCharacter(event))
             lineEdit()->selectAll();
+        else if (m_keyedSelection.first >= 0)
+            lineEdit()->setSelection(m_keyedSelection.first, m_keyedSelection.second);
         m_freshEntry = false;
+        m_keyedSelection = {-1, 0};
         // The plain edit, without the jumps between day, month and year.
         QAbstractSpinBox::keyPressEvent(event);
         return;
     }
+    m_keyedSelection = {-1, 0};
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return && key != Qt::Key_Enter
         && key != Qt::Key_Escape)
         m_freshEntry = false;

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "modal_windows.h"
 #include "qt_printers.h"
 
@@ -88,6 +90,64 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"LettersRefused", "1a/b12/2026", "01/12/2026", QDate(2026, 12, 1)},
         TypedCase{"BeforeTheCalendarsFirstDay", "01010001", "01010001", QDate(),
                   "A data 01/01/0001 não é válida. Por favor, verifique!"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A date typed over a selection replaces it, however the selection was
+// made: Ctrl+A, then "01/12/2026", then Tab once printed another period.
+struct SelectionCase
+{
+    const char *name;
+    std::function<void(DateEdit *)> select;
+};
+
+class DateEditOverASelection : public ::testing::TestWithParam<SelectionCase>
+{
+};
+
+TEST_P(DateEditOverASelection, TakesTheDateTypedOverIt)
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *date = new DateEdit(&window);
+    auto *after = new QLineEdit(&window);
+    row->addWidget(date);
+    row->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    date->setDate(QDate(2026, 11, 19));
+    date->setFocus(Qt::MouseFocusReason);
+    // A click puts the caret somewhere inside first, as a user's does.
+    QLineEdit *edit = date->findChild<QLineEdit *>();
+    edit->setCursorPosition(4);
+    GetParam().select(date);
+    QTest::keyClicks(date, QStringLiteral("01/12/2026"));
+    EXPECT_EQ(date->text(), QStringLiteral("01/12/2026"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    EXPECT_EQ(date->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selected, DateEditOverASelection,
+    ::testing::Values(
+        SelectionCase{"CtrlA", [](DateEdit *d) { QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier); }},
+        SelectionCase{"ShiftHome", [](DateEdit *d) {
+                          QTest::keyClick(d, Qt::Key_End);
+                          QTest::keyClick(d, Qt::Key_Home, Qt::ShiftModifier);
+                      }},
+        SelectionCase{"HomeShiftEnd", [](DateEdit *d) {
+                          QTest::keyClick(d, Qt::Key_Home);
+                          QTest::keyClick(d, Qt::Key_End, Qt::ShiftModifier);
+                      }},
+        SelectionCase{"DoubleClick", [](DateEdit *d) {
+                          QLineEdit *edit = d->findChild<QLineEdit *>();
+                          QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(8, edit->height() / 2));
+                      }},
+        SelectionCase{"FocusFromTab", [](DateEdit *d) {
+                          d->clearFocus();
+                          d->setFocus(Qt::TabFocusReason);
+                      }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct CalendarKey

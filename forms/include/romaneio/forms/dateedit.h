@@ -11,6 +11,8 @@
 
 #include <QDateEdit>
 
+#include <utility>
+
 namespace romaneio::forms {
 
 class DateEdit : public QDateEdit
@@ -30,10 +32,14 @@ protected:
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
     QDateTime dateTimeFromText(const QString &text) const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void openCalendar();
     bool m_freshEntry = false;
+    // The selection the user made with the keys (start, length): the date
+    // edit's own cursor handling drops it before the next key arrives.
+    std::pair<int, int> m_keyedSelection{-1, 0};
 };
 
 } // namespace romaneio::forms
