@@ -307,6 +307,21 @@ TEST_F(Preview, CtrlGAndCtrlZMoveTheFocus)
     });
 }
 
+// Ctrl+Z goes to the zoom list from the find box too, once the box has
+// something its own undo could take back.
+TEST_F(Preview, CtrlZInTheFindBoxGoesToTheZoomListAndKeepsTheText)
+{
+    run([&] {
+        key(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), searchBox());
+        QTest::keyClicks(searchBox(), QStringLiteral("lote"));
+        ASSERT_TRUE(searchBox()->isUndoAvailable());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), zoomBox());
+        EXPECT_EQ(searchBox()->text(), QStringLiteral("lote"));
+    });
+}
+
 TEST_F(Preview, EscInTheOpenZoomListClosesOnlyTheList)
 {
     bool listOpened = false, listClosed = false, windowStayed = false;

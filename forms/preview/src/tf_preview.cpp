@@ -650,6 +650,14 @@ void TF_Preview::changeEvent(QEvent *event)
 
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == d->E_Busca && event->type() == QEvent::ShortcutOverride
+        && isMenuShortcut(static_cast<QKeyEvent *>(event))
+        && static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape) {
+        // Ctrl+Z is the window's zoom key here too, not the edit's undo
+        // (which took it once the box had something to undo).
+        event->ignore();
+        return true;
+    }
     if (watched == d->E_Busca && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
