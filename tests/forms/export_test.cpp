@@ -253,6 +253,27 @@ TEST_F(Export, DialogWritesTheSameWorkbookOnEveryExportAndKeepsTheExtensionTyped
     EXPECT_EQ(arquivos(), QStringList{QStringLiteral("semextensao")});
 }
 
+// By keyboard alone, in every language: Enter on a filled path saves (in
+// Portuguese "&Salvar" and "&Sair" share Alt+S); on an empty one it moves on.
+TEST_F(Export, EnterOnAFilledPathSaves)
+{
+    forms::TF_RelatorioExportar dialogo;
+    dialogo.Q_Registro = &consulta;
+    dialogo.show();
+    QApplication::setActiveWindow(&dialogo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    dialogo.caminho->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(respondendo([&] { QTest::keyClick(dialogo.caminho, Qt::Key_Return); }).isEmpty())
+        << "an empty path moves on";
+    EXPECT_NE(QApplication::focusWidget(), dialogo.caminho);
+    EXPECT_TRUE(arquivos().isEmpty());
+
+    dialogo.caminho->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(dialogo.caminho, path("teclado.xlsx"));
+    EXPECT_EQ(respondendo([&] { QTest::keyClick(dialogo.caminho, Qt::Key_Return); }), QStringList{kConcluida});
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("teclado.xlsx")});
+}
+
 TEST_F(Export, EmptyPathIsRefusedAndSpacesAreAPath)
 {
     forms::TF_RelatorioExportar dialogo;

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStyle>
@@ -108,6 +110,17 @@ void TF_RelatorioExportar::b_arquivoClick(QObject *)
     const QStringList escolhidos = SaveDialog1->selectedFiles();
     if (!escolhidos.isEmpty())
         caminho->setText(QDir::toNativeSeparators(escolhidos.constFirst()));
+}
+
+bool TF_RelatorioExportar::FormKeyPress(QObject *sender, QKeyEvent *key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && QApplication::focusWidget() == caminho && !caminho->text().isEmpty()
+        && B_Localiza->isEnabled()) {
+        B_Localiza->click();
+        return true;
+    }
+    return TF_Consult_Form5::FormKeyPress(sender, key);
 }
 
 void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)

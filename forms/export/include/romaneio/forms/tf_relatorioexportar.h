@@ -47,6 +47,9 @@ public:
 
     void FormShow(QObject *sender) override;
     void B_LocalizaClick(QObject *sender) override;
+    // Enter on a filled path saves: "&Salvar" shares its Alt+S with the
+    // window's "&Sair" in Portuguese, and both captions are fixed.
+    bool FormKeyPress(QObject *sender, QKeyEvent *key) override;
     void b_arquivoClick(QObject *sender);
 
 protected:
