@@ -1,10 +1,12 @@
 #include "romaneio/forms/dateedit.h"
 #include "romaneio/forms/language_dispatcher.h"
 
+#include <QCalendarWidget>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyle>
@@ -47,6 +49,22 @@ QValidator::State shapeOf(const QString &text)
     return parts.at(2).size() == 4 ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
+// The calendar's month and day names follow the screen's language; the
+// field keeps the locale's date format.
+void followScreenLanguage(QDateEdit *edit)
+{
+    const LanguageDispatcher *dispatcher = LanguageDispatcher::main();
+    if (!dispatcher || !edit->calendarWidget())
+        return;
+    QLocale locale;
+    switch (dispatcher->activeLanguage()) {
+    case LanguageDispatcher::Spanish: locale = QLocale(QLocale::Spanish, QLocale::Spain); break;
+    case LanguageDispatcher::English: locale = QLocale(QLocale::English, QLocale::UnitedStates); break;
+    default: locale = QLocale(QLocale::Portuguese, QLocale::Brazil); break;
+    }
+    edit->calendarWidget()->setLocale(locale);
+}
+
 } // namespace
 
 DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
@@ -56,6 +74,14 @@ DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
     // What is left half-typed is not a date: leaving brings the last one back.
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     lineEdit()->installEventFilter(this);
+    followScreenLanguage(this);
+}
+
+void DateEdit::changeEvent(QEvent *event)
+{
+    QDateEdit::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        followScreenLanguage(this);
 }
 
 bool DateEdit::eventFilter(QObject *watched, QEvent *event)

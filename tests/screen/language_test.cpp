@@ -6,6 +6,7 @@
 #include <romaneio/data/database.h>
 #include <romaneio/data/query.h>
 #include <romaneio/form/tf_romaneioproducaolinha.h>
+#include <romaneio/forms/dateedit.h>
 #include <romaneio/forms/language_dispatcher.h>
 #include <romaneio/forms/tnumedit.h>
 #include <romaneio/lookup/tf_pesquisaglobal5.h>
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -26,9 +28,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -398,6 +402,37 @@ TEST(LanguageSwitch, RetranslatesTheOpenFormBothWays)
     EXPECT_EQ(lote->text(), QStringLiteral("<Todos>"));
     EXPECT_EQ(f.form->windowTitle(), QStringLiteral("Romaneio de Produção"));
     EXPECT_EQ(f.lookupDialog->windowTitle(), QStringLiteral("Pesquisa "));
+}
+
+// The date fields' calendar names its months and days in the screen's
+// language (it spoke the locale's); the fields keep the locale's format.
+TEST(LanguageSwitch, TheCalendarSpeaksTheScreensLanguage)
+{
+    LanguageFixture f;
+    // The dispatcher the library makes its main one, as at start-up.
+    LanguageDispatcher::setMain(f.dispatcher.get());
+    const auto restore = qScopeGuard([] { LanguageDispatcher::setMain(nullptr); });
+    const auto calendars = f.form->findChildren<forms::DateEdit *>();
+    ASSERT_FALSE(calendars.isEmpty());
+    const struct
+    {
+        int language;
+        QLocale::Language calendar;
+        const char *december;
+    } cases[] = {
+        {LanguageDispatcher::Spanish, QLocale::Spanish, "diciembre"},
+        {LanguageDispatcher::English, QLocale::English, "December"},
+        {LanguageDispatcher::Portuguese, QLocale::Portuguese, "dezembro"},
+    };
+    for (const auto &c : cases) {
+        f.dispatcher->setActiveLanguage(c.language);
+        for (forms::DateEdit *date : calendars) {
+            const QLocale shown = date->calendarWidget()->locale();
+            EXPECT_EQ(shown.language(), c.calendar) << date->objectName().toStdString();
+            EXPECT_EQ(shown.standaloneMonthName(12), QString::fromUtf8(c.december));
+            EXPECT_EQ(date->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        }
+    }
 }
 
 TEST(LanguageSwitch, TheLookupSearchesOnTheStatementsOwnNames)
