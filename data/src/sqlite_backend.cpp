@@ -90,30 +90,33 @@ QString sqliteTemporaryFolder()
     return QStringLiteral(".");
 }
 
+// The folder of the database a connection is on; empty when it has none.
+QString folderOf(sqlite3 *db)
+{
+    const char *main = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return main && *main ? QFileInfo(QString::fromUtf8(main)).absolutePath() : QString();
+}
+
 DatabaseError errorOf(sqlite3 *db, int rc)
 {
     QString text = detail::oracleErrorText(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-    // SQLite says a file is malformed without saying which: the folder's
-    // check names it (and what is wrong in it), so that the user can tell a
-    // technician which file to restore.
+    const int primary = rc & 0xff;
+    const QString folder = folderOf(db);
     // A full disk or a write that failed says nothing of where: the database
     // folder holds the files, and the temporary folder the sorts of a long
     // statement, which SQLite writes there once they outgrow their memory.
-    if (((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) && db) {
-        const char *main = sqlite3_db_filename(db, "main");
+    if ((primary == SQLITE_FULL || primary == SQLITE_IOERR) && db) {
         text += QStringLiteral("\nNão há espaço, ou não foi possível gravar, nos arquivos do banco em \"%1\" ou nos "
                                "arquivos temporários das consultas em \"%2\" (a pasta de TMPDIR).")
-                    .arg(main && *main ? QDir::toNativeSeparators(QFileInfo(QString::fromUtf8(main)).absolutePath())
-                                       : QString(),
-                         QDir::toNativeSeparators(sqliteTemporaryFolder()));
+                    .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(sqliteTemporaryFolder()));
     }
-    if ((rc & 0xff) == SQLITE_CORRUPT && db) {
-        if (const char *main = sqlite3_db_filename(db, "main"); main && *main) {
-            for (const server::FileCheck &f :
-                 server::checkFolderFiles(QFileInfo(QString::fromUtf8(main)).absolutePath())) {
-                if (!f.problem.isEmpty())
-                    text += QLatin1Char('\n') + f.problem;
-            }
+    // SQLite says a file is malformed without saying which: the folder's
+    // check names it (and what is wrong in it), so that the user can tell a
+    // technician which file to restore.
+    if (primary == SQLITE_CORRUPT && !folder.isEmpty()) {
+        for (const server::FileCheck &f : server::checkFolderFiles(folder)) {
+            if (!f.problem.isEmpty())
+                text += QLatin1Char('\n') + f.problem;
         }
     }
     return DatabaseError(text, detail::oracleErrorCode(text, rc));
@@ -551,11 +554,7 @@ public:
 
     NativeHandle nativeHandle() const override { return NativeHandle{NativeHandle::Kind::Sqlite, m_db}; }
     bool ownsHandle() const override { return m_owns; }
-    QString embeddedFolder() const override
-    {
-        const char *main = sqlite3_db_filename(m_db, "main");
-        return main && *main ? QFileInfo(QString::fromUtf8(main)).absolutePath() : QString();
-    }
+    QString embeddedFolder() const override { return folderOf(m_db); }
 
     // IMMEDIATE: the write lock is taken at once, so that two sessions that
     // both mean to write wait for each other instead of each holding a read
